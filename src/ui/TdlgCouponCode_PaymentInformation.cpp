@@ -9,9 +9,9 @@
 #include "ui/TBrandingStrip.h"
 #include "ui/TBusyIndicator.h"
 #include "ui/TDialogLook.h"
-#include "ui/THeaderBand.h"
 #include "ui/TStateComboBox.h"
 #include "ui/TUiServices.h"
+#include "ui/TUiStyle.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -38,26 +38,18 @@ TdlgCouponCode_PaymentInformation::TdlgCouponCode_PaymentInformation(QWidget *AP
     setWindowTitle(tr("Payment Information"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    THeaderBand::ApplyWindowBackground(this);
+    TUiStyle::ApplyWindowBackground(this);
 
     QFrame *band = TDialogLook::CreateTopBand(this, &lblDescription, &rectBrand);
 
     auto *lblCouponCode = new QLabel(tr("Coupon Code"), this);
     lblCouponCode->setObjectName(QStringLiteral("lblCouponCode"));
-    QFont big = lblCouponCode->font();
-    big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.6);
-    lblCouponCode->setFont(big);
-    QPalette green = lblCouponCode->palette();
-    green.setColor(QPalette::WindowText, TDialogLook::CouponLabelColor());
-    lblCouponCode->setPalette(green);
+    TUiStyle::ScaleFont(lblCouponCode, 1.6, true);
+    TUiStyle::SetTextColor(lblCouponCode, TUiColor::ActionGreen);
     txtCouponCode = new QLineEdit(this);
     txtCouponCode->setObjectName(QStringLiteral("txtCouponCode"));
     txtCouponCode->setAlignment(Qt::AlignCenter);
-    QFont codeFont = txtCouponCode->font();
-    codeFont.setPointSizeF(codeFont.pointSizeF() * 1.4);
-    codeFont.setBold(true);
-    txtCouponCode->setFont(codeFont);
+    TUiStyle::ScaleFont(txtCouponCode, 1.4, true);
     txtCouponCode->setMinimumWidth(300);
     txtCouponCode->installEventFilter(this);
     lblCouponCode->setBuddy(txtCouponCode);
@@ -131,8 +123,8 @@ TdlgCouponCode_PaymentInformation::TdlgCouponCode_PaymentInformation(QWidget *AP
     btnRedeem->setDefault(true);
     btnRedeem->setMinimumWidth(110);
     connect(btnRedeem, &QPushButton::clicked, this, &TdlgCouponCode_PaymentInformation::btnRedeemClick);
-    auto *redeemBacking = new TActionBacking(btnRedeem, this);
-    redeemBacking->setObjectName(QStringLiteral("pnlRedeem"));
+    TButtonBacking *redeemBacking =
+        TUiStyle::CreateBacking(btnRedeem, this, QStringLiteral("pnlRedeem"), TUiColor::ActionGreen);
     btnTest = new QPushButton(tr("Test"), this);
     btnTest->setObjectName(QStringLiteral("btnTest"));
     btnTest->setAutoDefault(false);

@@ -2,7 +2,7 @@
 
 #include "ui/TBrandingStrip.h"
 #include "ui/TDialogLook.h"
-#include "ui/THeaderBand.h"
+#include "ui/TUiStyle.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -15,7 +15,7 @@ TdlgSelectPaymentMethod::TdlgSelectPaymentMethod(QWidget *AParent) : QDialog(APa
     setWindowTitle(QStringLiteral(" "));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    THeaderBand::ApplyWindowBackground(this);
+    TUiStyle::ApplyWindowBackground(this);
 
     QLabel *description = nullptr;
     QFrame *band = TDialogLook::CreateTopBand(this, &description, &rectBrand);
@@ -26,11 +26,9 @@ TdlgSelectPaymentMethod::TdlgSelectPaymentMethod(QWidget *AParent) : QDialog(APa
     btnCouponCode->setToolTip(tr("Redeem Coupon Code"));
     btnCouponCode->setMinimumHeight(40);
     btnCouponCode->setAutoDefault(false);
-    QFont big = btnCouponCode->font();
-    big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.2);
-    btnCouponCode->setFont(big);
-    auto *couponBacking = new TActionBacking(btnCouponCode, this);
+    TUiStyle::ScaleFont(btnCouponCode, 1.2, true);
+    TButtonBacking *couponBacking =
+        TUiStyle::CreateBacking(btnCouponCode, this, QStringLiteral("pnlCouponCode"), TUiColor::ActionGreen);
 
     btnPayByCreditCard = new QPushButton(tr("Use Credit Card"), this);
     btnPayByCreditCard->setObjectName(QStringLiteral("btnPayByCreditCard"));

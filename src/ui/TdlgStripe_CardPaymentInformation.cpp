@@ -9,9 +9,9 @@
 #include "ui/TBrandingStrip.h"
 #include "ui/TBusyIndicator.h"
 #include "ui/TDialogLook.h"
-#include "ui/THeaderBand.h"
 #include "ui/TStateComboBox.h"
 #include "ui/TUiServices.h"
+#include "ui/TUiStyle.h"
 #include "util/TDateTime.h"
 
 #include <QComboBox>
@@ -46,10 +46,7 @@ QLabel *BrandTile(const QString &AText, QWidget *AParent) {
     tile->setFrameShape(QFrame::Box);
     tile->setAlignment(Qt::AlignCenter);
     tile->setMargin(3);
-    QFont f = tile->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 0.8);
-    tile->setFont(f);
+    TUiStyle::ScaleFont(tile, 0.8, true);
     return tile;
 }
 
@@ -62,17 +59,14 @@ TdlgStripe_CardPaymentInformation::TdlgStripe_CardPaymentInformation(QWidget *AP
     setWindowTitle(tr("Payment Information"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    THeaderBand::ApplyWindowBackground(this);
+    TUiStyle::ApplyWindowBackground(this);
 
     QFrame *band = TDialogLook::CreateTopBand(this, &lblDescription, &rectBrand);
 
     // The grey amount box: what is paid for and how much.
     auto *amountBox = new QFrame(this);
     amountBox->setObjectName(QStringLiteral("pnlAmount"));
-    amountBox->setAutoFillBackground(true);
-    QPalette amountPalette = amountBox->palette();
-    amountPalette.setColor(QPalette::Window, TDialogLook::AmountBoxColor());
-    amountBox->setPalette(amountPalette);
+    TUiStyle::SetBackground(amountBox, TUiColor::AmountBox);
     lblAmountDescription = new QLabel(amountBox);
     lblAmountDescription->setObjectName(QStringLiteral("lblAmountDescription"));
     lblAmountDescription->setTextFormat(Qt::PlainText);
@@ -80,10 +74,7 @@ TdlgStripe_CardPaymentInformation::TdlgStripe_CardPaymentInformation(QWidget *AP
     lblAmount = new QLabel(amountBox);
     lblAmount->setObjectName(QStringLiteral("lblAmount"));
     lblAmount->setTextFormat(Qt::PlainText);
-    QFont bold = lblAmount->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    lblAmount->setFont(bold);
+    TUiStyle::ScaleFont(lblAmount, 1.2, true);
     lblAmount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto *amountLayout = new QHBoxLayout(amountBox);
     amountLayout->setContentsMargins(12, 8, 12, 8);
@@ -169,8 +160,8 @@ TdlgStripe_CardPaymentInformation::TdlgStripe_CardPaymentInformation(QWidget *AP
     btnPayNow->setDefault(true);
     btnPayNow->setMinimumWidth(110);
     connect(btnPayNow, &QPushButton::clicked, this, &TdlgStripe_CardPaymentInformation::btnPayNowClick);
-    auto *payBacking = new TActionBacking(btnPayNow, this);
-    payBacking->setObjectName(QStringLiteral("pnlPayNow"));
+    TButtonBacking *payBacking =
+        TUiStyle::CreateBacking(btnPayNow, this, QStringLiteral("pnlPayNow"), TUiColor::ActionGreen);
     btnTest = new QPushButton(tr("Test"), this);
     btnTest->setObjectName(QStringLiteral("btnTest"));
     btnTest->setAutoDefault(false);
