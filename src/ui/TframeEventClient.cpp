@@ -84,6 +84,20 @@ QString TframeEventClient::Text_HelpProtectedInfo() {
 }
 
 void TframeEventClient::BuildControls() {
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(BuildEntry());
+    layout->addWidget(BuildDetails());
+    BuildActions();
+    layout->addWidget(FGetQuestionBacking, 0, Qt::AlignLeft);
+    layout->addWidget(FInstruction);
+    layout->addWidget(BuildAnswerRow());
+    layout->addWidget(FUploadAnswerBacking, 0, Qt::AlignLeft);
+    layout->addWidget(FBusy, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    ConnectControls();
+}
+
+QLayout *TframeEventClient::BuildEntry() {
     auto makeEdit = [this](const char *AName) {
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QLatin1String(AName));
@@ -123,7 +137,10 @@ void TframeEventClient::BuildControls() {
     entry->addWidget(FProtectedInfo, 2, 1);
     entry->addWidget(FHelpProtectedInfo, 2, 2);
     entry->addWidget(FEnter, 3, 1, Qt::AlignLeft);
+    return entry;
+}
 
+QWidget *TframeEventClient::BuildDetails() {
     FDetails = new QWidget(this);
     FDetails->setObjectName(QStringLiteral("pnlDetails"));
     auto makeValue = [this](const char *AName) {
@@ -142,14 +159,10 @@ void TframeEventClient::BuildControls() {
     details->addRow(tr("Question OPEN"), FQuestionOpen);
     details->addRow(tr("Question CLOSE"), FQuestionClose);
     details->addRow(tr("Answer DUE"), FAnswerDue);
+    return FDetails;
+}
 
-    FGetQuestion = new QPushButton(tr("Get Question"), this);
-    FGetQuestion->setObjectName(QStringLiteral("btnGetQuestion"));
-    FGetQuestionBacking = TUiStyle::CreateBacking(FGetQuestion, this, QStringLiteral("pnlGetQuestion"));
-    FInstruction = new QLabel(this);
-    FInstruction->setObjectName(QStringLiteral("lblInstruction"));
-    FInstruction->setWordWrap(true);
-
+QWidget *TframeEventClient::BuildAnswerRow() {
     FAnswerRow = new QWidget(this);
     FAnswerRow->setObjectName(QStringLiteral("pnlAnswerFile"));
     FAnswerFileLabel = new QLabel(tr("Answer file"), FAnswerRow);
@@ -167,24 +180,24 @@ void TframeEventClient::BuildControls() {
     answerRow->addWidget(FAnswerFileLabel);
     answerRow->addWidget(FAnswerFile, 1);
     answerRow->addWidget(FBrowseAnswerFile);
+    return FAnswerRow;
+}
 
+void TframeEventClient::BuildActions() {
+    FGetQuestion = new QPushButton(tr("Get Question"), this);
+    FGetQuestion->setObjectName(QStringLiteral("btnGetQuestion"));
+    FGetQuestionBacking = TUiStyle::CreateBacking(FGetQuestion, this, QStringLiteral("pnlGetQuestion"));
+    FInstruction = new QLabel(this);
+    FInstruction->setObjectName(QStringLiteral("lblInstruction"));
+    FInstruction->setWordWrap(true);
     FUploadAnswer = new QPushButton(tr("Upload Answer"), this);
     FUploadAnswer->setObjectName(QStringLiteral("btnUploadAnswer"));
     FUploadAnswerBacking = TUiStyle::CreateBacking(FUploadAnswer, this, QStringLiteral("pnlUploadAnswer"));
-
     FBusy = new TBusyIndicator(this);
     FBusy->setObjectName(QStringLiteral("busyIndicator"));
+}
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(entry);
-    layout->addWidget(FDetails);
-    layout->addWidget(FGetQuestionBacking, 0, Qt::AlignLeft);
-    layout->addWidget(FInstruction);
-    layout->addWidget(FAnswerRow);
-    layout->addWidget(FUploadAnswerBacking, 0, Qt::AlignLeft);
-    layout->addWidget(FBusy, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-
+void TframeEventClient::ConnectControls() {
     connect(FEventCode, &QLineEdit::textChanged, this, &TframeEventClient::FieldChanged);
     connect(FStudentIDEdit, &QLineEdit::textChanged, this, &TframeEventClient::FieldChanged);
     connect(FProtectedInfo, &QLineEdit::textChanged, this, &TframeEventClient::FieldChanged);
@@ -307,7 +320,7 @@ QString TframeEventClient::AnswerDueText(const TDO_Event &AEvent) {
     case TDO_Event::lcmLONGERthanDurationLimit:
         if (settings.SubmissionDeadlineUTC().IsSet())
             return LocalTimeText(settings.SubmissionDeadlineUTC());
-        return QString::number(settings.DurationLimit_InMinutes()) + tr(" minutes after getting question");
+        return tr("%1 minutes after getting question").arg(settings.DurationLimit_InMinutes());
     default:
         return QString();
     }
@@ -421,7 +434,7 @@ void TframeEventClient::ResetAnswerFileLabel() {
 }
 
 void TframeEventClient::SetAnswerFileTooLarge() {
-    FAnswerFileLabel->setText(tr("Maximum ") + QStringLiteral("1") + tr(" MB"));
+    FAnswerFileLabel->setText(tr("Maximum %1 MB").arg(MaxAnswerFileBytes / 1048576));
     TUiStyle::SetTextColor(FAnswerFileLabel, TUiColor::TextInvalid);
     FUploadAnswer->setEnabled(false);
 }
@@ -452,8 +465,7 @@ void TframeEventClient::btnBrowseAnswerFileClick() {
         patterns << QStringLiteral("*") + extension;
     if (patterns.isEmpty())
         patterns << QStringLiteral("*");
-    const QString filter =
-        tr("Document") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    const QString filter = tr("Document (%1)").arg(patterns.join(QLatin1Char(' ')));
     const QString path = Ui().GetOpenFileName(this, tr("Select File to Upload"), QString(), filter);
     if (!path.isEmpty())
         FAnswerFile->setText(path);

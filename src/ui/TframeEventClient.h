@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class QFrame;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class TBusyIndicator;
@@ -85,6 +86,15 @@ protected:
 
 private:
     void BuildControls();
+    // The three identification fields with their help buttons and "Enter".
+    QLayout *BuildEntry();
+    // The fetched event's name and times.
+    QWidget *BuildDetails();
+    // "Answer file" with its field and "..." button.
+    QWidget *BuildAnswerRow();
+    // "Get Question" and "Upload Answer" on their backings, the instruction line and the busy indicator.
+    void BuildActions();
+    void ConnectControls();
     void EnterState(TViewState AState);
     // After a failed fetch no event is held: nothing may be fetched or uploaded on its behalf.
     void HideEventActions();
@@ -120,25 +130,25 @@ private:
     QPointer<TfrmDocumentViewer> FViewer;
     QPointer<TEventClientHelpPopup> FHelp;
 
-    QLineEdit *FEventCode;
-    QLineEdit *FStudentIDEdit;
-    QLineEdit *FProtectedInfo;
-    QPushButton *FHelpStudentID;
-    QPushButton *FHelpProtectedInfo;
-    QPushButton *FEnter;
-    QWidget *FDetails;
-    QLabel *FEventName;
-    QLabel *FQuestionOpen;
-    QLabel *FQuestionClose;
-    QLabel *FAnswerDue;
-    QLabel *FInstruction;
-    QPushButton *FGetQuestion;
-    TButtonBacking *FGetQuestionBacking;
-    QWidget *FAnswerRow;
-    QLabel *FAnswerFileLabel;
-    QLineEdit *FAnswerFile;
-    QPushButton *FBrowseAnswerFile;
-    QPushButton *FUploadAnswer;
-    TButtonBacking *FUploadAnswerBacking;
-    TBusyIndicator *FBusy;
+    QLineEdit *FEventCode = nullptr;
+    QLineEdit *FStudentIDEdit = nullptr;
+    QLineEdit *FProtectedInfo = nullptr;
+    QPushButton *FHelpStudentID = nullptr;
+    QPushButton *FHelpProtectedInfo = nullptr;
+    QPushButton *FEnter = nullptr;
+    QWidget *FDetails = nullptr;
+    QLabel *FEventName = nullptr;
+    QLabel *FQuestionOpen = nullptr;
+    QLabel *FQuestionClose = nullptr;
+    QLabel *FAnswerDue = nullptr;
+    QLabel *FInstruction = nullptr;
+    QPushButton *FGetQuestion = nullptr;
+    TButtonBacking *FGetQuestionBacking = nullptr;
+    QWidget *FAnswerRow = nullptr;
+    QLabel *FAnswerFileLabel = nullptr;
+    QLineEdit *FAnswerFile = nullptr;
+    QPushButton *FBrowseAnswerFile = nullptr;
+    QPushButton *FUploadAnswer = nullptr;
+    TButtonBacking *FUploadAnswerBacking = nullptr;
+    TBusyIndicator *FBusy = nullptr;
 };
