@@ -24,15 +24,9 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <memory>
-
-namespace {
-
-} // namespace
+#include <QtConcurrent/QtConcurrentRun>
 
 // ---------------------------------------------------------------------------------------------------------------
 
@@ -59,6 +53,9 @@ void TEventClientHelpPopup::mousePressEvent(QMouseEvent *) {
 
 TframeEventClient::TframeEventClient(QWidget *AParent) : QWidget(AParent) {
     setObjectName(QStringLiteral("frameEventClient"));
+    FReadWatcher = new QFutureWatcher<TAnswerFileRead>(this);
+    connect(FReadWatcher, &QFutureWatcherBase::finished, this,
+            [this] { AnswerFileRead(FReadWatcher->result()); });
     BuildControls();
     EnterState(vsEntry);
     setVisible(false);
@@ -67,6 +64,7 @@ TframeEventClient::TframeEventClient(QWidget *AParent) : QWidget(AParent) {
 TframeEventClient::~TframeEventClient() {
     // No completion may reach a destroyed frame.
     CancelRequest();
+    FReadWatcher->disconnect(this);
     if (FHelp)
         FHelp->close();
 }
@@ -476,45 +474,38 @@ void TframeEventClient::btnUploadAnswerClick() {
         FUploadAnswer->setEnabled(false);
         return;
     }
-    // The file is read on a worker thread (bounded by the limit) so a slow disk cannot freeze the window;
+    // The file is read on a pool thread (bounded by the limit) so a slow disk cannot freeze the window;
     // its size is checked again on what was actually read, as the file may have changed meanwhile.
     CancelRequest();
     SetBusy(true);
     FReading = true;
-    const quint64 serial = ++FReadSerial;
-    const QString path = FAnswerFile->text();
-    struct TResult {
-        QByteArray Data;
-        bool OK = false;
-        bool TooLarge = false;
-    };
-    auto result = std::make_shared<TResult>();
-    QThread *reader = QThread::create([path, result] {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return;
-        result->Data = file.read(MaxAnswerFileBytes + 1);
-        result->OK = file.error() == QFileDevice::NoError;
-        result->TooLarge = result->Data.size() > MaxAnswerFileBytes;
-    });
-    connect(reader, &QThread::finished, reader, &QObject::deleteLater);
-    connect(reader, &QThread::finished, this, [this, serial, path, result] {
-        AnswerFileRead(serial, path, result->Data, result->OK, result->TooLarge);
-    });
-    reader->start();
+    FReadWatcher->setFuture(
+        QtConcurrent::run(&TframeEventClient::ReadAnswerFile, ++FReadSerial, FAnswerFile->text()));
 }
 
-void TframeEventClient::AnswerFileRead(quint64 ASerial, const QString &APath, const QByteArray &AData,
-                                       bool AOK, bool ATooLarge) {
-    if (ASerial != FReadSerial)
+TframeEventClient::TAnswerFileRead TframeEventClient::ReadAnswerFile(quint64 ASerial, const QString &APath) {
+    TAnswerFileRead result;
+    result.Serial = ASerial;
+    result.Path = APath;
+    QFile file(APath);
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    result.Data = file.read(MaxAnswerFileBytes + 1);
+    result.OK = file.error() == QFileDevice::NoError;
+    result.TooLarge = result.Data.size() > MaxAnswerFileBytes;
+    return result;
+}
+
+void TframeEventClient::AnswerFileRead(const TAnswerFileRead &ARead) {
+    if (ARead.Serial != FReadSerial)
         return;
     FReading = false;
     SetBusy(false);
-    if (ATooLarge) {
+    if (ARead.TooLarge) {
         SetAnswerFileTooLarge();
         return;
     }
-    if (!AOK || AData.isEmpty() || !IsEventHeld()) {
+    if (!ARead.OK || ARead.Data.isEmpty() || !IsEventHeld()) {
         Ui().ShowError(this, tr("Unable to upload file."), tr("The answer file could not be read."));
         emit RequestFinished();
         return;
@@ -524,8 +515,8 @@ void TframeEventClient::AnswerFileRead(quint64 ASerial, const QString &APath, co
     request.SetEventID(FEvent.ID());
     request.SetStudentID(FStudentIDEdit->text().trimmed());
     request.SetProtectedInfo(FProtectedInfo->text().trimmed());
-    request.SetFilename(QFileInfo(APath).fileName());
-    request.SetFileData(AData);
+    request.SetFilename(QFileInfo(ARead.Path).fileName());
+    request.SetFileData(ARead.Data);
     request.SetCustomerID(FClientConfig ? FClientConfig->CustomerID() : QString());
     request.SetClientVersion(TzovUtil_ApplicationVersion::Version_AsString());
     request.SetPassword(FStudentPassword);

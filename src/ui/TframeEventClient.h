@@ -5,6 +5,7 @@
 #include "net/TAgent_Client_Base.h"
 #include "ui/TfrmDocumentViewer.h"
 
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
@@ -110,8 +111,17 @@ private:
     void SendFetch(const TDO_Event_Request &ARequest);
     void EventCompleted(TAgent_Client_Base *ASender);
     void UploadCompleted(TAgent_Client_Base *ASender);
-    void AnswerFileRead(quint64 ASerial, const QString &APath, const QByteArray &AData, bool AOK,
-                        bool ATooLarge);
+    // What a background read of the answer file found; Serial tells a stale read from the current one.
+    struct TAnswerFileRead {
+        quint64 Serial = 0;
+        QString Path;
+        QByteArray Data;
+        bool OK = false;
+        bool TooLarge = false;
+    };
+    // Runs on a pool thread: reads at most one byte beyond the limit, touching nothing of the frame.
+    static TAnswerFileRead ReadAnswerFile(quint64 ASerial, const QString &APath);
+    void AnswerFileRead(const TAnswerFileRead &ARead);
     void OpenQuestion();
     void ShowHelp(QWidget *AAnchor, const QString &AText);
     QString FilterTyped(QObject *AField, const QString &AText) const;
@@ -127,6 +137,8 @@ private:
     // Answer files are read off the UI thread; a result whose serial is stale is dropped.
     quint64 FReadSerial = 0;
     bool FReading = false;
+    // Owned by the frame, so a read's completion can never reach a destroyed frame.
+    QFutureWatcher<TAnswerFileRead> *FReadWatcher = nullptr;
     QPointer<TfrmDocumentViewer> FViewer;
     QPointer<TEventClientHelpPopup> FHelp;
 
