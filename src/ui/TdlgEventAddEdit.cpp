@@ -1,0 +1,774 @@
+#include "TdlgEventAddEdit.h"
+
+#include "data/TDO_ClientConfig.h"
+#include "data/TDO_Config_Payment.h"
+#include "data/TDO_Coupon_Transaction.h"
+#include "data/TDO_Event.h"
+#include "data/TDO_Event_Request.h"
+#include "data/TzovPayment_Stripe_Data_BaseResponse.h"
+#include "net/TAgent_Client_Customer.h"
+#include "net/TAgent_Client_Event.h"
+#include "ui/TBrandingStrip.h"
+#include "ui/TBusyIndicator.h"
+#include "ui/TDialogLook.h"
+#include "ui/TShowHideButton.h"
+#include "ui/TUiServices.h"
+#include "ui/TUiStyle.h"
+#include "ui/TdlgCouponCode_PaymentInformation.h"
+#include "ui/TdlgPaymentReceipt_EventCreate.h"
+#include "ui/TdlgSelectPaymentMethod.h"
+#include "ui/TdlgStripe_CardPaymentInformation.h"
+#include "util/TzovUtil_ApplicationVersion.h"
+
+#include "TavixDeployment.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+QComboBox *NumberList(QWidget *AParent, const char *AName, int AFirst, int ALast, int AStep) {
+    auto *box = new QComboBox(AParent);
+    box->setObjectName(QLatin1String(AName));
+    for (int n = AFirst; n <= ALast; n += AStep)
+        box->addItem(QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')), n);
+    return box;
+}
+
+// Selects the entry whose number is AValue; "00" when there is none.
+void SelectNumber(QComboBox *ABox, int AValue) {
+    const int index = ABox->findData(AValue);
+    ABox->setCurrentIndex(index < 0 ? 0 : index);
+}
+
+bool SameStudents(const TDO_Event_StudentList &A, const TDO_Event_StudentList &B) {
+    if (A.Count() != B.Count())
+        return false;
+    for (int i = 0; i < A.Count(); ++i) {
+        const TDO_Event_StudentEntry &a = *A.Entries()[size_t(i)];
+        const TDO_Event_StudentEntry &b = *B.Entries()[size_t(i)];
+        if (a.ID() != b.ID() || a.Password() != b.Password() ||
+            a.Accomodation_Time_InMinutes() != b.Accomodation_Time_InMinutes() ||
+            a.AvailabilityStartUTC() != b.AvailabilityStartUTC() ||
+            a.AvailabilityStopUTC() != b.AvailabilityStopUTC())
+            return false;
+    }
+    return true;
+}
+
+// What the dialog lets the user change.
+bool SameEdits(const TDO_Event &A, const TDO_Event &B) {
+    const TDO_Event_Covid19 &a = A.Covid19();
+    const TDO_Event_Covid19 &b = B.Covid19();
+    return A.Name() == B.Name() && A.Password() == B.Password() &&
+           a.AvailabilityStartUTC() == b.AvailabilityStartUTC() &&
+           a.AvailabilityStopUTC() == b.AvailabilityStopUTC() &&
+           a.DurationLimit_InMinutes() == b.DurationLimit_InMinutes() &&
+           a.ResourceFilename() == b.ResourceFilename() && a.ResourceFileData() == b.ResourceFileData() &&
+           a.ResourceAllowSave() == b.ResourceAllowSave() && SameStudents(A.Students(), B.Students());
+}
+
+// The pop-up of the "About duration limits and accommodations..." link; a click anywhere closes it.
+class TInformationPopup : public QFrame {
+public:
+    explicit TInformationPopup(QWidget *AParent) : QFrame(AParent, Qt::Popup) {
+        setObjectName(QStringLiteral("frmInformation"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        setFrameShape(QFrame::Box);
+        auto *text = new QLabel(this);
+        text->setObjectName(QStringLiteral("lblInformationText"));
+        text->setTextFormat(Qt::RichText);
+        text->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+        text->setOpenExternalLinks(false);
+        const QString support = QString::fromUtf8(TavixDeployment::support_forum_address);
+        const auto esc = [](const QString &AText) { return AText.toHtmlEscaped(); };
+        text->setText(
+            QStringLiteral("<b>%1</b> %2<br>%3<br>%4<br><br><b>%5</b> %6<br>%7<br><br>%8<br>%9<br><br>"
+                           "%10<a href=\"%11\">%12</a>")
+                .arg(esc(TdlgEventAddEdit::tr("Duration limited events")),
+                     esc(TdlgEventAddEdit::tr("track time from")),
+                     esc(TdlgEventAddEdit::tr("when each student downloads the question")),
+                     esc(TdlgEventAddEdit::tr("until they submit answer files.")),
+                     esc(TdlgEventAddEdit::tr("To set up accommodations,")),
+                     esc(TdlgEventAddEdit::tr("click the")),
+                     esc(TdlgEventAddEdit::tr("Show Accommodations tab, top right of table.")),
+                     esc(TdlgEventAddEdit::tr("Administrators can hide accommodation details")),
+                     esc(TdlgEventAddEdit::tr("from instructors, if needed.")))
+                .arg(esc(TdlgEventAddEdit::tr("See ")), esc(support), esc(support)));
+        connect(text, &QLabel::linkActivated, this, [this](const QString &ALink) {
+            Ui().OpenUrl(QUrl(ALink));
+            close();
+        });
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(14, 12, 14, 12);
+        layout->addWidget(text);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { close(); }
+};
+
+} // namespace
+
+TdlgEventAddEdit::TdlgEventAddEdit(QWidget *AParent)
+    : QDialog(AParent), FPaymentReqs(std::make_unique<TzovPayment_Data_PaymentRequirements>()),
+      FEvent(std::make_unique<TDO_Event>()) {
+    setObjectName(QStringLiteral("dlgEventAddEdit"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    TUiStyle::ApplyWindowBackground(this);
+    BuildControls();
+}
+
+TdlgEventAddEdit::~TdlgEventAddEdit() {
+    AbandonRequest();
+}
+
+QWidget *TdlgEventAddEdit::BuildHeader() {
+    QGridLayout *bandLayout = nullptr;
+    QFrame *band = TUiStyle::CreateHeaderBand(this, QMargins(14, 10, 14, 8), &bandLayout);
+    QLabel *logo = TUiStyle::CreateHeaderLabel(tr("Tavix"), band, 1.8, true);
+    lblCaption = TUiStyle::CreateHeaderLabel(QString(), band, 1.5, true);
+    lblCaption->setObjectName(QStringLiteral("lblCaption"));
+    lblCaption->setAlignment(Qt::AlignCenter);
+    QLabel *maker = TUiStyle::CreateHeaderLabel(tr("by Tavix"), band, 0.8, false, TUiColor::HeaderMakerText);
+    maker->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    rectBrand = new TBrandingStrip(band);
+    rectBrand->setObjectName(QStringLiteral("rectBrand"));
+    bandLayout->addWidget(logo, 0, 0);
+    bandLayout->addWidget(lblCaption, 0, 1);
+    bandLayout->addWidget(maker, 0, 2);
+    bandLayout->addWidget(rectBrand, 1, 0, 1, 3, Qt::AlignLeft | Qt::AlignBottom);
+    bandLayout->setColumnStretch(1, 1);
+    return band;
+}
+
+QWidget *TdlgEventAddEdit::BuildEventArea() {
+    pnlEvent = new QWidget(this);
+    pnlEvent->setObjectName(QStringLiteral("pnlEvent"));
+    lblID = new QLabel(tr("Event Code"), pnlEvent);
+    lblID->setObjectName(QStringLiteral("lblID"));
+    txtID = new QLineEdit(pnlEvent);
+    txtID->setObjectName(QStringLiteral("txtID"));
+    txtID->setReadOnly(true);
+    txtID->setPlaceholderText(tr("[random]"));
+    TUiStyle::ScaleFont(txtID, 1.0, true);
+    lblID->setBuddy(txtID);
+    lblName = new QLabel(tr("Event Name"), pnlEvent);
+    lblName->setObjectName(QStringLiteral("lblName"));
+    txtName = new QLineEdit(pnlEvent);
+    txtName->setObjectName(QStringLiteral("txtName"));
+    lblName->setBuddy(txtName);
+    lblPassword = new QLabel(tr("Password"), pnlEvent);
+    lblPassword->setObjectName(QStringLiteral("lblPassword"));
+    txtPassword = new QLineEdit(pnlEvent);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    lblPassword->setBuddy(txtPassword);
+    btnPasswordShowHide = new TShowHideButton(txtPassword, pnlEvent);
+    btnPasswordShowHide->setObjectName(QStringLiteral("btnPasswordShowHide"));
+
+    connect(txtName, &QLineEdit::textChanged, this, &TdlgEventAddEdit::NameChanged);
+    connect(txtPassword, &QLineEdit::textChanged, this, &TdlgEventAddEdit::PasswordChanged);
+
+    auto *grid = new QGridLayout(pnlEvent);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(lblID, 0, 0);
+    grid->addWidget(txtID, 0, 1, 1, 2);
+    grid->addWidget(lblName, 1, 0);
+    grid->addWidget(txtName, 1, 1, 1, 2);
+    grid->addWidget(lblPassword, 2, 0);
+    grid->addWidget(txtPassword, 2, 1);
+    grid->addWidget(btnPasswordShowHide, 2, 2);
+    grid->setColumnStretch(1, 1);
+    return pnlEvent;
+}
+
+QWidget *TdlgEventAddEdit::BuildTimingArea() {
+    grpTiming = new QGroupBox(tr("Availability and Timing"), this);
+    grpTiming->setObjectName(QStringLiteral("grpTiming"));
+    auto makeDate = [this](const char *AName) {
+        auto *edit = new QDateEdit(grpTiming);
+        edit->setObjectName(QLatin1String(AName));
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("ddd yyyy-MM-dd"));
+        return edit;
+    };
+    auto makeTime = [this](const char *AName) {
+        auto *edit = new QTimeEdit(grpTiming);
+        edit->setObjectName(QLatin1String(AName));
+        edit->setDisplayFormat(QStringLiteral("h:mm AP"));
+        return edit;
+    };
+    lblOpen = new QLabel(tr("Question OPEN"), grpTiming);
+    lblOpen->setObjectName(QStringLiteral("lblOpen"));
+    dtpOpenDate = makeDate("dtpOpenDate");
+    dtpOpenTime = makeTime("dtpOpenTime");
+    lblOpen->setBuddy(dtpOpenDate);
+    lblClose = new QLabel(tr("Question CLOSE"), grpTiming);
+    lblClose->setObjectName(QStringLiteral("lblClose"));
+    dtpCloseDate = makeDate("dtpCloseDate");
+    dtpCloseTime = makeTime("dtpCloseTime");
+    lblClose->setBuddy(dtpCloseDate);
+    connect(dtpOpenDate, &QDateEdit::dateChanged, this, &TdlgEventAddEdit::OpenChanged);
+    connect(dtpOpenTime, &QTimeEdit::timeChanged, this, &TdlgEventAddEdit::OpenChanged);
+    connect(dtpCloseDate, &QDateEdit::dateChanged, this, &TdlgEventAddEdit::CloseChanged);
+    connect(dtpCloseTime, &QTimeEdit::timeChanged, this, &TdlgEventAddEdit::CloseChanged);
+
+    chkDurationLimit = new QCheckBox(tr("Duration LIMIT"), grpTiming);
+    chkDurationLimit->setObjectName(QStringLiteral("chkDurationLimit"));
+    lblDays = new QLabel(tr("Days"), grpTiming);
+    cboDays = NumberList(grpTiming, "cboDays", 0, 14, 1);
+    lblHours = new QLabel(tr("Hours"), grpTiming);
+    cboHours = NumberList(grpTiming, "cboHours", 0, 23, 1);
+    lblMinutes = new QLabel(tr("Minutes"), grpTiming);
+    cboMinutes = NumberList(grpTiming, "cboMinutes", 0, 55, 5);
+    lblDays->setBuddy(cboDays);
+    lblHours->setBuddy(cboHours);
+    lblMinutes->setBuddy(cboMinutes);
+    connect(chkDurationLimit, &QCheckBox::toggled, this, &TdlgEventAddEdit::DurationCheckChanged);
+    for (QComboBox *box : {cboDays, cboHours, cboMinutes})
+        connect(box, &QComboBox::currentIndexChanged, this, &TdlgEventAddEdit::DurationListChanged);
+
+    lblIssue = new QLabel(grpTiming);
+    lblIssue->setObjectName(QStringLiteral("lblIssue"));
+    lblIssue->setTextFormat(Qt::PlainText);
+    TUiStyle::SetTextColor(lblIssue, TUiColor::TextIssue);
+    lblIssue->setVisible(false);
+    lblInformation = new QLabel(grpTiming);
+    lblInformation->setObjectName(QStringLiteral("lblInformation"));
+    lblInformation->setTextFormat(Qt::RichText);
+    lblInformation->setText(QStringLiteral("<a href=\"#\">%1</a>")
+                                .arg(tr("About duration limits and accommodations...").toHtmlEscaped()));
+    lblInformation->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(lblInformation, &QLabel::linkActivated, this, &TdlgEventAddEdit::ShowInformation);
+
+    auto *grid = new QGridLayout(grpTiming);
+    grid->addWidget(lblOpen, 0, 0);
+    grid->addWidget(dtpOpenDate, 0, 1);
+    grid->addWidget(dtpOpenTime, 0, 2);
+    grid->addWidget(lblClose, 1, 0);
+    grid->addWidget(dtpCloseDate, 1, 1);
+    grid->addWidget(dtpCloseTime, 1, 2);
+    auto *duration = new QHBoxLayout;
+    duration->addWidget(chkDurationLimit);
+    duration->addStretch(1);
+    for (auto [label, box] : {std::pair{lblDays, cboDays}, {lblHours, cboHours}, {lblMinutes, cboMinutes}}) {
+        duration->addWidget(box);
+        duration->addWidget(label);
+    }
+    grid->addLayout(duration, 2, 0, 1, 3);
+    grid->addWidget(lblIssue, 3, 0, 1, 3);
+    grid->addWidget(lblInformation, 4, 0, 1, 3);
+    grid->setColumnStretch(1, 1);
+    return grpTiming;
+}
+
+QWidget *TdlgEventAddEdit::BuildResourceArea() {
+    grpResources = new QGroupBox(tr("Resources"), this);
+    grpResources->setObjectName(QStringLiteral("grpResources"));
+    lblResource = new QLabel(tr("Question file PDF"), grpResources);
+    lblResource->setObjectName(QStringLiteral("lblResource"));
+    txtResource = new QLineEdit(grpResources);
+    txtResource->setObjectName(QStringLiteral("txtResource"));
+    txtResource->setReadOnly(true);
+    txtResource->installEventFilter(this);
+    lblResource->setBuddy(txtResource);
+    btnResource = new QPushButton(QStringLiteral("..."), grpResources);
+    btnResource->setObjectName(QStringLiteral("btnResource"));
+    btnResource->setAutoDefault(false);
+    btnResource->setMaximumWidth(36);
+    connect(btnResource, &QPushButton::clicked, this, &TdlgEventAddEdit::btnResourceClick);
+    chkAllowSave = new QCheckBox(tr("Let students save question PDF"), grpResources);
+    chkAllowSave->setObjectName(QStringLiteral("chkAllowSave"));
+    connect(chkAllowSave, &QCheckBox::toggled, this, &TdlgEventAddEdit::AllowSaveChanged);
+
+    auto *grid = new QGridLayout(grpResources);
+    grid->addWidget(lblResource, 0, 0);
+    grid->addWidget(txtResource, 0, 1);
+    grid->addWidget(btnResource, 0, 2);
+    grid->addWidget(chkAllowSave, 1, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+    return grpResources;
+}
+
+QWidget *TdlgEventAddEdit::BuildStudentArea() {
+    grpStudents = new QGroupBox(tr("Students"), this);
+    grpStudents->setObjectName(QStringLiteral("grpStudents"));
+    StudentsLayout = new QVBoxLayout(grpStudents);
+    lblStudentCount = new QLabel(grpStudents);
+    lblStudentCount->setObjectName(QStringLiteral("lblStudentCount"));
+    StudentsLayout->addWidget(lblStudentCount);
+    StudentsLayout->addStretch(1);
+    return grpStudents;
+}
+
+void TdlgEventAddEdit::BuildControls() {
+    QWidget *band = BuildHeader();
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(BuildEventArea());
+    left->addWidget(BuildTimingArea());
+    left->addWidget(BuildResourceArea());
+    left->addStretch(1);
+
+    auto *areas = new QHBoxLayout;
+    areas->setContentsMargins(16, 12, 16, 6);
+    areas->addLayout(left, 0);
+    areas->addWidget(BuildStudentArea(), 1);
+
+    btnClose = new QPushButton(tr("Close"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setAutoDefault(false);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    btnMain = new QPushButton(this);
+    btnMain->setObjectName(QStringLiteral("btnMain"));
+    btnMain->setAutoDefault(false);
+    btnMain->setMinimumWidth(120);
+    TUiStyle::SetButtonFace(btnMain, TUiColor::ActionBlue, TUiColor::ActionDisabledLight);
+    connect(btnMain, &QPushButton::clicked, this, &TdlgEventAddEdit::btnMainClick);
+    aniBusy = new TBusyIndicator(this);
+    aniBusy->setObjectName(QStringLiteral("aniBusy"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(16, 6, 16, 14);
+    buttons->addWidget(aniBusy);
+    buttons->addStretch(1);
+    buttons->addWidget(btnClose);
+    buttons->addWidget(btnMain);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(band);
+    layout->addLayout(areas, 1);
+    layout->addLayout(buttons);
+    resize(900, 560);
+
+    QWidget *order[] = {txtName,     txtPassword,  btnPasswordShowHide, dtpOpenDate,
+                        dtpOpenTime, dtpCloseDate, dtpCloseTime,        chkDurationLimit,
+                        cboDays,     cboHours,     cboMinutes,          lblInformation,
+                        txtResource, btnResource,  chkAllowSave,        grpStudents,
+                        btnClose,    btnMain};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+QString TdlgEventAddEdit::Text_DiscardQuestion() {
+    return tr("The changes to this event have not been sent to the server and will be lost.\nProceed?");
+}
+
+QString TdlgEventAddEdit::Text_PayAgainQuestion() {
+    return tr("The last attempt to create this event failed after it was sent, so its payment may have gone "
+              "through. The receipt e-mail (or the coupon's use count) tells whether it did.\nPay again?");
+}
+
+void TdlgEventAddEdit::Prepare(TDO_ClientConfig &AClientConfig, const TDO_Event *AEvent) {
+    AbandonRequest();
+    FClientConfig = &AClientConfig;
+    TDialogLook::ApplyBranding(*rectBrand, AClientConfig);
+    if (AEvent) {
+        FEvent->Duplicate(*AEvent);
+    } else {
+        FEvent->Initialize();
+        // The dialog has no control for the accepted answer files; a new event takes the usual twelve
+        // rather than none, which the service refuses.
+        FEvent->Covid19().SetUploadFileExtenstions(
+            TDO_Event_Covid19::TextToList(TDO_Event::Default_AcceptUpload_FileExtenstions()));
+    }
+    FOperation = AEvent ? omEdit : omAdd;
+    FAccommMode = amHide;
+    FPaymentReqs->Initialize();
+    FPaymentMayHaveGoneThrough = false;
+    FSucceeded = false;
+    const QString caption = FOperation == omAdd ? tr("Create Event") : tr("View / Edit Event");
+    setWindowTitle(caption);
+    lblCaption->setText(caption);
+    btnMain->setText(FOperation == omAdd ? tr("Create Event") : tr("Update Event"));
+    FAuthPassword = FEvent->Password();
+
+    WriteControls();
+    SetBusy(true);
+    if (FOperation == omEdit) {
+        SetBusy(false);
+    } else {
+        // A new event opens and closes now, to the minute; the pickers' handlers store it.
+        const QDateTime now = TClock::NowLocal().ToQDateTimeLocal();
+        const QTime minute(now.time().hour(), now.time().minute());
+        for (QDateEdit *date : {dtpOpenDate, dtpCloseDate})
+            date->setDate(now.date());
+        for (QTimeEdit *time : {dtpOpenTime, dtpCloseTime})
+            time->setTime(minute);
+        OpenChanged();
+        CloseChanged();
+        StartFeeRequest();
+    }
+    MarkSaved();
+}
+
+bool TdlgEventAddEdit::Execute(TDO_ClientConfig &AClientConfig, const TDO_Event *AEvent) {
+    Prepare(AClientConfig, AEvent);
+    return exec() == QDialog::Accepted;
+}
+
+void TdlgEventAddEdit::MarkSaved() {
+    FSavedEvent = std::make_unique<TDO_Event>(*FEvent);
+}
+
+bool TdlgEventAddEdit::IsModified() const {
+    return FSavedEvent && !SameEdits(*FSavedEvent, *FEvent);
+}
+
+QString TdlgEventAddEdit::IssueText() const {
+    return lblIssue->isHidden() ? QString() : lblIssue->text();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Controls from the event, and the event from the controls
+
+void TdlgEventAddEdit::WriteDateTime(TDateTime AUTC, QDateEdit *ADate, QTimeEdit *ATime) {
+    const TDateTime local = AUTC.UTCToLocal();
+    if (!local.IsSet())
+        return; // the pickers cannot show "not set"; validation reports it
+    ADate->setDate(local.Date());
+    ATime->setTime(local.Time());
+}
+
+void TdlgEventAddEdit::WriteDuration() {
+    const qint32 limit = FEvent->Covid19().DurationLimit_InMinutes();
+    if (limit < 1) {
+        chkDurationLimit->setChecked(false);
+        for (QComboBox *box : {cboDays, cboHours, cboMinutes})
+            box->setCurrentIndex(0);
+    } else {
+        chkDurationLimit->setChecked(true);
+        SelectNumber(cboDays, limit / 1440);
+        SelectNumber(cboHours, (limit % 1440) / 60);
+        SelectNumber(cboMinutes, limit % 60);
+    }
+    SetDurationListsEnabled(limit > 0);
+}
+
+void TdlgEventAddEdit::SetDurationListsEnabled(bool AEnabled) {
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{lblDays, cboDays, lblHours, cboHours, lblMinutes, cboMinutes})
+        w->setEnabled(AEnabled);
+}
+
+void TdlgEventAddEdit::WriteControls() {
+    FUpdatingUI = true;
+    const bool edit = FOperation == omEdit;
+    txtID->setText(edit ? FEvent->ID_Pretty() : QString());
+    txtID->setVisible(edit);
+    lblID->setEnabled(edit);
+    txtName->setText(FEvent->Name());
+    WriteDateTime(FEvent->Covid19().AvailabilityStartUTC(), dtpOpenDate, dtpOpenTime);
+    WriteDateTime(FEvent->Covid19().AvailabilityStopUTC(), dtpCloseDate, dtpCloseTime);
+    WriteDuration();
+    txtResource->setText(FEvent->Covid19().ResourceFilename());
+    chkAllowSave->setChecked(FEvent->Covid19().ResourceAllowSave());
+    txtPassword->setText(FEvent->Password());
+    btnPasswordShowHide->SetMasked(true);
+    lblStudentCount->setText(tr("%n student(s)", nullptr, FEvent->Students().Count()));
+    FUpdatingUI = false;
+}
+
+void TdlgEventAddEdit::NameChanged() {
+    if (FUpdatingUI)
+        return;
+    FEvent->SetName(txtName->text());
+    Validate();
+}
+
+void TdlgEventAddEdit::PasswordChanged() {
+    if (FUpdatingUI)
+        return;
+    FEvent->SetPassword(txtPassword->text());
+    Validate();
+}
+
+void TdlgEventAddEdit::OpenChanged() {
+    if (FUpdatingUI)
+        return;
+    FEvent->Covid19().SetAvailabilityStartUTC(
+        TDateTime::FromDateAndTime(dtpOpenDate->date(), dtpOpenTime->time()).LocalToUTC());
+    Validate();
+}
+
+void TdlgEventAddEdit::CloseChanged() {
+    if (FUpdatingUI)
+        return;
+    FEvent->Covid19().SetAvailabilityStopUTC(
+        TDateTime::FromDateAndTime(dtpCloseDate->date(), dtpCloseTime->time()).LocalToUTC());
+    Validate();
+}
+
+void TdlgEventAddEdit::DurationCheckChanged() {
+    if (FUpdatingUI)
+        return;
+    const bool on = chkDurationLimit->isChecked();
+    SetDurationListsEnabled(on);
+    if (!on) {
+        for (QComboBox *box : {cboDays, cboHours, cboMinutes})
+            box->setCurrentIndex(0);
+        FEvent->Covid19().SetDurationLimit_InMinutes(0);
+        Validate();
+    }
+}
+
+void TdlgEventAddEdit::DurationListChanged() {
+    if (FUpdatingUI)
+        return;
+    FEvent->Covid19().SetDurationLimit_InMinutes(cboDays->currentData().toInt() * 1440 +
+                                                 cboHours->currentData().toInt() * 60 +
+                                                 cboMinutes->currentData().toInt());
+    Validate();
+}
+
+void TdlgEventAddEdit::AllowSaveChanged() {
+    if (FUpdatingUI)
+        return;
+    FEvent->Covid19().SetResourceAllowSave(chkAllowSave->isChecked());
+}
+
+void TdlgEventAddEdit::btnResourceClick() {
+    if (IsBusy())
+        return;
+    const QString path =
+        Ui().GetOpenFileName(this, tr("Select Question File"), QString(), tr("Questions (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    // A file that cannot be read leaves the document empty; validation marks it.
+    FEvent->Covid19().SetResourceFileNameAndData(path);
+    FUpdatingUI = true;
+    txtResource->setText(FEvent->Covid19().ResourceFilename());
+    FUpdatingUI = false;
+    Validate();
+}
+
+bool TdlgEventAddEdit::eventFilter(QObject *AWatched, QEvent *AEvent) {
+    if (AWatched == txtResource && AEvent->type() == QEvent::MouseButtonDblClick &&
+        txtResource->isEnabled()) {
+        btnResourceClick();
+        return true;
+    }
+    return QDialog::eventFilter(AWatched, AEvent);
+}
+
+void TdlgEventAddEdit::ShowInformation() {
+    auto *popup = new TInformationPopup(this);
+    popup->adjustSize();
+    QRect frame = popup->frameGeometry();
+    frame.moveCenter(lblInformation->mapToGlobal(lblInformation->rect().center()));
+    popup->move(frame.topLeft());
+    popup->show();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Validation
+
+bool TdlgEventAddEdit::Validate() {
+    for (QLabel *label : {lblID, lblName, lblOpen, lblClose, lblResource, lblPassword})
+        TUiStyle::SetTextColor(label, TUiColor::Text);
+    QString issue;
+    bool valid = true;
+    auto fail = [&](QLabel *ALabel, TUiColor AColor) {
+        if (ALabel)
+            TUiStyle::SetTextColor(ALabel, AColor);
+        valid = false;
+    };
+    // The issue line names the first timing problem: with CLOSE missing, "CLOSE must be later than OPEN"
+    // would send the user after the wrong fix.
+    auto setIssue = [&](const QString &AText) {
+        if (issue.isEmpty())
+            issue = AText;
+    };
+    const TDO_Event_Covid19 &settings = FEvent->Covid19();
+    if (IsBusy())
+        fail(nullptr, TUiColor::Text);
+    if (FOperation == omEdit && FEvent->ID().isEmpty())
+        fail(lblID, TUiColor::TextInvalid);
+    if (FEvent->Name().isEmpty())
+        fail(lblName, TUiColor::TextInvalid);
+    if (settings.AvailabilityStartUTC().MSecs() <= 0) {
+        setIssue(tr("OPEN is required"));
+        fail(lblOpen, TUiColor::TextIssue);
+    }
+    if (settings.AvailabilityStopUTC().MSecs() <= 0) {
+        setIssue(tr("CLOSE is required"));
+        fail(lblClose, TUiColor::TextIssue);
+    }
+    if (settings.AvailabilityStopUTC() < settings.AvailabilityStartUTC()) {
+        setIssue(tr("CLOSE must be later than OPEN"));
+        fail(lblOpen, TUiColor::TextInvalid);
+        fail(lblClose, TUiColor::TextInvalid);
+    }
+    if (settings.ResourceFilename().isEmpty() || settings.ResourceFileData().isEmpty())
+        fail(lblResource, TUiColor::TextInvalid);
+    if (FEvent->Password().isEmpty())
+        fail(lblPassword, TUiColor::TextInvalid);
+    lblIssue->setText(issue);
+    lblIssue->setVisible(!issue.isEmpty());
+    btnMain->setEnabled(valid);
+    return valid;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Busy state and requests
+
+void TdlgEventAddEdit::SetBusy(bool ABusy) {
+    aniBusy->SetBusy(ABusy);
+    for (QWidget *w : std::initializer_list<QWidget *>{pnlEvent, grpTiming, grpResources, grpStudents})
+        w->setEnabled(!ABusy);
+    if (ABusy)
+        btnMain->setEnabled(false);
+    else
+        Validate();
+}
+
+void TdlgEventAddEdit::AbandonRequest() {
+    TAgent_Client_Base::Abandon(FAgent);
+}
+
+void TdlgEventAddEdit::StartFeeRequest() {
+    AbandonRequest();
+    auto *agent = new TAgent_Client_Customer(FClientConfig->ServerBaseURL(), FClientConfig->CustomerID());
+    connect(agent, &TAgent_Client_Base::Completed, this, &TdlgEventAddEdit::FeeCompleted);
+    FAgent = agent;
+    SetBusy(true);
+    agent->start();
+}
+
+void TdlgEventAddEdit::FeeCompleted(TAgent_Client_Base *ASender) {
+    auto *agent = qobject_cast<TAgent_Client_Customer *>(ASender);
+    if (!agent || agent != FAgent)
+        return;
+    FAgent.clear();
+    const bool success = agent->Success() && agent->Payment();
+    if (success) {
+        const TDO_Config_Payment &payment = *agent->Payment();
+        FPaymentReqs->SetPaymentProcessor(payment.Processor());
+        FPaymentReqs->SetProductAmount_inCents(payment.CreateEvent_FeeInCents());
+        FPaymentReqs->SetProductDescription(payment.CreateEvent_Description());
+        FClientConfig->SetCouponServerBaseURL(payment.CouponServerBaseURL());
+    }
+    SetBusy(false);
+    if (!success) {
+        Ui().ShowError(this, tr("Unable to retrieve fee information."),
+                       agent->OldClient() ? tr("Please upgrade to the latest version of this software.")
+                                          : agent->StatusText());
+    }
+    emit FeeRequestFinished(success);
+    if (!success)
+        QDialog::done(QDialog::Rejected);
+}
+
+bool TdlgEventAddEdit::Pay(TDO_Event_Request &ARequest) {
+    TdlgSelectPaymentMethod method(this);
+    if (!method.Execute(*FClientConfig))
+        return false;
+    if (method.PaymentMethod() == TdlgSelectPaymentMethod::pmStripe) {
+        TdlgStripe_CardPaymentInformation card(this);
+        if (!card.Execute(*FClientConfig, *FPaymentReqs) || !card.Card())
+            return false;
+        ARequest.SetCardToken(card.Card()->Token());
+        ARequest.SetReceiptEmail(card.Email());
+        return true;
+    }
+    TdlgCouponCode_PaymentInformation coupon(this);
+    if (!coupon.Execute(*FClientConfig, FPaymentReqs->ProductDescription()) || !coupon.Transaction())
+        return false;
+    ARequest.CouponTransaction().Duplicate(*coupon.Transaction());
+    return true;
+}
+
+void TdlgEventAddEdit::btnMainClick() {
+    if (!Validate() || !FClientConfig)
+        return;
+    if (!FEvent->HasStudents()) {
+        Ui().ShowError(this, tr("All students must be identified."),
+                       tr("Often instructors add themselves so\nthey can verify the student experience"));
+        return;
+    }
+    if (FEvent->Students().Count_StudentsWithoutPasswords() > 0) {
+        Ui().ShowError(this, tr("All students must have a password."));
+        return;
+    }
+    TDO_Event_Request request(*FEvent);
+    request.SetCustomerID(FClientConfig->CustomerID());
+    request.SetClientVersion(TzovUtil_ApplicationVersion::Version_AsString());
+    if (FOperation == omAdd) {
+        request.SetAction(TDO_Event_Request::raCreateFromCovid19);
+        // A create that failed after it was sent may have paid already; paying again needs a Yes.
+        if (FPaymentMayHaveGoneThrough && !Ui().AskYesNo(this, windowTitle(), Text_PayAgainQuestion()))
+            return;
+        if (!Pay(request))
+            return;
+    } else {
+        request.SetAction(TDO_Event_Request::raUpdateFromCovid19);
+        request.SetAuthPassword(FAuthPassword);
+    }
+    Send(request);
+}
+
+void TdlgEventAddEdit::Send(const TDO_Event_Request &ARequest) {
+    AbandonRequest();
+    auto *agent = new TAgent_Client_Event(FClientConfig->ServerBaseURL(), ARequest);
+    connect(agent, &TAgent_Client_Base::Completed, this, &TdlgEventAddEdit::EventCompleted);
+    FAgent = agent;
+    SetBusy(true);
+    agent->start();
+}
+
+void TdlgEventAddEdit::EventCompleted(TAgent_Client_Base *ASender) {
+    auto *agent = qobject_cast<TAgent_Client_Event *>(ASender);
+    if (!agent || agent != FAgent)
+        return;
+    FAgent.clear();
+    SetBusy(false);
+    const bool create = FOperation == omAdd;
+    const bool success = agent->Success() && agent->Event();
+    if (success) {
+        FPaymentMayHaveGoneThrough = false;
+        FSucceeded = true;
+        if (create) {
+            FEvent->Duplicate(*agent->Event());
+            TdlgPaymentReceipt_EventCreate receipt(this);
+            emit RequestFinished(true);
+            receipt.Execute(*FClientConfig, *FEvent);
+        } else {
+            emit RequestFinished(true);
+        }
+        accept();
+        return;
+    }
+    // Lost on the way back (status 2) or unreadable after the service answered (status 4): the service may
+    // have created the event and taken the payment.
+    if (create && (agent->StatusCode() == TAgent_Client_Base::asFailed ||
+                   agent->StatusCode() == TAgent_Client_Base::asUnreadable))
+        FPaymentMayHaveGoneThrough = true;
+    const QString first = create ? tr("Unable to create event.") : tr("Unable to update event.");
+    Ui().ShowError(this, first,
+                   agent->OldClient() ? tr("Please upgrade to the latest version of this software.")
+                                      : agent->StatusText());
+    emit RequestFinished(false);
+}
+
+void TdlgEventAddEdit::done(int AResult) {
+    if (AResult != QDialog::Accepted && !FSucceeded && IsModified() &&
+        !Ui().AskYesNo(this, windowTitle(), Text_DiscardQuestion()))
+        return;
+    AbandonRequest();
+    aniBusy->SetBusy(false);
+    QDialog::done(AResult);
+}

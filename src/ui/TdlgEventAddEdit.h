@@ -1,0 +1,168 @@
+// Creates a new event (with its fee paid) or views and changes an existing one.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include "util/TDateTime.h"
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimeEdit;
+class QVBoxLayout;
+class TAgent_Client_Base;
+class TBrandingStrip;
+class TBusyIndicator;
+class TDO_ClientConfig;
+class TDO_Event;
+class TDO_Event_Request;
+class TShowHideButton;
+class TzovPayment_Data_PaymentRequirements;
+
+// Every control writes straight into the dialog's own copy of the event. Create mode fetches the fee
+// configuration when it opens and has the fee paid (card token or coupon transaction) before it sends the
+// request; the service settles the payment when it creates the event.
+class TdlgEventAddEdit : public QDialog {
+    Q_OBJECT
+public:
+    enum TAccommMode { amHide, amShow };
+    enum TOperationMode { omAdd, omEdit };
+
+    explicit TdlgEventAddEdit(QWidget *AParent = nullptr);
+    ~TdlgEventAddEdit() override;
+
+    // Runs the dialog modally; AEvent null means create mode. True when it closed after a successful create
+    // or update.
+    bool Execute(TDO_ClientConfig &AClientConfig, const TDO_Event *AEvent);
+    // The part of Execute before the dialog shows (tests show it with open()); in create mode the fee
+    // request starts here.
+    void Prepare(TDO_ClientConfig &AClientConfig, const TDO_Event *AEvent);
+
+    TOperationMode Operation() const { return FOperation; }
+    TAccommMode AccommMode() const { return FAccommMode; }
+    // The event being edited (the created one after a successful create).
+    const TDO_Event &Event() const { return *FEvent; }
+    TDO_Event &Event() { return *FEvent; }
+    const TzovPayment_Data_PaymentRequirements &PaymentReqs() const { return *FPaymentReqs; }
+    bool IsBusy() const { return !FAgent.isNull(); }
+    // The issue line's text; empty when it is hidden.
+    QString IssueText() const;
+    // True while the event differs from what was loaded or last sent.
+    bool IsModified() const;
+    // True after a create that failed once its request may have reached the service.
+    bool PaymentMayHaveGoneThrough() const { return FPaymentMayHaveGoneThrough; }
+
+    // Runs the checks, marks the labels and sets the main button; true when the event may be sent.
+    bool Validate();
+
+    static QString Text_DiscardQuestion();
+    static QString Text_PayAgainQuestion();
+
+public slots:
+    void btnMainClick();
+    void btnResourceClick();
+    void ShowInformation();
+
+signals:
+    // After the fee request, once the dialog has dealt with its outcome.
+    void FeeRequestFinished(bool ASuccess);
+    // After every create or update request that was not abandoned, once the dialog has dealt with it.
+    void RequestFinished(bool ASuccess);
+
+public:
+    // Ends the dialog. Without a successful send, unsaved changes are only dropped after a Yes; a request
+    // still running is abandoned first, so its completion never arrives.
+    void done(int AResult) override;
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
+private:
+    void BuildControls();
+    QWidget *BuildHeader();
+    QWidget *BuildEventArea();
+    QWidget *BuildTimingArea();
+    QWidget *BuildResourceArea();
+    QWidget *BuildStudentArea();
+
+    void WriteControls();
+    void WriteDateTime(TDateTime AUTC, QDateEdit *ADate, QTimeEdit *ATime);
+    void WriteDuration();
+    void SetDurationListsEnabled(bool AEnabled);
+    void SetBusy(bool ABusy);
+    void AbandonRequest();
+    void MarkSaved();
+
+    void NameChanged();
+    void PasswordChanged();
+    void OpenChanged();
+    void CloseChanged();
+    void DurationCheckChanged();
+    void DurationListChanged();
+    void AllowSaveChanged();
+
+    void StartFeeRequest();
+    void FeeCompleted(TAgent_Client_Base *ASender);
+    // The payment step of a create; false when it was cancelled or refused.
+    bool Pay(TDO_Event_Request &ARequest);
+    void Send(const TDO_Event_Request &ARequest);
+    void EventCompleted(TAgent_Client_Base *ASender);
+
+    TDO_ClientConfig *FClientConfig = nullptr;
+    std::unique_ptr<TzovPayment_Data_PaymentRequirements> FPaymentReqs;
+    TAccommMode FAccommMode = amHide;
+    TOperationMode FOperation = omAdd;
+    std::unique_ptr<TDO_Event> FEvent;
+    QString FAuthPassword;
+    QPointer<TAgent_Client_Base> FAgent;
+    bool FUpdatingUI = false;
+    bool FPaymentMayHaveGoneThrough = false;
+    bool FSucceeded = false;
+    // The event as loaded, to tell whether closing loses anything.
+    std::unique_ptr<TDO_Event> FSavedEvent;
+
+    TBrandingStrip *rectBrand = nullptr;
+    QLabel *lblCaption = nullptr;
+    QWidget *pnlEvent = nullptr;
+    QLabel *lblID = nullptr;
+    QLineEdit *txtID = nullptr;
+    QLabel *lblName = nullptr;
+    QLineEdit *txtName = nullptr;
+    QLabel *lblPassword = nullptr;
+    QLineEdit *txtPassword = nullptr;
+    TShowHideButton *btnPasswordShowHide = nullptr;
+    QGroupBox *grpTiming = nullptr;
+    QLabel *lblOpen = nullptr;
+    QDateEdit *dtpOpenDate = nullptr;
+    QTimeEdit *dtpOpenTime = nullptr;
+    QLabel *lblClose = nullptr;
+    QDateEdit *dtpCloseDate = nullptr;
+    QTimeEdit *dtpCloseTime = nullptr;
+    QCheckBox *chkDurationLimit = nullptr;
+    QLabel *lblDays = nullptr;
+    QComboBox *cboDays = nullptr;
+    QLabel *lblHours = nullptr;
+    QComboBox *cboHours = nullptr;
+    QLabel *lblMinutes = nullptr;
+    QComboBox *cboMinutes = nullptr;
+    QLabel *lblIssue = nullptr;
+    QLabel *lblInformation = nullptr;
+    QGroupBox *grpResources = nullptr;
+    QLabel *lblResource = nullptr;
+    QLineEdit *txtResource = nullptr;
+    QPushButton *btnResource = nullptr;
+    QCheckBox *chkAllowSave = nullptr;
+    QGroupBox *grpStudents = nullptr;
+    QVBoxLayout *StudentsLayout = nullptr;
+    QLabel *lblStudentCount = nullptr;
+    QPushButton *btnClose = nullptr;
+    QPushButton *btnMain = nullptr;
+    TBusyIndicator *aniBusy = nullptr;
+};

@@ -1,0 +1,609 @@
+// The event create / edit dialog against the local service: create by card and by coupon with the receipt,
+// a declined charge, an update a student's fetch shows, the validation table, the duration lists, the fee
+// request refused, cancelling, the double-payment question and the unsaved-changes question.
+#include "../net/TAgentTestTool.h"
+#include "../net/TStubHttpServer.h"
+#include "TScriptedUi.h"
+#include "TServiceFixture.h"
+#include "TUiTestSupport.h"
+
+#include "data/TDO_ClientConfig.h"
+#include "data/TDO_Config_Payment.h"
+#include "data/TDO_Event.h"
+#include "data/TDO_Event_Request.h"
+#include "data/TProductID.h"
+#include "data/TzovPayment_Data_ChargeSuccessful.h"
+#include "net/TAgent_Client_Event.h"
+#include "net/TzovPayment_StripeTool.h"
+#include "ui/TdlgCouponCode_PaymentInformation.h"
+#include "ui/TdlgEventAddEdit.h"
+#include "ui/TdlgPaymentReceipt_EventCreate.h"
+#include "ui/TdlgSelectPaymentMethod.h"
+#include "ui/TdlgStripe_CardPaymentInformation.h"
+#include "util/TDateTime.h"
+#include "util/TzovUtil_ApplicationVersion.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Accepts a connection, reads the request and drops the connection without answering.
+class TDroppingServer : public QTcpServer {
+public:
+    TDroppingServer() { listen(QHostAddress::LocalHost, 0); }
+    QString BaseURL() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+
+protected:
+    void incomingConnection(qintptr AHandle) override {
+        auto *socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(AHandle);
+        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            socket->readAll();
+            socket->abort();
+        });
+    }
+};
+
+} // namespace
+
+class TestEventAddEdit : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir FHome;
+    TServiceFixture FService;
+    TDO_ClientConfig FConfig;
+    TScriptedUi *FUi = nullptr;
+    QString FPdfPath;
+    int FModalsSeen = 0;
+
+    template <class T> static T *Child(QWidget &AParent, const char *AName) {
+        T *child = AParent.findChild<T *>(QLatin1String(AName));
+        if (!child)
+            qWarning("no child %s", AName);
+        return child;
+    }
+
+    // Runs AAction on the next modal dialog of type T as soon as it shows.
+    template <class T> void OnModal(std::function<void(T *)> AAction) {
+        auto *timer = new QTimer(this);
+        timer->setInterval(10);
+        connect(timer, &QTimer::timeout, this, [this, timer, AAction] {
+            auto *dlg = qobject_cast<T *>(QApplication::activeModalWidget());
+            if (!dlg || !dlg->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            ++FModalsSeen;
+            AAction(dlg);
+        });
+        timer->start();
+    }
+    void ChooseMethod(TdlgSelectPaymentMethod::TPaymentMethod AMethod) {
+        OnModal<TdlgSelectPaymentMethod>([AMethod](TdlgSelectPaymentMethod *ADlg) {
+            ADlg->findChild<QPushButton *>(AMethod == TdlgSelectPaymentMethod::pmStripe ? "btnPayByCreditCard"
+                                                                                        : "btnCouponCode")
+                ->click();
+        });
+    }
+    void PayByCard(const QString &ANumber = QStringLiteral("4242424242424242")) {
+        ChooseMethod(TdlgSelectPaymentMethod::pmStripe);
+        OnModal<TdlgStripe_CardPaymentInformation>([ANumber](TdlgStripe_CardPaymentInformation *ADlg) {
+            ADlg->btnTestClick();
+            ADlg->findChild<QLineEdit *>("txtCardNumber")->setText(ANumber);
+            ADlg->findChild<QPushButton *>("btnPayNow")->click();
+        });
+    }
+    void ConfirmReceipt() {
+        OnModal<TdlgPaymentReceipt_EventCreate>([](TdlgPaymentReceipt_EventCreate *ADlg) {
+            ADlg->ConfirmBox()->setChecked(true);
+            ADlg->CloseButton()->click();
+        });
+    }
+
+    // The Yes/No questions asked so far (file choosers are recorded as questions too).
+    QStringList YesNoQuestions() const {
+        QStringList texts;
+        for (const TScriptedUi::TQuestion &q : FUi->Questions())
+            if (q.Kind == TScriptedUi::akYesNo)
+                texts << q.Text;
+        return texts;
+    }
+
+    static std::unique_ptr<TDO_Event_StudentEntry> Student(const QString &AID, const QString &APassword) {
+        auto entry = std::make_unique<TDO_Event_StudentEntry>();
+        entry->SetID(AID);
+        entry->SetPassword(APassword);
+        return entry;
+    }
+
+    // A new event dialog whose fee request has finished.
+    void OpenForCreate(TdlgEventAddEdit &ADlg) {
+        QSignalSpy fee(&ADlg, &TdlgEventAddEdit::FeeRequestFinished);
+        ADlg.Prepare(FConfig, nullptr);
+        QVERIFY(ADlg.IsBusy());
+        QVERIFY(!Child<QPushButton>(ADlg, "btnMain")->isEnabled());
+        QVERIFY(!Child<QLineEdit>(ADlg, "txtName")->isEnabled());
+        ADlg.open();
+        QVERIFY(fee.wait(20000));
+        QCOMPARE(fee.first().first().toBool(), true);
+        QVERIFY(!ADlg.IsBusy());
+    }
+    void FillEvent(TdlgEventAddEdit &ADlg, int AStudents) {
+        Child<QLineEdit>(ADlg, "txtName")->setText(QStringLiteral("Contracts midterm"));
+        Child<QLineEdit>(ADlg, "txtPassword")->setText(QStringLiteral("teach-me"));
+        FUi->QueueOpenFileName(FPdfPath);
+        Child<QPushButton>(ADlg, "btnResource")->click();
+        for (int i = 1; i <= AStudents; ++i)
+            ADlg.Event().Students().AddEntry(
+                Student(QStringLiteral("s%1").arg(i), QStringLiteral("pw%1").arg(i)));
+    }
+
+    // An event stored at the service, open now for a week, with a one-hour duration limit.
+    TDO_Event SeedEvent(const QString &ACode) {
+        TDO_Event event;
+        event.SetID(ACode);
+        event.SetName(QStringLiteral("Torts final"));
+        event.SetPassword(QStringLiteral("instructor"));
+        event.SetCreatedUTC(TClock::NowUTC());
+        event.Covid19().SetAvailabilityStartUTC(TClock::NowUTC().AddMinutes(-5));
+        event.Covid19().SetAvailabilityStopUTC(TClock::NowUTC().AddDays(7));
+        event.Covid19().SetDurationLimit_InMinutes(60);
+        event.Covid19().SetResourceFilename(QStringLiteral("Question.pdf"));
+        event.Covid19().SetResourceFileData(MakeTestPdf());
+        event.Covid19().SetUploadFileExtenstions({QStringLiteral(".pdf")});
+        event.Students().AddEntry(Student(QStringLiteral("alice"), QStringLiteral("a1")));
+        event.Students().AddEntry(Student(QStringLiteral("bob"), QStringLiteral("b2")));
+        return event;
+    }
+
+    // What a student sees when opening the event with the question (this checks the student out).
+    std::unique_ptr<TDO_Event> StudentFetch(const QString &ACode, const QString &AStudent,
+                                            const QString &APassword) {
+        TDO_Event_Request request;
+        request.SetAction(TDO_Event_Request::raFetchForStudent_IncludeResources);
+        request.SetClientVersion(TzovUtil_ApplicationVersion::Version_AsString());
+        request.SetID(ACode);
+        request.SetStudentID(AStudent);
+        request.SetStudentPassword(APassword);
+        request.SetStudentProtectedInfo(QStringLiteral("1234"));
+        std::unique_ptr<TDO_Event> seen;
+        RunAgent<TAgent_Client_Event>(new TAgent_Client_Event(FService.BaseURL(), request),
+                                      [&](TAgent_Client_Event *AAgent) {
+                                          if (AAgent->Event())
+                                              seen = std::make_unique<TDO_Event>(*AAgent->Event());
+                                      });
+        return seen;
+    }
+
+private slots:
+    void initTestCase() {
+        qputenv("HOME", FHome.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (FHome.path() + QStringLiteral("/.config")).toLocal8Bit());
+        QVERIFY2(FService.Start(), qPrintable(FService.ErrorText()));
+        TzovPayment_StripeTool::SetDefaultBaseURL(FService.BaseURL());
+        TzovPayment_StripeTool::SetDefaultTrustedCertificates(
+            TzovPayment_StripeTool::CertificatesFromFile(FService.CertificatePath()));
+        FPdfPath = FHome.filePath(QStringLiteral("Contracts question.pdf"));
+        QFile pdf(FPdfPath);
+        QVERIFY(pdf.open(QIODevice::WriteOnly));
+        pdf.write(MakeTestPdf(1, QStringLiteral("Contracts")));
+    }
+    void cleanupTestCase() {
+        TzovPayment_StripeTool::SetDefaultBaseURL(QString());
+        TzovPayment_StripeTool::SetDefaultTrustedCertificates({});
+    }
+    void init() {
+        FUi = &TScriptedUi::Install();
+        FConfig.SetServerBaseURL(FService.BaseURL());
+        FModalsSeen = 0;
+    }
+    void cleanup() { QTRY_COMPARE_WITH_TIMEOUT(TAgent_Client_Base::RunningCount(), 0, 20000); }
+
+    void createByCard() {
+        TdlgEventAddEdit dlg;
+        OpenForCreate(dlg);
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Create Event"));
+        QCOMPARE(Child<QPushButton>(dlg, "btnMain")->text(), QStringLiteral("Create Event"));
+        QVERIFY(Child<QLineEdit>(dlg, "txtID")->isHidden());
+        QCOMPARE(dlg.PaymentReqs().PaymentProcessor(), TzovPaymentProcessor::ppStripeTest);
+        // A new event opens and closes now, to the minute: the times pass, the rest is missing.
+        const TDO_Event_Covid19 &settings = dlg.Event().Covid19();
+        QVERIFY(settings.AvailabilityStartUTC().IsSet());
+        QCOMPARE(settings.AvailabilityStopUTC(), settings.AvailabilityStartUTC());
+        QCOMPARE(settings.AvailabilityStartUTC().MSecs() % 60000, 0);
+        QCOMPARE(dlg.IssueText(), QString());
+        QVERIFY(!Child<QPushButton>(dlg, "btnMain")->isEnabled());
+
+        FillEvent(dlg, 3);
+        QCOMPARE(Child<QLineEdit>(dlg, "txtResource")->text(), QStringLiteral("Contracts question.pdf"));
+        QVERIFY(Child<QPushButton>(dlg, "btnMain")->isEnabled());
+        QSignalSpy sent(&dlg, &TdlgEventAddEdit::RequestFinished);
+        PayByCard();
+        ConfirmReceipt();
+        Child<QPushButton>(dlg, "btnMain")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 30000);
+        QVERIFY2(FUi->Messages().isEmpty(), qPrintable(FUi->Messages().value(0).Text));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(FModalsSeen, 3);
+        const TDO_Event &created = dlg.Event();
+        QVERIFY(!created.ID().isEmpty());
+        QVERIFY(created.PaymentCharge().ID().startsWith(QLatin1String("ch_")));
+        QCOMPARE(created.Students().Count(), 3);
+        const QString summary =
+            TDO_ClientConfig::ConfigFolder() + QStringLiteral("Your Events/") + created.ID() + ".txt";
+        QVERIFY2(QFile::exists(summary), qPrintable(summary));
+        QCOMPARE(FConfig.BillingAddress().Name(), QStringLiteral("Pat Tester"));
+    }
+
+    void createByCoupon() {
+        QVERIFY(FService.SeedCoupon(QStringLiteral("EVENTCOUPON1"), 1, TProductID::pidCreateEvent,
+                                    TClock::NowUTC().AddDays(30)));
+        TdlgEventAddEdit dlg;
+        OpenForCreate(dlg);
+        FillEvent(dlg, 1);
+        ChooseMethod(TdlgSelectPaymentMethod::pmCouponCode);
+        OnModal<TdlgCouponCode_PaymentInformation>([](TdlgCouponCode_PaymentInformation *ADlg) {
+            ADlg->btnTestClick();
+            ADlg->findChild<QLineEdit *>("txtCouponCode")->setText(QStringLiteral("eventcoupon1"));
+            ADlg->findChild<QPushButton *>("btnRedeem")->click();
+        });
+        ConfirmReceipt();
+        Child<QPushButton>(dlg, "btnMain")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 30000);
+        QVERIFY2(FUi->Messages().isEmpty(), qPrintable(FUi->Messages().value(0).Text));
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QVERIFY(!dlg.Event().ID().isEmpty());
+        QVERIFY(!dlg.Event().PaymentCharge().ID().isEmpty());
+        // No receipt page of its own: the local HTML receipt is written.
+        QVERIFY(QFile::exists(TDO_ClientConfig::ConfigFolder() + QStringLiteral("Your Events/") +
+                              dlg.Event().ID() + QStringLiteral("-Receipt.htm")));
+    }
+
+    // The token is made but the charge is declined: the service refuses the create and nothing is created.
+    void createChargeDeclined() {
+        TdlgEventAddEdit dlg;
+        OpenForCreate(dlg);
+        FillEvent(dlg, 1);
+        QSignalSpy sent(&dlg, &TdlgEventAddEdit::RequestFinished);
+        PayByCard(QStringLiteral("4000000000000341"));
+        Child<QPushButton>(dlg, "btnMain")->click();
+        QVERIFY(sent.wait(30000));
+        QCOMPARE(sent.first().first().toBool(), false);
+        QCOMPARE(FUi->Messages().size(), 1);
+        QCOMPARE(FUi->Messages().first().FirstLine(), QStringLiteral("Unable to create event."));
+        QVERIFY2(FUi->Messages().first().Text.contains(QLatin1String("declined")),
+                 qPrintable(FUi->Messages().first().Text));
+        QVERIFY(dlg.isVisible());
+        QVERIFY(dlg.Event().ID().isEmpty());
+        QVERIFY(!dlg.PaymentMayHaveGoneThrough());
+        // Pressing again starts over with the payment method, without the double-payment question.
+        OnModal<TdlgSelectPaymentMethod>([](TdlgSelectPaymentMethod *ADlg) { ADlg->reject(); });
+        Child<QPushButton>(dlg, "btnMain")->click();
+        QCOMPARE(FModalsSeen, 3);
+        QVERIFY(YesNoQuestions().isEmpty());
+        QVERIFY(dlg.isVisible());
+        FUi->QueueYes();
+        dlg.reject();
+    }
+
+    void studentChecks_data() {
+        QTest::addColumn<int>("students");
+        QTest::addColumn<bool>("withoutPassword");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no students")
+            << 0 << false
+            << "All students must be identified.\nOften instructors add themselves so\n"
+               "they can verify the student experience";
+        QTest::newRow("no password") << 2 << true << "All students must have a password.";
+    }
+    void studentChecks() {
+        QFETCH(int, students);
+        QFETCH(bool, withoutPassword);
+        QFETCH(QString, message);
+        TDO_Event event = SeedEvent(QStringLiteral("CHK001"));
+        event.Students().Initialize();
+        for (int i = 0; i < students; ++i)
+            event.Students().AddEntry(
+                Student(QStringLiteral("s%1").arg(i), withoutPassword && i == 1 ? QString() : "pw"));
+        TdlgEventAddEdit dlg;
+        dlg.Prepare(FConfig, &event);
+        QVERIFY(Child<QPushButton>(dlg, "btnMain")->isEnabled());
+        Child<QPushButton>(dlg, "btnMain")->click();
+        QCOMPARE(FUi->Messages().size(), 1);
+        QCOMPARE(FUi->Messages().first().Text, message);
+        QCOMPARE(FUi->Messages().first().Kind, mkError);
+        QVERIFY(!dlg.IsBusy());
+        QCOMPARE(FModalsSeen, 0);
+    }
+
+    // View / Edit: a student's extra time reaches the student's fetch.
+    void editReachesStudent() {
+        const QString code = QStringLiteral("EDT001");
+        QVERIFY(FService.SeedEvent(SeedEvent(code)));
+        TdlgEventAddEdit dlg;
+        QSignalSpy sent(&dlg, &TdlgEventAddEdit::RequestFinished);
+        TDO_Event opened = SeedEvent(code);
+        dlg.Prepare(FConfig, &opened);
+        QVERIFY(!dlg.IsBusy());
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("View / Edit Event"));
+        QCOMPARE(Child<QPushButton>(dlg, "btnMain")->text(), QStringLiteral("Update Event"));
+        QCOMPARE(Child<QLineEdit>(dlg, "txtID")->text(), QStringLiteral("EDT 001"));
+        QVERIFY(Child<QCheckBox>(dlg, "chkDurationLimit")->isChecked());
+        QCOMPARE(Child<QComboBox>(dlg, "cboHours")->currentText(), QStringLiteral("01"));
+        dlg.Event().Students().FindEntry(QStringLiteral("bob"))->SetAccomodation_Time_InMinutes(30);
+        // The instructor may change the password too: the update authenticates with the one it opened with.
+        Child<QLineEdit>(dlg, "txtPassword")->setText(QStringLiteral("new-secret"));
+        dlg.open();
+        Child<QPushButton>(dlg, "btnMain")->click();
+        QVERIFY(dlg.IsBusy());
+        QVERIFY(sent.wait(20000));
+        QVERIFY2(FUi->Messages().isEmpty(), qPrintable(FUi->Messages().value(0).Text));
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QVERIFY(!dlg.isVisible());
+
+        auto alice = StudentFetch(code, QStringLiteral("alice"), QStringLiteral("a1"));
+        auto bob = StudentFetch(code, QStringLiteral("bob"), QStringLiteral("b2"));
+        QVERIFY(alice && bob);
+        const auto window = [](const TDO_Event &AEvent) {
+            const TDO_Event_StudentEntry &own = *AEvent.Students().Entries().front();
+            return (AEvent.Covid19().SubmissionDeadlineUTC().MSecs() - own.CheckedOutUTC().MSecs()) / 60000;
+        };
+        QCOMPARE(window(*alice), 60);
+        QCOMPARE(window(*bob), 90);
+    }
+
+    // An update refused by the service says so as an update.
+    void updateRefused() {
+        const QString code = QStringLiteral("EDT002");
+        TDO_Event stored = SeedEvent(code);
+        QVERIFY(FService.SeedEvent(stored));
+        TdlgEventAddEdit dlg;
+        dlg.Prepare(FConfig, &stored);
+        // Meanwhile someone else changes the password at the service.
+        stored.SetPassword(QStringLiteral("changed-elsewhere"));
+        QVERIFY(FService.SeedEvent(stored));
+        QSignalSpy sent(&dlg, &TdlgEventAddEdit::RequestFinished);
+        Child<QPushButton>(dlg, "btnMain")->click();
+        QVERIFY(sent.wait(20000));
+        QCOMPARE(FUi->Messages().size(), 1);
+        QCOMPARE(FUi->Messages().first().Text,
+                 QStringLiteral("Unable to update event.\nThe event password is wrong"));
+        QVERIFY(!dlg.PaymentMayHaveGoneThrough());
+    }
+
+    void validation_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("issue");
+        QTest::addColumn<QStringList>("red");
+        QTest::newRow("valid") << "" << true << "" << QStringList();
+        QTest::newRow("no name") << "name" << false << "" << QStringList{"lblName"};
+        QTest::newRow("no password") << "password" << false << "" << QStringList{"lblPassword"};
+        QTest::newRow("no document") << "document" << false << "" << QStringList{"lblResource"};
+        QTest::newRow("no code") << "code" << false << "" << QStringList{"lblID"};
+        QTest::newRow("no open") << "open" << false << "OPEN is required" << QStringList{"lblOpen"};
+        QTest::newRow("no close") << "close" << false << "CLOSE is required"
+                                  << QStringList{"lblOpen", "lblClose"};
+        QTest::newRow("neither") << "open close" << false << "OPEN is required"
+                                 << QStringList{"lblOpen", "lblClose"};
+        QTest::newRow("close before open")
+            << "early" << false << "CLOSE must be later than OPEN" << QStringList{"lblOpen", "lblClose"};
+        QTest::newRow("equal") << "equal" << true << "" << QStringList();
+    }
+    void validation() {
+        QFETCH(QString, change);
+        QFETCH(bool, enabled);
+        QFETCH(QString, issue);
+        QFETCH(QStringList, red);
+        TDO_Event event = SeedEvent(QStringLiteral("VAL001"));
+        TDO_Event_Covid19 &settings = event.Covid19();
+        if (change.contains(QLatin1String("name")))
+            event.SetName(QString());
+        if (change.contains(QLatin1String("password")))
+            event.SetPassword(QString());
+        if (change.contains(QLatin1String("document")))
+            settings.SetResourceFileData(QByteArray());
+        if (change.contains(QLatin1String("code")))
+            event.SetID(QString());
+        if (change.contains(QLatin1String("open")))
+            settings.SetAvailabilityStartUTC(TDateTime());
+        if (change.contains(QLatin1String("close")))
+            settings.SetAvailabilityStopUTC(TDateTime());
+        if (change == QLatin1String("early"))
+            settings.SetAvailabilityStopUTC(settings.AvailabilityStartUTC().AddMinutes(-1));
+        if (change == QLatin1String("equal"))
+            settings.SetAvailabilityStopUTC(settings.AvailabilityStartUTC());
+        TdlgEventAddEdit dlg;
+        dlg.Prepare(FConfig, &event);
+        QCOMPARE(dlg.Validate(), enabled);
+        QCOMPARE(Child<QPushButton>(dlg, "btnMain")->isEnabled(), enabled);
+        QCOMPARE(dlg.IssueText(), issue);
+        for (const char *name : {"lblID", "lblName", "lblPassword", "lblOpen", "lblClose", "lblResource"}) {
+            const QColor color = Child<QLabel>(dlg, name)->palette().color(QPalette::WindowText);
+            const bool marked = color.red() > 100 && color.green() < 50;
+            QVERIFY2(marked == red.contains(QLatin1String(name)), name);
+        }
+    }
+
+    // Picker changes store the local moment as UTC; the event opens where the pickers say.
+    void pickersInLocalTime() {
+        TDO_Event event = SeedEvent(QStringLiteral("PCK001"));
+        TdlgEventAddEdit dlg;
+        dlg.Prepare(FConfig, &event);
+        const TDateTime shownOpen = TDateTime::FromDateAndTime(Child<QDateEdit>(dlg, "dtpOpenDate")->date(),
+                                                               Child<QTimeEdit>(dlg, "dtpOpenTime")->time());
+        QCOMPARE(shownOpen, event.Covid19().AvailabilityStartUTC().UTCToLocal());
+        Child<QDateEdit>(dlg, "dtpCloseDate")->setDate(QDate(2031, 3, 4));
+        Child<QTimeEdit>(dlg, "dtpCloseTime")->setTime(QTime(17, 45));
+        QCOMPARE(dlg.Event().Covid19().AvailabilityStopUTC(),
+                 TDateTime::Encode(2031, 3, 4, 17, 45).LocalToUTC());
+    }
+
+    void durationLists_data() {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("none") << 0 << QStringList{"00", "00", "00"} << false;
+        QTest::newRow("1565") << 1565 << QStringList{"01", "02", "05"} << true;
+        QTest::newRow("7 minutes") << 7 << QStringList{"00", "00", "00"} << true;
+        QTest::newRow("15 days") << 15 * 1440 + 10 << QStringList{"00", "00", "10"} << true;
+    }
+    void durationLists() {
+        QFETCH(int, stored);
+        QFETCH(QStringList, shown);
+        QFETCH(bool, checked);
+        TDO_Event event = SeedEvent(QStringLiteral("DUR001"));
+        event.Covid19().SetDurationLimit_InMinutes(stored);
+        TdlgEventAddEdit dlg;
+        dlg.Prepare(FConfig, &event);
+        QComboBox *days = Child<QComboBox>(dlg, "cboDays");
+        QComboBox *hours = Child<QComboBox>(dlg, "cboHours");
+        QComboBox *minutes = Child<QComboBox>(dlg, "cboMinutes");
+        QCOMPARE((QStringList{days->currentText(), hours->currentText(), minutes->currentText()}), shown);
+        QCOMPARE(Child<QCheckBox>(dlg, "chkDurationLimit")->isChecked(), checked);
+        QCOMPARE(days->isEnabled(), stored > 0);
+        QCOMPARE(dlg.Event().Covid19().DurationLimit_InMinutes(), stored); // showing changes nothing
+
+        Child<QCheckBox>(dlg, "chkDurationLimit")->setChecked(true);
+        QVERIFY(days->isEnabled());
+        days->setCurrentText(QStringLiteral("01"));
+        hours->setCurrentText(QStringLiteral("02"));
+        minutes->setCurrentText(QStringLiteral("05"));
+        QCOMPARE(dlg.Event().Covid19().DurationLimit_InMinutes(), 1565);
+        Child<QCheckBox>(dlg, "chkDurationLimit")->setChecked(false);
+        QCOMPARE(dlg.Event().Covid19().DurationLimit_InMinutes(), 0);
+        QVERIFY(!days->isEnabled());
+        QCOMPARE(days->currentText(), QStringLiteral("00"));
+    }
+
+    void feeRefused_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("426")
+            << 426
+            << "Unable to retrieve fee information.\nPlease upgrade to the latest version of this software.";
+        QTest::newRow("500") << 500 << "Unable to retrieve fee information.\nBroken";
+    }
+    void feeRefused() {
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        TStubHttpServer stub;
+        stub.SetReply(
+            "/", {status, status == 426 ? QByteArray("Upgrade Required") : QByteArray("Broken"), {}, false});
+        FConfig.SetServerBaseURL(stub.BaseURL());
+        TdlgEventAddEdit dlg;
+        QSignalSpy fee(&dlg, &TdlgEventAddEdit::FeeRequestFinished);
+        dlg.Prepare(FConfig, nullptr);
+        dlg.open();
+        QVERIFY(fee.wait(20000));
+        QCOMPARE(fee.first().first().toBool(), false);
+        QCOMPARE(FUi->Messages().size(), 1);
+        QCOMPARE(FUi->Messages().first().Text, message);
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+    }
+
+    // Closing while the fee request runs closes at once; its late completion reaches nobody.
+    void cancelWhileBusy() {
+        TStubHttpServer stub;
+        stub.SetReply("/", {200, "OK", {}, true});
+        FConfig.SetServerBaseURL(stub.BaseURL());
+        TdlgEventAddEdit dlg;
+        QSignalSpy fee(&dlg, &TdlgEventAddEdit::FeeRequestFinished);
+        dlg.Prepare(FConfig, nullptr);
+        dlg.open();
+        QVERIFY(dlg.IsBusy());
+        Child<QPushButton>(dlg, "btnClose")->click();
+        QVERIFY(!dlg.isVisible());
+        QVERIFY(!dlg.IsBusy());
+        QVERIFY(FUi->Questions().isEmpty());
+        stub.close();
+        QTRY_COMPARE_WITH_TIMEOUT(TAgent_Client_Base::RunningCount(), 0, 60000);
+        QCoreApplication::processEvents();
+        QCOMPARE(fee.size(), 0);
+        QVERIFY(FUi->Messages().isEmpty());
+    }
+
+    // A create lost after it was sent may have paid: pressing again asks before paying again.
+    void doublePaymentQuestion() {
+        TdlgEventAddEdit dlg;
+        OpenForCreate(dlg);
+        FillEvent(dlg, 1);
+        TDroppingServer dropper;
+        FConfig.SetServerBaseURL(dropper.BaseURL());
+        QSignalSpy sent(&dlg, &TdlgEventAddEdit::RequestFinished);
+        PayByCard();
+        Child<QPushButton>(dlg, "btnMain")->click();
+        QVERIFY(sent.wait(30000));
+        QCOMPARE(FUi->Messages().size(), 1);
+        QCOMPARE(FUi->Messages().first().FirstLine(), QStringLiteral("Unable to create event."));
+        QVERIFY(dlg.PaymentMayHaveGoneThrough());
+
+        FUi->QueueNo();
+        Child<QPushButton>(dlg, "btnMain")->click();
+        QCOMPARE(YesNoQuestions(), QStringList{TdlgEventAddEdit::Text_PayAgainQuestion()});
+        QCOMPARE(FModalsSeen, 2); // no new payment dialog
+        QVERIFY(dlg.isVisible());
+        QVERIFY(!dlg.IsBusy());
+
+        FUi->QueueYes();
+        OnModal<TdlgSelectPaymentMethod>([](TdlgSelectPaymentMethod *ADlg) { ADlg->reject(); });
+        Child<QPushButton>(dlg, "btnMain")->click();
+        QCOMPARE(FModalsSeen, 3);
+        FUi->QueueYes();
+        dlg.reject();
+        QVERIFY(!dlg.isVisible());
+    }
+
+    void unsavedChanges_data() {
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("edit untouched") << false << false << false;
+        QTest::newRow("edit changed") << false << true << true;
+        QTest::newRow("create untouched") << true << false << false;
+        QTest::newRow("create typed") << true << true << true;
+    }
+    void unsavedChanges() {
+        QFETCH(bool, create);
+        QFETCH(bool, typed);
+        QFETCH(bool, asked);
+        TDO_Event event = SeedEvent(QStringLiteral("UNS001"));
+        TdlgEventAddEdit dlg;
+        if (create)
+            OpenForCreate(dlg);
+        else
+            dlg.Prepare(FConfig, &event);
+        dlg.open();
+        if (typed)
+            Child<QLineEdit>(dlg, "txtName")->setText(QStringLiteral("Something else"));
+        if (asked) {
+            FUi->QueueNo();
+            QTest::keyClick(&dlg, Qt::Key_Escape);
+            QVERIFY(dlg.isVisible());
+            QCOMPARE(YesNoQuestions(), QStringList{TdlgEventAddEdit::Text_DiscardQuestion()});
+            QVERIFY(TdlgEventAddEdit::Text_DiscardQuestion().endsWith(QLatin1String("Proceed?")));
+            FUi->QueueYes();
+        }
+        Child<QPushButton>(dlg, "btnClose")->click();
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(YesNoQuestions().size(), asked ? 2 : 0);
+    }
+};
+
+QTEST_MAIN(TestEventAddEdit)
+#include "tst_eventaddedit.moc"
