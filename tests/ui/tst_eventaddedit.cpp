@@ -553,6 +553,8 @@ private slots:
         QCOMPARE(FUi->Messages().first().FirstLine(), QStringLiteral("Unable to create event."));
         QVERIFY(dlg.PaymentMayHaveGoneThrough());
 
+        // A payment dialog that should not appear is closed at once, so a fault fails here instead of hanging.
+        OnModal<TdlgSelectPaymentMethod>([](TdlgSelectPaymentMethod *ADlg) { ADlg->reject(); });
         FUi->QueueNo();
         Child<QPushButton>(dlg, "btnMain")->click();
         QCOMPARE(YesNoQuestions(), QStringList{TdlgEventAddEdit::Text_PayAgainQuestion()});
@@ -561,7 +563,6 @@ private slots:
         QVERIFY(!dlg.IsBusy());
 
         FUi->QueueYes();
-        OnModal<TdlgSelectPaymentMethod>([](TdlgSelectPaymentMethod *ADlg) { ADlg->reject(); });
         Child<QPushButton>(dlg, "btnMain")->click();
         QCOMPARE(FModalsSeen, 3);
         FUi->QueueYes();
