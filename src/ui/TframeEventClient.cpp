@@ -7,6 +7,7 @@
 #include "net/TAgent_Client_Upload.h"
 #include "ui/TBusyIndicator.h"
 #include "ui/TUiServices.h"
+#include "ui/TUiStyle.h"
 #include "ui/TdlgPasswordPrompt.h"
 #include "ui/TdlgPaymentReceipt_UploadFile.h"
 #include "ui/TfrmDocumentViewer.h"
@@ -31,16 +32,6 @@
 
 namespace {
 
-const QColor BackingEnabled(0x67, 0x8B, 0xC7);
-const QColor BackingDisabled(0x96, 0x96, 0x96);
-const QColor LabelRed(0xCC, 0x00, 0x00);
-
-void SetLabelColor(QLabel *ALabel, const QColor &AColor) {
-    QPalette palette = ALabel->palette();
-    palette.setColor(QPalette::WindowText, AColor);
-    ALabel->setPalette(palette);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -53,11 +44,8 @@ TEventClientHelpPopup::TEventClientHelpPopup(const QString &AText, QWidget *AAnc
     setMargin(8);
     setFrameShape(QFrame::Box);
     setFixedWidth(320);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xE1));
-    palette.setColor(QPalette::WindowText, Qt::black);
-    setPalette(palette);
+    TUiStyle::SetBackground(this, TUiColor::HelpPopup);
+    TUiStyle::SetTextColor(this, TUiColor::Text);
     adjustSize();
     move(AAnchor->mapToGlobal(QPoint(AAnchor->width() + 4, 0)));
     QTimer::singleShot(LifetimeMSecs, this, &QWidget::close);
@@ -157,7 +145,7 @@ void TframeEventClient::BuildControls() {
 
     FGetQuestion = new QPushButton(tr("Get Question"), this);
     FGetQuestion->setObjectName(QStringLiteral("btnGetQuestion"));
-    FGetQuestionBacking = MakeBacking(FGetQuestion, QStringLiteral("pnlGetQuestion"));
+    FGetQuestionBacking = TUiStyle::CreateBacking(FGetQuestion, this, QStringLiteral("pnlGetQuestion"));
     FInstruction = new QLabel(this);
     FInstruction->setObjectName(QStringLiteral("lblInstruction"));
     FInstruction->setWordWrap(true);
@@ -182,7 +170,7 @@ void TframeEventClient::BuildControls() {
 
     FUploadAnswer = new QPushButton(tr("Upload Answer"), this);
     FUploadAnswer->setObjectName(QStringLiteral("btnUploadAnswer"));
-    FUploadAnswerBacking = MakeBacking(FUploadAnswer, QStringLiteral("pnlUploadAnswer"));
+    FUploadAnswerBacking = TUiStyle::CreateBacking(FUploadAnswer, this, QStringLiteral("pnlUploadAnswer"));
 
     FBusy = new TBusyIndicator(this);
     FBusy->setObjectName(QStringLiteral("busyIndicator"));
@@ -207,29 +195,6 @@ void TframeEventClient::BuildControls() {
     connect(FUploadAnswer, &QPushButton::clicked, this, &TframeEventClient::btnUploadAnswerClick);
     connect(FHelpStudentID, &QPushButton::clicked, this, &TframeEventClient::btnHelpStudentIDClick);
     connect(FHelpProtectedInfo, &QPushButton::clicked, this, &TframeEventClient::btnHelpProtectedInfoClick);
-}
-
-QFrame *TframeEventClient::MakeBacking(QPushButton *AButton, const QString &AObjectName) {
-    auto *backing = new QFrame(this);
-    backing->setObjectName(AObjectName);
-    backing->setAutoFillBackground(true);
-    auto *layout = new QHBoxLayout(backing);
-    layout->setContentsMargins(4, 4, 4, 4);
-    AButton->setParent(backing);
-    AButton->setAutoDefault(false);
-    layout->addWidget(AButton);
-    AButton->installEventFilter(this);
-    UpdateBacking(AButton);
-    return backing;
-}
-
-void TframeEventClient::UpdateBacking(QPushButton *AButton) {
-    QWidget *backing = AButton->parentWidget();
-    if (!backing)
-        return;
-    QPalette palette = backing->palette();
-    palette.setColor(QPalette::Window, AButton->isEnabled() ? BackingEnabled : BackingDisabled);
-    backing->setPalette(palette);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -290,10 +255,6 @@ bool TframeEventClient::eventFilter(QObject *AWatched, QEvent *AEvent) {
             btnBrowseAnswerFileClick();
             return true;
         }
-        break;
-    case QEvent::EnabledChange:
-        if (AWatched == FGetQuestion || AWatched == FUploadAnswer)
-            UpdateBacking(static_cast<QPushButton *>(AWatched));
         break;
     default:
         break;
@@ -456,12 +417,12 @@ void TframeEventClient::SetBusy(bool ABusy) {
 
 void TframeEventClient::ResetAnswerFileLabel() {
     FAnswerFileLabel->setText(tr("Answer file"));
-    SetLabelColor(FAnswerFileLabel, Qt::black);
+    TUiStyle::SetTextColor(FAnswerFileLabel, TUiColor::Text);
 }
 
 void TframeEventClient::SetAnswerFileTooLarge() {
     FAnswerFileLabel->setText(tr("Maximum ") + QStringLiteral("1") + tr(" MB"));
-    SetLabelColor(FAnswerFileLabel, LabelRed);
+    TUiStyle::SetTextColor(FAnswerFileLabel, TUiColor::TextInvalid);
     FUploadAnswer->setEnabled(false);
 }
 

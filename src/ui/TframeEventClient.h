@@ -13,6 +13,7 @@ class QFrame;
 class QLineEdit;
 class QPushButton;
 class TBusyIndicator;
+class TButtonBacking;
 class TDO_ClientConfig;
 class TDO_Event_Request;
 
@@ -84,8 +85,6 @@ protected:
 
 private:
     void BuildControls();
-    QFrame *MakeBacking(QPushButton *AButton, const QString &AObjectName);
-    void UpdateBacking(QPushButton *AButton);
     void EnterState(TViewState AState);
     // After a failed fetch no event is held: nothing may be fetched or uploaded on its behalf.
     void HideEventActions();
@@ -134,12 +133,12 @@ private:
     QLabel *FAnswerDue;
     QLabel *FInstruction;
     QPushButton *FGetQuestion;
-    QFrame *FGetQuestionBacking;
+    TButtonBacking *FGetQuestionBacking;
     QWidget *FAnswerRow;
     QLabel *FAnswerFileLabel;
     QLineEdit *FAnswerFile;
     QPushButton *FBrowseAnswerFile;
     QPushButton *FUploadAnswer;
-    QFrame *FUploadAnswerBacking;
+    TButtonBacking *FUploadAnswerBacking;
     TBusyIndicator *FBusy;
 };
