@@ -1,5 +1,6 @@
 #include "TdlgAbout.h"
 
+#include "ui/TUiStyle.h"
 #include "util/TzovUtil_ApplicationVersion.h"
 
 #include <QFont>
@@ -17,10 +18,7 @@ TdlgAbout::TdlgAbout(QWidget *AParent) : QDialog(AParent) {
 
     auto *title = new QLabel(tr("Tavix Corlan"), this);
     title->setObjectName(QStringLiteral("lblTitle"));
-    QFont f = title->font();
-    f.setPointSizeF(f.pointSizeF() * 2.0);
-    f.setBold(true);
-    title->setFont(f);
+    TUiStyle::ScaleFont(title, 2.0, true);
 
     lblVersion = new QLabel(this);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
@@ -38,9 +36,7 @@ TdlgAbout::TdlgAbout(QWidget *AParent) : QDialog(AParent) {
 
     txtServerBaseURL = new QLineEdit(this);
     txtServerBaseURL->setObjectName(QStringLiteral("txtServerBaseURL"));
-    txtServerBaseURL->setReadOnly(true);
-    txtServerBaseURL->setFrame(false);
-    txtServerBaseURL->setStyleSheet(QStringLiteral("QLineEdit { color: #808080; background: transparent; }"));
+    TUiStyle::SetMutedField(txtServerBaseURL);
 
     auto *btnClose = new QPushButton(tr("Close"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));

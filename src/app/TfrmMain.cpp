@@ -7,8 +7,8 @@
 #include "data/TDO_Event_WithUploadedList.h"
 #include "net/TAgent_Client_CheckVersion.h"
 #include "ui/TBrandingStrip.h"
-#include "ui/THeaderBand.h"
 #include "ui/TUiServices.h"
+#include "ui/TUiStyle.h"
 #include "ui/TdlgEventClient.h"
 #include "ui/TdlgEventFiles.h"
 #include "ui/TdlgEventOpen.h"
@@ -65,17 +65,17 @@ TDO_ClientConfig &TfrmMain::ClientConfig() { return FClientConfig->Config(); }
 bool TfrmMain::IsVersionCheckRunning() const { return !FAgent.isNull(); }
 
 void TfrmMain::FormCreate() {
-    THeaderBand::ApplyWindowBackground(this);
+    TUiStyle::ApplyWindowBackground(this);
 
     // The header band: product name at the left, the product line and the maker at the right, the banner
     // at its lower left.
     QGridLayout *bandLayout = nullptr;
-    auto *band = THeaderBand::Create(this, QMargins(16, 12, 16, 10), &bandLayout);
-    auto *logo = THeaderBand::CreateLabel(tr("Tavix"), band, 2.4, true, "white");
+    auto *band = TUiStyle::CreateHeaderBand(this, QMargins(16, 12, 16, 10), &bandLayout);
+    auto *logo = TUiStyle::CreateHeaderLabel(tr("Tavix"), band, 2.4, true);
     logo->setObjectName(QStringLiteral("imgLogo"));
-    auto *product = THeaderBand::CreateLabel(tr("Corlan"), band, 1.6, false, "white");
+    auto *product = TUiStyle::CreateHeaderLabel(tr("Corlan"), band, 1.6, false);
     product->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto *maker = THeaderBand::CreateLabel(tr("by Tavix"), band, 0.8, false, "#B0B0B0");
+    auto *maker = TUiStyle::CreateHeaderLabel(tr("by Tavix"), band, 0.8, false, TUiColor::HeaderMakerText);
     maker->setAlignment(Qt::AlignRight | Qt::AlignTop);
     rectBrand = new TBrandingStrip(band);
     rectBrand->setObjectName(QStringLiteral("rectBrand"));
@@ -109,10 +109,7 @@ void TfrmMain::FormCreate() {
         first = false;
         auto *button = new QRadioButton(c.Text, choices);
         button->setObjectName(QString::fromLatin1(c.Name));
-        QFont f = button->font();
-        f.setPointSizeF(f.pointSizeF() * 1.5);
-        f.setBold(true);
-        button->setFont(f);
+        TUiStyle::ScaleFont(button, 1.5, true);
         auto *description = new QLabel(c.Description, choices);
         description->setObjectName(QString::fromLatin1(c.Name) + QStringLiteral("Description"));
         description->setContentsMargins(32, 0, 0, 4);
@@ -127,26 +124,14 @@ void TfrmMain::FormCreate() {
     btnSelect->setObjectName(QStringLiteral("btnSelect"));
     btnSelect->setDefault(true);
     btnSelect->setMinimumSize(140, 40);
-    {
-        QFont f = btnSelect->font();
-        f.setPointSizeF(f.pointSizeF() * 1.4);
-        f.setBold(true);
-        btnSelect->setFont(f);
-    }
-    btnSelect->setStyleSheet(QStringLiteral("QPushButton { background: #228B22; color: white; border: 1px solid #1A6B1A;"
-                                            " border-radius: 4px; padding: 6px 24px; }"
-                                            "QPushButton:pressed { background: #1A6B1A; }"
-                                            "QPushButton:focus { border: 2px solid #0F3F0F; }"));
+    TUiStyle::ScaleFont(btnSelect, 1.4, true);
+    TUiStyle::SetButtonFace(btnSelect, TUiColor::ActionGreen);
     connect(btnSelect, &QPushButton::clicked, this, &TfrmMain::btnSelectClick);
 
     lblVersion = new QLabel(this);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
-    {
-        QFont f = lblVersion->font();
-        f.setPointSizeF(f.pointSizeF() * 0.85);
-        lblVersion->setFont(f);
-    }
-    lblVersion->setStyleSheet(QStringLiteral("color: #808080;"));
+    TUiStyle::ScaleFont(lblVersion, 0.85);
+    TUiStyle::SetTextColor(lblVersion, TUiColor::TextMuted);
     lblVersion->setText(tr("v") + TzovUtil_ApplicationVersion::Version_AsString());
     lblVersion->setToolTip(tr("Double-click for details"));
     lblVersion->installEventFilter(this);

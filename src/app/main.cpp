@@ -3,6 +3,8 @@
 #include "net/TAgent_Client_Base.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QThreadPool>
 
 #include <cstdlib>
 #include <memory>
@@ -17,9 +19,12 @@ int main(int argc, char *argv[]) {
     const int Result = App.exec();
     MainWindow.reset();
 
-    // A request still under way must not outlive the objects it uses; when one does not end in time it is
-    // left to the operating system and the process ends without further clean-up.
-    if (!TAgent_Client_Base::WaitForAll(3000))
+    // A request or file read still under way must not outlive the objects it uses; when one does not end in
+    // time it is left to the operating system and the process ends without further clean-up (the
+    // application's own exit would wait for the thread pool without a limit).
+    const QDeadlineTimer deadline(3000);
+    if (!TAgent_Client_Base::WaitForAll(int(deadline.remainingTime())) ||
+        !QThreadPool::globalInstance()->waitForDone(int(deadline.remainingTime())))
         std::_Exit(Result);
     return Result;
 }

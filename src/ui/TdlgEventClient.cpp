@@ -5,6 +5,7 @@
 #include "ui/TBrandingStrip.h"
 #include "ui/TBusyIndicator.h"
 #include "ui/TUiServices.h"
+#include "ui/TUiStyle.h"
 #include "ui/TframeEventClient.h"
 
 #include <QLabel>
@@ -26,10 +27,7 @@ TdlgEventClient::TdlgEventClient(TDO_ClientConfig &AClientConfig, QWidget *APare
 
     FBanner = new QLabel(tr("Velmar"), this);
     FBanner->setObjectName(QStringLiteral("lblBanner"));
-    QFont bannerFont = FBanner->font();
-    bannerFont.setBold(true);
-    bannerFont.setPointSizeF(bannerFont.pointSizeF() * 1.6);
-    FBanner->setFont(bannerFont);
+    TUiStyle::ScaleFont(FBanner, 1.6, true);
     FBanner->setMargin(6);
 
     FBusy = new TBusyIndicator(this);

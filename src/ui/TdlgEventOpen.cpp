@@ -8,9 +8,9 @@
 #include "net/TAgent_Client_Event.h"
 #include "ui/TBrandingStrip.h"
 #include "ui/TBusyIndicator.h"
-#include "ui/THeaderBand.h"
 #include "ui/TShowHideButton.h"
 #include "ui/TUiServices.h"
+#include "ui/TUiStyle.h"
 #include "util/TzovUtil_ApplicationVersion.h"
 
 #include <QFrame>
@@ -45,14 +45,14 @@ TdlgEventOpen::TdlgEventOpen(QWidget *AParent)
     setObjectName(QStringLiteral("dlgEventOpen"));
     setWindowTitle(tr("Specify Event"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    THeaderBand::ApplyWindowBackground(this);
+    TUiStyle::ApplyWindowBackground(this);
 
     QGridLayout *bandLayout = nullptr;
-    auto *band = THeaderBand::Create(this, QMargins(14, 10, 14, 8), &bandLayout);
-    auto *logo = THeaderBand::CreateLabel(tr("Tavix"), band, 1.8, true, "white");
-    auto *title = THeaderBand::CreateLabel(tr("Specify Event"), band, 1.5, true, "white");
+    auto *band = TUiStyle::CreateHeaderBand(this, QMargins(14, 10, 14, 8), &bandLayout);
+    auto *logo = TUiStyle::CreateHeaderLabel(tr("Tavix"), band, 1.8, true);
+    auto *title = TUiStyle::CreateHeaderLabel(tr("Specify Event"), band, 1.5, true);
     title->setAlignment(Qt::AlignCenter);
-    auto *maker = THeaderBand::CreateLabel(tr("by Tavix"), band, 0.8, false, "#B0B0B0");
+    auto *maker = TUiStyle::CreateHeaderLabel(tr("by Tavix"), band, 0.8, false, TUiColor::HeaderMakerText);
     maker->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     rectBrand = new TBrandingStrip(band);
     rectBrand->setObjectName(QStringLiteral("rectBrand"));
@@ -64,13 +64,10 @@ TdlgEventOpen::TdlgEventOpen(QWidget *AParent)
 
     lblID = new QLabel(tr("Event Code"), this);
     lblID->setObjectName(QStringLiteral("lblID"));
-    QFont big = lblID->font();
-    big.setPointSizeF(big.pointSizeF() * 1.4);
-    big.setBold(true);
-    lblID->setFont(big);
+    TUiStyle::ScaleFont(lblID, 1.4, true);
     txtID = new QLineEdit(this);
     txtID->setObjectName(QStringLiteral("txtID"));
-    txtID->setFont(big);
+    TUiStyle::ScaleFont(txtID, 1.4, true);
     txtID->setAlignment(Qt::AlignCenter);
     txtID->setMinimumWidth(260);
     txtID->installEventFilter(this);
@@ -92,9 +89,7 @@ TdlgEventOpen::TdlgEventOpen(QWidget *AParent)
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
     btnOK->setMinimumWidth(100);
-    btnOK->setStyleSheet(QStringLiteral("QPushButton { background: #678BC7; color: white; border: 1px solid #4F6FA5;"
-                                        " border-radius: 3px; padding: 5px 18px; }"
-                                        "QPushButton:disabled { background: #969696; border-color: #808080; }"));
+    TUiStyle::SetButtonFace(btnOK, TUiColor::ActionBlue);
     connect(btnOK, &QPushButton::clicked, this, &TdlgEventOpen::btnOKClick);
 
     aniBusy = new TBusyIndicator(this);

@@ -3,6 +3,7 @@
 #include "data/TDO_ClientConfig.h"
 #include "ui/TBrandingStrip.h"
 #include "ui/TUiServices.h"
+#include "ui/TUiStyle.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -52,10 +53,7 @@ TdlgPaymentReceipt_Base::TdlgPaymentReceipt_Base(QWidget *AParent) : QDialog(APa
     FDescription->setMargin(8);
     FHeading = new QLabel(this);
     FHeading->setObjectName(QStringLiteral("lblHeading"));
-    QFont headingFont = FHeading->font();
-    headingFont.setBold(true);
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.4);
-    FHeading->setFont(headingFont);
+    TUiStyle::ScaleFont(FHeading, 1.4, true);
 
     FFields = new QGridLayout;
     FNotice = new QLabel(this);
@@ -103,7 +101,8 @@ void TdlgPaymentReceipt_Base::SetTexts(const TTexts &ATexts) {
     QStringList html;
     for (int i = 0; i < ATexts.Notice.size(); ++i) {
         const QString line = ATexts.Notice.at(i).toHtmlEscaped();
-        html << (i == 0 ? QStringLiteral("<b style=\"color:#000000\">%1</b>").arg(line) : line);
+        html << (i == 0 ? QStringLiteral("<b style=\"color:%1\">%2</b>").arg(TUiStyle::HtmlColor(TUiColor::Text), line)
+                        : line);
     }
     FNotice->setText(html.join(QStringLiteral("<br>")));
     FCopy->setText(ATexts.CopyCaption);

@@ -7,6 +7,7 @@
 #include "net/TAgent_Client_Upload.h"
 #include "ui/TBusyIndicator.h"
 #include "ui/TUiServices.h"
+#include "ui/TUiStyle.h"
 #include "ui/TdlgPasswordPrompt.h"
 #include "ui/TdlgPaymentReceipt_UploadFile.h"
 #include "ui/TfrmDocumentViewer.h"
@@ -23,25 +24,9 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <memory>
-
-namespace {
-
-const QColor BackingEnabled(0x67, 0x8B, 0xC7);
-const QColor BackingDisabled(0x96, 0x96, 0x96);
-const QColor LabelRed(0xCC, 0x00, 0x00);
-
-void SetLabelColor(QLabel *ALabel, const QColor &AColor) {
-    QPalette palette = ALabel->palette();
-    palette.setColor(QPalette::WindowText, AColor);
-    ALabel->setPalette(palette);
-}
-
-} // namespace
+#include <QtConcurrent/QtConcurrentRun>
 
 // ---------------------------------------------------------------------------------------------------------------
 
@@ -53,11 +38,8 @@ TEventClientHelpPopup::TEventClientHelpPopup(const QString &AText, QWidget *AAnc
     setMargin(8);
     setFrameShape(QFrame::Box);
     setFixedWidth(320);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xE1));
-    palette.setColor(QPalette::WindowText, Qt::black);
-    setPalette(palette);
+    TUiStyle::SetBackground(this, TUiColor::HelpPopup);
+    TUiStyle::SetTextColor(this, TUiColor::Text);
     adjustSize();
     move(AAnchor->mapToGlobal(QPoint(AAnchor->width() + 4, 0)));
     QTimer::singleShot(LifetimeMSecs, this, &QWidget::close);
@@ -71,6 +53,9 @@ void TEventClientHelpPopup::mousePressEvent(QMouseEvent *) {
 
 TframeEventClient::TframeEventClient(QWidget *AParent) : QWidget(AParent) {
     setObjectName(QStringLiteral("frameEventClient"));
+    FReadWatcher = new QFutureWatcher<TAnswerFileRead>(this);
+    connect(FReadWatcher, &QFutureWatcherBase::finished, this,
+            [this] { AnswerFileRead(FReadWatcher->result()); });
     BuildControls();
     EnterState(vsEntry);
     setVisible(false);
@@ -79,6 +64,7 @@ TframeEventClient::TframeEventClient(QWidget *AParent) : QWidget(AParent) {
 TframeEventClient::~TframeEventClient() {
     // No completion may reach a destroyed frame.
     CancelRequest();
+    FReadWatcher->disconnect(this);
     if (FHelp)
         FHelp->close();
 }
@@ -96,6 +82,20 @@ QString TframeEventClient::Text_HelpProtectedInfo() {
 }
 
 void TframeEventClient::BuildControls() {
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(BuildEntry());
+    layout->addWidget(BuildDetails());
+    BuildActions();
+    layout->addWidget(FGetQuestionBacking, 0, Qt::AlignLeft);
+    layout->addWidget(FInstruction);
+    layout->addWidget(BuildAnswerRow());
+    layout->addWidget(FUploadAnswerBacking, 0, Qt::AlignLeft);
+    layout->addWidget(FBusy, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    ConnectControls();
+}
+
+QLayout *TframeEventClient::BuildEntry() {
     auto makeEdit = [this](const char *AName) {
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QLatin1String(AName));
@@ -135,7 +135,10 @@ void TframeEventClient::BuildControls() {
     entry->addWidget(FProtectedInfo, 2, 1);
     entry->addWidget(FHelpProtectedInfo, 2, 2);
     entry->addWidget(FEnter, 3, 1, Qt::AlignLeft);
+    return entry;
+}
 
+QWidget *TframeEventClient::BuildDetails() {
     FDetails = new QWidget(this);
     FDetails->setObjectName(QStringLiteral("pnlDetails"));
     auto makeValue = [this](const char *AName) {
@@ -154,14 +157,10 @@ void TframeEventClient::BuildControls() {
     details->addRow(tr("Question OPEN"), FQuestionOpen);
     details->addRow(tr("Question CLOSE"), FQuestionClose);
     details->addRow(tr("Answer DUE"), FAnswerDue);
+    return FDetails;
+}
 
-    FGetQuestion = new QPushButton(tr("Get Question"), this);
-    FGetQuestion->setObjectName(QStringLiteral("btnGetQuestion"));
-    FGetQuestionBacking = MakeBacking(FGetQuestion, QStringLiteral("pnlGetQuestion"));
-    FInstruction = new QLabel(this);
-    FInstruction->setObjectName(QStringLiteral("lblInstruction"));
-    FInstruction->setWordWrap(true);
-
+QWidget *TframeEventClient::BuildAnswerRow() {
     FAnswerRow = new QWidget(this);
     FAnswerRow->setObjectName(QStringLiteral("pnlAnswerFile"));
     FAnswerFileLabel = new QLabel(tr("Answer file"), FAnswerRow);
@@ -179,24 +178,24 @@ void TframeEventClient::BuildControls() {
     answerRow->addWidget(FAnswerFileLabel);
     answerRow->addWidget(FAnswerFile, 1);
     answerRow->addWidget(FBrowseAnswerFile);
+    return FAnswerRow;
+}
 
+void TframeEventClient::BuildActions() {
+    FGetQuestion = new QPushButton(tr("Get Question"), this);
+    FGetQuestion->setObjectName(QStringLiteral("btnGetQuestion"));
+    FGetQuestionBacking = TUiStyle::CreateBacking(FGetQuestion, this, QStringLiteral("pnlGetQuestion"));
+    FInstruction = new QLabel(this);
+    FInstruction->setObjectName(QStringLiteral("lblInstruction"));
+    FInstruction->setWordWrap(true);
     FUploadAnswer = new QPushButton(tr("Upload Answer"), this);
     FUploadAnswer->setObjectName(QStringLiteral("btnUploadAnswer"));
-    FUploadAnswerBacking = MakeBacking(FUploadAnswer, QStringLiteral("pnlUploadAnswer"));
-
+    FUploadAnswerBacking = TUiStyle::CreateBacking(FUploadAnswer, this, QStringLiteral("pnlUploadAnswer"));
     FBusy = new TBusyIndicator(this);
     FBusy->setObjectName(QStringLiteral("busyIndicator"));
+}
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(entry);
-    layout->addWidget(FDetails);
-    layout->addWidget(FGetQuestionBacking, 0, Qt::AlignLeft);
-    layout->addWidget(FInstruction);
-    layout->addWidget(FAnswerRow);
-    layout->addWidget(FUploadAnswerBacking, 0, Qt::AlignLeft);
-    layout->addWidget(FBusy, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-
+void TframeEventClient::ConnectControls() {
     connect(FEventCode, &QLineEdit::textChanged, this, &TframeEventClient::FieldChanged);
     connect(FStudentIDEdit, &QLineEdit::textChanged, this, &TframeEventClient::FieldChanged);
     connect(FProtectedInfo, &QLineEdit::textChanged, this, &TframeEventClient::FieldChanged);
@@ -207,29 +206,6 @@ void TframeEventClient::BuildControls() {
     connect(FUploadAnswer, &QPushButton::clicked, this, &TframeEventClient::btnUploadAnswerClick);
     connect(FHelpStudentID, &QPushButton::clicked, this, &TframeEventClient::btnHelpStudentIDClick);
     connect(FHelpProtectedInfo, &QPushButton::clicked, this, &TframeEventClient::btnHelpProtectedInfoClick);
-}
-
-QFrame *TframeEventClient::MakeBacking(QPushButton *AButton, const QString &AObjectName) {
-    auto *backing = new QFrame(this);
-    backing->setObjectName(AObjectName);
-    backing->setAutoFillBackground(true);
-    auto *layout = new QHBoxLayout(backing);
-    layout->setContentsMargins(4, 4, 4, 4);
-    AButton->setParent(backing);
-    AButton->setAutoDefault(false);
-    layout->addWidget(AButton);
-    AButton->installEventFilter(this);
-    UpdateBacking(AButton);
-    return backing;
-}
-
-void TframeEventClient::UpdateBacking(QPushButton *AButton) {
-    QWidget *backing = AButton->parentWidget();
-    if (!backing)
-        return;
-    QPalette palette = backing->palette();
-    palette.setColor(QPalette::Window, AButton->isEnabled() ? BackingEnabled : BackingDisabled);
-    backing->setPalette(palette);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -291,10 +267,6 @@ bool TframeEventClient::eventFilter(QObject *AWatched, QEvent *AEvent) {
             return true;
         }
         break;
-    case QEvent::EnabledChange:
-        if (AWatched == FGetQuestion || AWatched == FUploadAnswer)
-            UpdateBacking(static_cast<QPushButton *>(AWatched));
-        break;
     default:
         break;
     }
@@ -346,7 +318,7 @@ QString TframeEventClient::AnswerDueText(const TDO_Event &AEvent) {
     case TDO_Event::lcmLONGERthanDurationLimit:
         if (settings.SubmissionDeadlineUTC().IsSet())
             return LocalTimeText(settings.SubmissionDeadlineUTC());
-        return QString::number(settings.DurationLimit_InMinutes()) + tr(" minutes after getting question");
+        return tr("%1 minutes after getting question").arg(settings.DurationLimit_InMinutes());
     default:
         return QString();
     }
@@ -456,12 +428,12 @@ void TframeEventClient::SetBusy(bool ABusy) {
 
 void TframeEventClient::ResetAnswerFileLabel() {
     FAnswerFileLabel->setText(tr("Answer file"));
-    SetLabelColor(FAnswerFileLabel, Qt::black);
+    TUiStyle::SetTextColor(FAnswerFileLabel, TUiColor::Text);
 }
 
 void TframeEventClient::SetAnswerFileTooLarge() {
-    FAnswerFileLabel->setText(tr("Maximum ") + QStringLiteral("1") + tr(" MB"));
-    SetLabelColor(FAnswerFileLabel, LabelRed);
+    FAnswerFileLabel->setText(tr("Maximum %1 MB").arg(MaxAnswerFileBytes / 1048576));
+    TUiStyle::SetTextColor(FAnswerFileLabel, TUiColor::TextInvalid);
     FUploadAnswer->setEnabled(false);
 }
 
@@ -491,8 +463,7 @@ void TframeEventClient::btnBrowseAnswerFileClick() {
         patterns << QStringLiteral("*") + extension;
     if (patterns.isEmpty())
         patterns << QStringLiteral("*");
-    const QString filter =
-        tr("Document") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    const QString filter = tr("Document (%1)").arg(patterns.join(QLatin1Char(' ')));
     const QString path = Ui().GetOpenFileName(this, tr("Select File to Upload"), QString(), filter);
     if (!path.isEmpty())
         FAnswerFile->setText(path);
@@ -503,45 +474,38 @@ void TframeEventClient::btnUploadAnswerClick() {
         FUploadAnswer->setEnabled(false);
         return;
     }
-    // The file is read on a worker thread (bounded by the limit) so a slow disk cannot freeze the window;
+    // The file is read on a pool thread (bounded by the limit) so a slow disk cannot freeze the window;
     // its size is checked again on what was actually read, as the file may have changed meanwhile.
     CancelRequest();
     SetBusy(true);
     FReading = true;
-    const quint64 serial = ++FReadSerial;
-    const QString path = FAnswerFile->text();
-    struct TResult {
-        QByteArray Data;
-        bool OK = false;
-        bool TooLarge = false;
-    };
-    auto result = std::make_shared<TResult>();
-    QThread *reader = QThread::create([path, result] {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return;
-        result->Data = file.read(MaxAnswerFileBytes + 1);
-        result->OK = file.error() == QFileDevice::NoError;
-        result->TooLarge = result->Data.size() > MaxAnswerFileBytes;
-    });
-    connect(reader, &QThread::finished, reader, &QObject::deleteLater);
-    connect(reader, &QThread::finished, this, [this, serial, path, result] {
-        AnswerFileRead(serial, path, result->Data, result->OK, result->TooLarge);
-    });
-    reader->start();
+    FReadWatcher->setFuture(
+        QtConcurrent::run(&TframeEventClient::ReadAnswerFile, ++FReadSerial, FAnswerFile->text()));
 }
 
-void TframeEventClient::AnswerFileRead(quint64 ASerial, const QString &APath, const QByteArray &AData,
-                                       bool AOK, bool ATooLarge) {
-    if (ASerial != FReadSerial)
+TframeEventClient::TAnswerFileRead TframeEventClient::ReadAnswerFile(quint64 ASerial, const QString &APath) {
+    TAnswerFileRead result;
+    result.Serial = ASerial;
+    result.Path = APath;
+    QFile file(APath);
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    result.Data = file.read(MaxAnswerFileBytes + 1);
+    result.OK = file.error() == QFileDevice::NoError;
+    result.TooLarge = result.Data.size() > MaxAnswerFileBytes;
+    return result;
+}
+
+void TframeEventClient::AnswerFileRead(const TAnswerFileRead &ARead) {
+    if (ARead.Serial != FReadSerial)
         return;
     FReading = false;
     SetBusy(false);
-    if (ATooLarge) {
+    if (ARead.TooLarge) {
         SetAnswerFileTooLarge();
         return;
     }
-    if (!AOK || AData.isEmpty() || !IsEventHeld()) {
+    if (!ARead.OK || ARead.Data.isEmpty() || !IsEventHeld()) {
         Ui().ShowError(this, tr("Unable to upload file."), tr("The answer file could not be read."));
         emit RequestFinished();
         return;
@@ -551,8 +515,8 @@ void TframeEventClient::AnswerFileRead(quint64 ASerial, const QString &APath, co
     request.SetEventID(FEvent.ID());
     request.SetStudentID(FStudentIDEdit->text().trimmed());
     request.SetProtectedInfo(FProtectedInfo->text().trimmed());
-    request.SetFilename(QFileInfo(APath).fileName());
-    request.SetFileData(AData);
+    request.SetFilename(QFileInfo(ARead.Path).fileName());
+    request.SetFileData(ARead.Data);
     request.SetCustomerID(FClientConfig ? FClientConfig->CustomerID() : QString());
     request.SetClientVersion(TzovUtil_ApplicationVersion::Version_AsString());
     request.SetPassword(FStudentPassword);

@@ -5,14 +5,17 @@
 #include "net/TAgent_Client_Base.h"
 #include "ui/TfrmDocumentViewer.h"
 
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
 class QFrame;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class TBusyIndicator;
+class TButtonBacking;
 class TDO_ClientConfig;
 class TDO_Event_Request;
 
@@ -84,8 +87,15 @@ protected:
 
 private:
     void BuildControls();
-    QFrame *MakeBacking(QPushButton *AButton, const QString &AObjectName);
-    void UpdateBacking(QPushButton *AButton);
+    // The three identification fields with their help buttons and "Enter".
+    QLayout *BuildEntry();
+    // The fetched event's name and times.
+    QWidget *BuildDetails();
+    // "Answer file" with its field and "..." button.
+    QWidget *BuildAnswerRow();
+    // "Get Question" and "Upload Answer" on their backings, the instruction line and the busy indicator.
+    void BuildActions();
+    void ConnectControls();
     void EnterState(TViewState AState);
     // After a failed fetch no event is held: nothing may be fetched or uploaded on its behalf.
     void HideEventActions();
@@ -101,8 +111,17 @@ private:
     void SendFetch(const TDO_Event_Request &ARequest);
     void EventCompleted(TAgent_Client_Base *ASender);
     void UploadCompleted(TAgent_Client_Base *ASender);
-    void AnswerFileRead(quint64 ASerial, const QString &APath, const QByteArray &AData, bool AOK,
-                        bool ATooLarge);
+    // What a background read of the answer file found; Serial tells a stale read from the current one.
+    struct TAnswerFileRead {
+        quint64 Serial = 0;
+        QString Path;
+        QByteArray Data;
+        bool OK = false;
+        bool TooLarge = false;
+    };
+    // Runs on a pool thread: reads at most one byte beyond the limit, touching nothing of the frame.
+    static TAnswerFileRead ReadAnswerFile(quint64 ASerial, const QString &APath);
+    void AnswerFileRead(const TAnswerFileRead &ARead);
     void OpenQuestion();
     void ShowHelp(QWidget *AAnchor, const QString &AText);
     QString FilterTyped(QObject *AField, const QString &AText) const;
@@ -118,28 +137,30 @@ private:
     // Answer files are read off the UI thread; a result whose serial is stale is dropped.
     quint64 FReadSerial = 0;
     bool FReading = false;
+    // Owned by the frame, so a read's completion can never reach a destroyed frame.
+    QFutureWatcher<TAnswerFileRead> *FReadWatcher = nullptr;
     QPointer<TfrmDocumentViewer> FViewer;
     QPointer<TEventClientHelpPopup> FHelp;
 
-    QLineEdit *FEventCode;
-    QLineEdit *FStudentIDEdit;
-    QLineEdit *FProtectedInfo;
-    QPushButton *FHelpStudentID;
-    QPushButton *FHelpProtectedInfo;
-    QPushButton *FEnter;
-    QWidget *FDetails;
-    QLabel *FEventName;
-    QLabel *FQuestionOpen;
-    QLabel *FQuestionClose;
-    QLabel *FAnswerDue;
-    QLabel *FInstruction;
-    QPushButton *FGetQuestion;
-    QFrame *FGetQuestionBacking;
-    QWidget *FAnswerRow;
-    QLabel *FAnswerFileLabel;
-    QLineEdit *FAnswerFile;
-    QPushButton *FBrowseAnswerFile;
-    QPushButton *FUploadAnswer;
-    QFrame *FUploadAnswerBacking;
-    TBusyIndicator *FBusy;
+    QLineEdit *FEventCode = nullptr;
+    QLineEdit *FStudentIDEdit = nullptr;
+    QLineEdit *FProtectedInfo = nullptr;
+    QPushButton *FHelpStudentID = nullptr;
+    QPushButton *FHelpProtectedInfo = nullptr;
+    QPushButton *FEnter = nullptr;
+    QWidget *FDetails = nullptr;
+    QLabel *FEventName = nullptr;
+    QLabel *FQuestionOpen = nullptr;
+    QLabel *FQuestionClose = nullptr;
+    QLabel *FAnswerDue = nullptr;
+    QLabel *FInstruction = nullptr;
+    QPushButton *FGetQuestion = nullptr;
+    TButtonBacking *FGetQuestionBacking = nullptr;
+    QWidget *FAnswerRow = nullptr;
+    QLabel *FAnswerFileLabel = nullptr;
+    QLineEdit *FAnswerFile = nullptr;
+    QPushButton *FBrowseAnswerFile = nullptr;
+    QPushButton *FUploadAnswer = nullptr;
+    TButtonBacking *FUploadAnswerBacking = nullptr;
+    TBusyIndicator *FBusy = nullptr;
 };

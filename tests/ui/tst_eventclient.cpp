@@ -22,7 +22,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
@@ -57,6 +59,7 @@ private slots:
     void startupCheckFailureCloses();
     void closingWhileQuestionOpenIsRefused();
     void destroyedDuringRequestIgnoresCompletion();
+    void closedDuringAnswerFileReadIgnoresIt();
 
 private:
     template <class T> T *Child(QWidget *AParent, const char *AName) {
@@ -643,6 +646,43 @@ void tst_eventclient::destroyedDuringRequestIgnoresCompletion() {
     dlg.reset(); // the running fetch is abandoned; its completion must reach nobody
     QVERIFY(QTest::qWaitFor([] { return TAgent_Client_Base::RunningCount() == 0; }, RequestTimeout));
     QTest::qWait(50);
+    QVERIFY(FUi->Messages().isEmpty());
+}
+
+void tst_eventclient::closedDuringAnswerFileReadIgnoresIt() {
+    // The pool is held up so that the window closes while the read is still due; when the read then runs,
+    // its result must reach nobody: no upload, no message, no crash.
+    const QString answerPath = WriteFile(QStringLiteral("late.pdf"), 100);
+    auto dlg = std::make_unique<TdlgEventClient>(FConfig);
+    QSignalSpy checked(dlg.get(), &TdlgEventClient::CheckFinished);
+    dlg->show();
+    QVERIFY(checked.wait(RequestTimeout));
+    TframeEventClient &frame = *dlg->Frame();
+    QVERIFY(Enter(frame, QStringLiteral("OPEN01"), QStringLiteral("alice"), QStringLiteral("1234")));
+    FUi->QueueOpenFileName(answerPath);
+    Child<QPushButton>(&frame, "btnBrowseAnswerFile")->click();
+
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore gate;
+    QSemaphore blocked;
+    pool->start([&] {
+        blocked.release();
+        gate.acquire();
+    });
+    blocked.acquire();
+    QSignalSpy finished(&frame, &TframeEventClient::RequestFinished);
+    Child<QPushButton>(&frame, "btnUploadAnswer")->click();
+    QVERIFY(frame.IsBusy());
+    dlg.reset();
+
+    gate.release();
+    QVERIFY(pool->waitForDone(RequestTimeout));
+    pool->setMaxThreadCount(threads);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(TAgent_Client_Base::RunningCount(), 0);
     QVERIFY(FUi->Messages().isEmpty());
 }
 

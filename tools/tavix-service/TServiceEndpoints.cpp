@@ -88,6 +88,41 @@ bool TServiceEndpoints::ClientVersionAccepted(const QString &AVersion, httplib::
     return false;
 }
 
+bool TServiceEndpoints::OpenEvent(const QString &ACode, const QString *AInstructorPassword, TOpenEvent &AOpen,
+                                  httplib::Response &ARes) {
+    const QString ID = TDO_Event::NormalizeID(ACode);
+    AOpen.Guard = FStore.LockEvent(ID);
+    if (!FStore.LoadEvent(ID, AOpen.Event)) {
+        TServiceHttp::Refuse(ARes, 404, Tr("No event with the code %1").arg(ID));
+        return false;
+    }
+    return !AInstructorPassword || InstructorPasswordOK(*AInstructorPassword, AOpen.Event, ARes);
+}
+
+bool TServiceEndpoints::StudentAdmitted(const TDO_Event &AEvent, const QString &AStudentID,
+                                        const QString &APassword, TDO_Event_StudentEntry *&AStudent,
+                                        httplib::Response &ARes) {
+    AStudent = nullptr;
+    if (!AEvent.HasStudents())
+        return true;
+    AStudent = AEvent.Students().FindEntry(AStudentID);
+    if (!AStudent) {
+        TServiceHttp::Refuse(ARes, 403, Tr("The student ID %1 is not on this event's list").arg(AStudentID));
+        return false;
+    }
+    if (AStudent->Password().isEmpty())
+        return true;
+    if (APassword.isEmpty()) {
+        TServiceHttp::Refuse(ARes, 401, Tr("A student password is required"));
+        return false;
+    }
+    if (!AStudent->IsPasswordOK(APassword)) {
+        TServiceHttp::Refuse(ARes, 401, Tr("The student password is wrong"));
+        return false;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Events
 
@@ -101,9 +136,9 @@ void TServiceEndpoints::Event(const httplib::Request &AReq, httplib::Response &A
     case TDO_Event_Request::raUpdateFromCovid19:
         return UpdateEvent(Request, ARes);
     case TDO_Event_Request::raFetch:
-        return FetchEvent(Request, false, ARes);
+        return FetchEvent(Request, ARes);
     case TDO_Event_Request::raFetchWithUploadedList:
-        return FetchEvent(Request, true, ARes);
+        return FetchEventWithUploads(Request, ARes);
     case TDO_Event_Request::raFetchForStudent_ExcludeResources:
         return FetchForStudent(Request, false, ARes);
     case TDO_Event_Request::raFetchForStudent_IncludeResources:
@@ -168,7 +203,7 @@ void TServiceEndpoints::CreateEvent(TDO_Event_Request &ARequest, httplib::Respon
     const QString Code = FStore.ReserveEventCode();
     if (Code.isEmpty())
         return TServiceHttp::Refuse(ARes, 500, Tr("No event code could be assigned"));
-    std::lock_guard<std::mutex> Guard(FStore.EventLock(Code));
+    const TServiceStore::TEventGuard Guard = FStore.LockEvent(Code);
     Event.SetID(Code);
     Event.SetCreatedUTC(TClock::NowUTC());
     if (Event.AccommPIN().isEmpty())
@@ -243,13 +278,11 @@ bool TServiceEndpoints::InstructorPasswordOK(const QString &APassword, const TDO
 }
 
 void TServiceEndpoints::UpdateEvent(TDO_Event_Request &ARequest, httplib::Response &ARes) {
-    const QString ID = TDO_Event::NormalizeID(ARequest.ID());
-    std::lock_guard<std::mutex> Guard(FStore.EventLock(ID));
-    TDO_Event Stored;
-    if (!FStore.LoadEvent(ID, Stored))
-        return TServiceHttp::Refuse(ARes, 404, Tr("No event with the code %1").arg(ID));
-    if (!InstructorPasswordOK(ARequest.AuthPassword(), Stored, ARes))
+    TOpenEvent Open;
+    const QString Password = ARequest.AuthPassword();
+    if (!OpenEvent(ARequest.ID(), &Password, Open, ARes))
         return;
+    const TDO_Event &Stored = Open.Event;
     TDO_Event Event(ARequest);
     Event.SetPassword(Event.Password());
     if (Event.Password().isEmpty())
@@ -272,18 +305,20 @@ void TServiceEndpoints::UpdateEvent(TDO_Event_Request &ARequest, httplib::Respon
     SendRecord(ARes, Event);
 }
 
-void TServiceEndpoints::FetchEvent(TDO_Event_Request &ARequest, bool AWithUploads, httplib::Response &ARes) {
-    const QString ID = TDO_Event::NormalizeID(ARequest.ID());
-    std::lock_guard<std::mutex> Guard(FStore.EventLock(ID));
-    TDO_Event Stored;
-    if (!FStore.LoadEvent(ID, Stored))
-        return TServiceHttp::Refuse(ARes, 404, Tr("No event with the code %1").arg(ID));
-    if (!InstructorPasswordOK(ARequest.Password(), Stored, ARes))
+void TServiceEndpoints::FetchEvent(TDO_Event_Request &ARequest, httplib::Response &ARes) {
+    TOpenEvent Open;
+    const QString Password = ARequest.Password();
+    if (OpenEvent(ARequest.ID(), &Password, Open, ARes))
+        SendRecord(ARes, Open.Event);
+}
+
+void TServiceEndpoints::FetchEventWithUploads(TDO_Event_Request &ARequest, httplib::Response &ARes) {
+    TOpenEvent Open;
+    const QString Password = ARequest.Password();
+    if (!OpenEvent(ARequest.ID(), &Password, Open, ARes))
         return;
-    if (!AWithUploads)
-        return SendRecord(ARes, Stored);
     TDO_Event_WithUploadedList Listed;
-    Listed.Duplicate(Stored);
+    Listed.Duplicate(Open.Event);
     Listed.BuildUploadsFromDisk(FStore.EventsFolder(), TServiceStore::StartCode());
     Listed.Uploads_Sort();
     SendRecord(ARes, Listed);
@@ -313,25 +348,17 @@ void TServiceEndpoints::StudentView(const TDO_Event &AEvent, const TDO_Event_Stu
 }
 
 void TServiceEndpoints::FetchForStudent(TDO_Event_Request &ARequest, bool AWithResources, httplib::Response &ARes) {
-    const QString ID = TDO_Event::NormalizeID(ARequest.ID());
-    std::lock_guard<std::mutex> Guard(FStore.EventLock(ID));
-    TDO_Event Stored;
-    if (!FStore.LoadEvent(ID, Stored))
-        return TServiceHttp::Refuse(ARes, 404, Tr("No event with the code %1").arg(ID));
+    TOpenEvent Open;
+    if (!OpenEvent(ARequest.ID(), nullptr, Open, ARes))
+        return;
+    TDO_Event &Stored = Open.Event;
     TDO_Event_StudentEntry *Student = nullptr;
     if (Stored.HasStudents()) {
         const QString StudentID = TDO_Event_StudentEntry::CleanID(ARequest.StudentID());
         if (StudentID.isEmpty())
             return TServiceHttp::Refuse(ARes, 400, Tr("A student ID is required"));
-        Student = Stored.Students().FindEntry(StudentID);
-        if (!Student)
-            return TServiceHttp::Refuse(ARes, 403, Tr("The student ID %1 is not on this event's list").arg(StudentID));
-        if (!Student->Password().isEmpty()) {
-            if (ARequest.StudentPassword().isEmpty())
-                return TServiceHttp::Refuse(ARes, 401, Tr("A student password is required"));
-            if (!Student->IsPasswordOK(ARequest.StudentPassword()))
-                return TServiceHttp::Refuse(ARes, 401, Tr("The student password is wrong"));
-        }
+        if (!StudentAdmitted(Stored, StudentID, ARequest.StudentPassword(), Student, ARes))
+            return;
     }
     if (AWithResources) {
         const TDateTime Now = TClock::NowUTC();
@@ -359,56 +386,55 @@ void TServiceEndpoints::Upload(const httplib::Request &AReq, httplib::Response &
     TDO_UploadedFile_Request Request;
     if (!ReadBody(AReq, Request, "upload request", ARes) || !ClientVersionAccepted(Request.ClientVersion(), ARes))
         return;
-    const bool Submit = Request.Action() == TDO_UploadedFile_Request::ufaSubmit;
-    if (!Submit && Request.Action() != TDO_UploadedFile_Request::ufaDownload)
-        return TServiceHttp::Refuse(ARes, 400, Tr("Unknown or missing action"));
-
-    const QString ID = TDO_Event::NormalizeID(Request.EventID());
-    std::lock_guard<std::mutex> Guard(FStore.EventLock(ID));
-    TDO_Event Event;
-    if (!FStore.LoadEvent(ID, Event))
-        return TServiceHttp::Refuse(ARes, 404, Tr("No event with the code %1").arg(ID));
-    const QString Password = TrimText(Request.Password());
-
-    if (!Submit) {
-        if (!InstructorPasswordOK(Password, Event, ARes))
-            return;
-        TDO_UploadedFile Key;
-        Key.SetStudentID(Request.StudentID());
-        Key.SetProtectedInfo(Request.ProtectedInfo());
-        Key.SetCopyNumber(Request.CopyNumber());
-        const QString Path = FStore.UploadPath(Event, Key);
-        TDO_UploadedFile Stored;
-        if (Path.isEmpty() || !QFileInfo::exists(Path))
-            return TServiceHttp::Refuse(ARes, 404, Tr("No uploaded file %1").arg(Key.FormattedUniqueIdentifier()));
-        if (!Stored.LoadFrom_File(Path, TServiceStore::StartCode()))
-            return TServiceHttp::Refuse(ARes, 500, Tr("The uploaded file could not be read"));
-        return SendRecord(ARes, Stored);
+    switch (Request.Action()) {
+    case TDO_UploadedFile_Request::ufaSubmit:
+        return SubmitUpload(Request, ARes);
+    case TDO_UploadedFile_Request::ufaDownload:
+        return DownloadUpload(Request, ARes);
+    default:
+        break;
     }
+    TServiceHttp::Refuse(ARes, 400, Tr("Unknown or missing action"));
+}
 
-    const TDO_Event_StudentEntry *Student = nullptr;
-    QString StudentID = TDO_Event_StudentEntry::CleanID(Request.StudentID());
+void TServiceEndpoints::DownloadUpload(TDO_UploadedFile_Request &ARequest, httplib::Response &ARes) {
+    TOpenEvent Open;
+    const QString Password = TrimText(ARequest.Password());
+    if (!OpenEvent(ARequest.EventID(), &Password, Open, ARes))
+        return;
+    TDO_UploadedFile Key;
+    Key.SetStudentID(ARequest.StudentID());
+    Key.SetProtectedInfo(ARequest.ProtectedInfo());
+    Key.SetCopyNumber(ARequest.CopyNumber());
+    const QString Path = FStore.UploadPath(Open.Event, Key);
+    TDO_UploadedFile Stored;
+    if (Path.isEmpty() || !QFileInfo::exists(Path))
+        return TServiceHttp::Refuse(ARes, 404, Tr("No uploaded file %1").arg(Key.FormattedUniqueIdentifier()));
+    if (!Stored.LoadFrom_File(Path, TServiceStore::StartCode()))
+        return TServiceHttp::Refuse(ARes, 500, Tr("The uploaded file could not be read"));
+    SendRecord(ARes, Stored);
+}
+
+void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, httplib::Response &ARes) {
+    TOpenEvent Open;
+    if (!OpenEvent(ARequest.EventID(), nullptr, Open, ARes))
+        return;
+    const TDO_Event &Event = Open.Event;
+    QString StudentID = TDO_Event_StudentEntry::CleanID(ARequest.StudentID());
     if (StudentID.isEmpty())
         return TServiceHttp::Refuse(ARes, 400, Tr("A student ID is required"));
-    if (Event.HasStudents()) {
-        Student = Event.Students().FindEntry(StudentID);
-        if (!Student)
-            return TServiceHttp::Refuse(ARes, 403, Tr("The student ID %1 is not on this event's list").arg(StudentID));
-        if (!Student->Password().isEmpty()) {
-            if (Password.isEmpty())
-                return TServiceHttp::Refuse(ARes, 401, Tr("A student password is required"));
-            if (!Student->IsPasswordOK(Password))
-                return TServiceHttp::Refuse(ARes, 401, Tr("The student password is wrong"));
-        }
+    TDO_Event_StudentEntry *Student = nullptr;
+    if (!StudentAdmitted(Event, StudentID, TrimText(ARequest.Password()), Student, ARes))
+        return;
+    if (Student)
         StudentID = Student->ID();
-    }
-    const QString ProtectedInfo = TrimText(Request.ProtectedInfo());
+    const QString ProtectedInfo = TrimText(ARequest.ProtectedInfo());
     if (ProtectedInfo.isEmpty())
         return TServiceHttp::Refuse(ARes, 400, Tr("The protected information is required"));
-    const QString Filename = SafeBaseName(Request.Filename());
+    const QString Filename = SafeBaseName(ARequest.Filename());
     if (Filename.isEmpty())
         return TServiceHttp::Refuse(ARes, 400, Tr("The answer file needs a name"));
-    if (Request.FileData().isEmpty())
+    if (ARequest.FileData().isEmpty())
         return TServiceHttp::Refuse(ARes, 400, Tr("The answer file is empty"));
     const TDateTime Now = TClock::NowUTC();
     const TDateTime Start = Event.CalculateAvailabilityStart(Student);
@@ -427,7 +453,7 @@ void TServiceEndpoints::Upload(const httplib::Request &AReq, httplib::Response &
                                                        .arg(Settings.UploadFileExtenstions().join(QStringLiteral(", "))));
     }
     const qint64 Limit = qint64(Settings.UploadKilobyteLimit()) * 1024;
-    if (Request.FileData().size() > Limit)
+    if (ARequest.FileData().size() > Limit)
         return TServiceHttp::Refuse(ARes, 413, Tr("The answer file is larger than this event's limit of %1 KB")
                                                    .arg(Settings.UploadKilobyteLimit()));
 
@@ -453,7 +479,7 @@ void TServiceEndpoints::Upload(const httplib::Request &AReq, httplib::Response &
                                                                           nullptr, Settings.UploadCountLimit()));
     Upload->SetCreatedUTC(Now);
     Upload->SetFilename(Filename);
-    Upload->SetFileData(Request.FileData());
+    Upload->SetFileData(ARequest.FileData());
     Upload->SetCheckedOutUTC(Student ? Student->CheckedOutUTC() : TDateTime());
     Upload->SetSubmitDueUTC(Event.CalculateSubmissionDeadline(Student));
     if (!FStore.SaveUpload(Event, *Upload))

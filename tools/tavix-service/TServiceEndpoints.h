@@ -1,17 +1,17 @@
 // The client endpoints of the service: events, uploads and downloads, fees and coupons.
 #pragma once
 
+#include "TServiceStore.h"
+#include "data/TDO_Event.h"
 #include "data/TProductID.h"
 
 #include <httplib.h>
 
 #include <QString>
 
-class TServiceStore;
 class TServiceProcessor;
 struct TServiceOptions;
-class TDO_Event;
-class TDO_Event_StudentEntry;
+class TDO_UploadedFile_Request;
 class TDO_Event_Request;
 class TDO_Coupon_Transaction;
 
@@ -39,12 +39,30 @@ public:
     QString SeedDemo(QString &AError);
 
 private:
-    void CreateEvent(TDO_Event_Request &ARequest, httplib::Response &ARes);
-    void UpdateEvent(TDO_Event_Request &ARequest, httplib::Response &ARes);
+    // The event a request names, held under its lock until this goes out of scope.
+    struct TOpenEvent {
+        TServiceStore::TEventGuard Guard;
+        TDO_Event Event;
+    };
+    // The shared precondition of every action on an existing event: normalises the code, takes the event's
+    // lock, loads the event (404 when there is none) and, when AInstructorPassword is given, checks it (401).
+    // False with the refusal sent.
+    bool OpenEvent(const QString &ACode, const QString *AInstructorPassword, TOpenEvent &AOpen,
+                   httplib::Response &ARes);
     // The instructor's password: 401 with the reason when it is missing or wrong.
     static bool InstructorPasswordOK(const QString &APassword, const TDO_Event &AEvent, httplib::Response &ARes);
-    void FetchEvent(TDO_Event_Request &ARequest, bool AWithUploads, httplib::Response &ARes);
+    // A listed student and their password, for events with a list; AStudent stays null without one.
+    static bool StudentAdmitted(const TDO_Event &AEvent, const QString &AStudentID, const QString &APassword,
+                                TDO_Event_StudentEntry *&AStudent, httplib::Response &ARes);
+
+    // One function per action.
+    void CreateEvent(TDO_Event_Request &ARequest, httplib::Response &ARes);
+    void UpdateEvent(TDO_Event_Request &ARequest, httplib::Response &ARes);
+    void FetchEvent(TDO_Event_Request &ARequest, httplib::Response &ARes);
+    void FetchEventWithUploads(TDO_Event_Request &ARequest, httplib::Response &ARes);
     void FetchForStudent(TDO_Event_Request &ARequest, bool AWithResources, httplib::Response &ARes);
+    void DownloadUpload(TDO_UploadedFile_Request &ARequest, httplib::Response &ARes);
+    void SubmitUpload(TDO_UploadedFile_Request &ARequest, httplib::Response &ARes);
     // Checks and normalises the event part of a create or update; false with a 400 refusal.
     bool CheckEventContent(TDO_Event &AEvent, httplib::Response &ARes) const;
     // Settles the fee of a create: the card token charged, or the coupon transaction redeemed.

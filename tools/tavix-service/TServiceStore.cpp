@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <utility>
+
 TServiceStore::TServiceStore(const QString &ADataFolder) : FDataFolder(QDir::cleanPath(ADataFolder)) {}
 
 QString TServiceStore::StartCode() { return TzovCryptoTool::NetworkStartCode(); }
@@ -28,12 +30,54 @@ bool TServiceStore::Prepare(QString &AError) {
     return true;
 }
 
-std::mutex &TServiceStore::EventLock(const QString &AEventID) {
+TServiceStore::TEventGuard::TEventGuard(TEventGuard &&AOther) noexcept
+    : FStore(std::exchange(AOther.FStore, nullptr)), FID(std::move(AOther.FID)) {}
+
+TServiceStore::TEventGuard &TServiceStore::TEventGuard::operator=(TEventGuard &&AOther) noexcept {
+    if (this != &AOther) {
+        Release();
+        FStore = std::exchange(AOther.FStore, nullptr);
+        FID = std::move(AOther.FID);
+    }
+    return *this;
+}
+
+void TServiceStore::TEventGuard::Release() {
+    if (FStore)
+        std::exchange(FStore, nullptr)->Unlock(FID);
+}
+
+TServiceStore::TEventGuard TServiceStore::LockEvent(const QString &AEventID) {
+    TEventLock *Lock = nullptr;
+    {
+        std::lock_guard<std::mutex> Guard(FRegistryLock);
+        auto &Slot = FEventLocks[AEventID];
+        if (!Slot)
+            Slot = std::make_unique<TEventLock>();
+        ++Slot->Users;
+        Lock = Slot.get();
+    }
+    // The entry cannot go while Users counts this request.
+    Lock->Mutex.lock();
+    TEventGuard Result;
+    Result.FStore = this;
+    Result.FID = AEventID;
+    return Result;
+}
+
+void TServiceStore::Unlock(const QString &AEventID) {
     std::lock_guard<std::mutex> Guard(FRegistryLock);
-    auto &Slot = FEventLocks[AEventID];
-    if (!Slot)
-        Slot = std::make_unique<std::mutex>();
-    return *Slot;
+    auto It = FEventLocks.find(AEventID);
+    if (It == FEventLocks.end())
+        return;
+    It->second->Mutex.unlock();
+    if (--It->second->Users == 0)
+        FEventLocks.erase(It);
+}
+
+size_t TServiceStore::EventLockCount() {
+    std::lock_guard<std::mutex> Guard(FRegistryLock);
+    return FEventLocks.size();
 }
 
 bool TServiceStore::LoadEvent(const QString &AID, TDO_Event &AEvent) const {

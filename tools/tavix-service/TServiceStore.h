@@ -28,7 +28,27 @@ public:
     // "<data>/payment_config.xml": the fee configuration handed to clients.
     QString PaymentConfigPath() const;
 
-    std::mutex &EventLock(const QString &AEventID);
+    // Holds one event's lock for as long as it lives; the table entry goes when no request holds or awaits it,
+    // so codes that were only asked for leave nothing behind.
+    class TEventGuard {
+    public:
+        TEventGuard() = default;
+        TEventGuard(TEventGuard &&AOther) noexcept;
+        TEventGuard &operator=(TEventGuard &&AOther) noexcept;
+        TEventGuard(const TEventGuard &) = delete;
+        TEventGuard &operator=(const TEventGuard &) = delete;
+        ~TEventGuard() { Release(); }
+        void Release();
+
+    private:
+        friend class TServiceStore;
+        TServiceStore *FStore = nullptr;
+        QString FID;
+    };
+    // AEventID in its normalised form; blocks until no other request holds the event.
+    TEventGuard LockEvent(const QString &AEventID);
+    // How many events have a lock entry now (held or awaited).
+    size_t EventLockCount();
     std::mutex &CouponLock() { return FCouponLock; }
 
     // AID as normalised by the event record; false when the event is not stored or cannot be read.
@@ -43,7 +63,13 @@ public:
 
 private:
     QString FDataFolder;
+    struct TEventLock {
+        std::mutex Mutex;
+        int Users = 0;
+    };
+    void Unlock(const QString &AEventID);
+
     std::mutex FRegistryLock;
-    std::map<QString, std::unique_ptr<std::mutex>> FEventLocks;
+    std::map<QString, std::unique_ptr<TEventLock>> FEventLocks;
     std::mutex FCouponLock;
 };
