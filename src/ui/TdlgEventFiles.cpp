@@ -10,7 +10,7 @@
 #include "ui/TCheckHeaderView.h"
 #include "ui/TEventFilesExport.h"
 #include "ui/TEventFilesModel.h"
-#include "ui/THeaderBand.h"
+#include "ui/TUiStyle.h"
 #include "ui/TUiServices.h"
 #include "ui/TdlgAccommodationPINPrompt.h"
 #include "ui/TdlgEventFiles_Students.h"
@@ -62,15 +62,15 @@ TdlgEventFiles::TdlgEventFiles(QWidget *AParent)
     setWindowTitle(tr("Download Files"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMaximizeButtonHint);
-    THeaderBand::ApplyWindowBackground(this);
+    TUiStyle::ApplyWindowBackground(this);
 
     // Header band: name of the program, caption and the customer's branding.
     QGridLayout *bandLayout = nullptr;
-    auto *band = THeaderBand::Create(this, QMargins(14, 10, 14, 8), &bandLayout);
-    auto *logo = THeaderBand::CreateLabel(tr("Tavix"), band, 1.8, true, "white");
-    auto *title = THeaderBand::CreateLabel(tr("Download Files"), band, 1.5, true, "white");
+    auto *band = TUiStyle::CreateHeaderBand(this, QMargins(14, 10, 14, 8), &bandLayout);
+    auto *logo = TUiStyle::CreateHeaderLabel(tr("Tavix"), band, 1.8, true);
+    auto *title = TUiStyle::CreateHeaderLabel(tr("Download Files"), band, 1.5, true);
     title->setAlignment(Qt::AlignCenter);
-    auto *maker = THeaderBand::CreateLabel(tr("by Tavix"), band, 0.8, false, "#B0B0B0");
+    auto *maker = TUiStyle::CreateHeaderLabel(tr("by Tavix"), band, 0.8, false, TUiColor::HeaderMakerText);
     maker->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     rectBrand = new TBrandingStrip(band);
     rectBrand->setObjectName(QStringLiteral("rectBrand"));
