@@ -10,8 +10,8 @@
 #include "ui/TCheckHeaderView.h"
 #include "ui/TEventFilesExport.h"
 #include "ui/TEventFilesModel.h"
-#include "ui/TUiStyle.h"
 #include "ui/TUiServices.h"
+#include "ui/TUiStyle.h"
 #include "ui/TdlgAccommodationPINPrompt.h"
 #include "ui/TdlgEventFiles_Students.h"
 #include "util/TzovUtil_ApplicationVersion.h"
@@ -31,10 +31,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The download button's backing: blue while it can be pressed, grey otherwise.
-const QColor DownloadEnabledColor(0x67, 0x8B, 0xC7);
-const QColor DownloadDisabledColor(0x96, 0x96, 0x96);
 
 // The header's moments: local time as "dd MMM yyyy hh:mm"; empty when unset.
 QString HeaderMoment(TDateTime AUTC) {
@@ -86,20 +82,14 @@ TdlgEventFiles::TdlgEventFiles(QWidget *AParent)
         label->setObjectName(QLatin1String(AName));
         label->setTextFormat(Qt::PlainText);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        if (ABig) {
-            QFont f = label->font();
-            f.setPointSizeF(f.pointSizeF() * 1.4);
-            f.setBold(true);
-            label->setFont(f);
-        }
+        if (ABig)
+            TUiStyle::ScaleFont(label, 1.4, true);
         return label;
     };
     auto makeCaption = [this](const QString &AText) {
         auto *label = new QLabel(AText, this);
-        QFont f = label->font();
-        f.setPointSizeF(f.pointSizeF() * 0.85);
-        label->setFont(f);
-        label->setForegroundRole(QPalette::PlaceholderText);
+        TUiStyle::ScaleFont(label, 0.85);
+        TUiStyle::SetTextColor(label, TUiColor::TextMuted);
         return label;
     };
     lblEventCode = makeValue("lblEventCode", true);
@@ -152,10 +142,7 @@ TdlgEventFiles::TdlgEventFiles(QWidget *AParent)
         auto *caption = new QLabel(text, pnlCounts);
         auto *number = new QLabel(pnlCounts);
         number->setObjectName(QLatin1String(countNames[column]));
-        QFont f = number->font();
-        f.setPointSizeF(f.pointSizeF() * 1.5);
-        f.setBold(true);
-        number->setFont(f);
+        TUiStyle::ScaleFont(number, 1.5, true);
         for (QLabel *label : {caption, number}) {
             label->setAlignment(Qt::AlignCenter);
             label->setCursor(Qt::PointingHandCursor);
@@ -221,6 +208,9 @@ TdlgEventFiles::TdlgEventFiles(QWidget *AParent)
     btnDownload->setObjectName(QStringLiteral("btnDownload"));
     btnDownload->setMinimumWidth(180);
     btnDownload->setAutoDefault(false);
+    TUiStyle::SetButtonFace(btnDownload, TUiColor::ActionBlue);
+    // Blue behind the button while it can be pressed, grey otherwise.
+    auto *downloadBacking = TUiStyle::CreateBacking(btnDownload, this, QStringLiteral("pnlDownload"));
     btnClose = new QPushButton(tr("Close"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setAutoDefault(false);
@@ -228,7 +218,7 @@ TdlgEventFiles::TdlgEventFiles(QWidget *AParent)
     bottom->addWidget(aniBusy);
     bottom->addWidget(barProgress, 1);
     bottom->addStretch(0);
-    bottom->addWidget(btnDownload);
+    bottom->addWidget(downloadBacking);
     bottom->addWidget(btnClose);
 
     auto *body = new QVBoxLayout;
@@ -385,12 +375,6 @@ void TdlgEventFiles::UpdateSelection() {
         btnDownload->setText(tr("Download %1 Files").arg(checked));
     const bool enabled = checked > 0 && !IsBusy();
     btnDownload->setEnabled(enabled);
-    const QColor backing = enabled ? DownloadEnabledColor : DownloadDisabledColor;
-    btnDownload->setProperty("backingColor", backing);
-    btnDownload->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %2;"
-                       " border-radius: 3px; padding: 6px 18px; font-weight: bold; }")
-            .arg(backing.name(), backing.darker(125).name()));
     FHeader->UpdateCheckBox();
     UpdateActions();
 }
