@@ -9,6 +9,7 @@
 #include "ui/TBrandingStrip.h"
 #include "ui/TUiServices.h"
 #include "ui/TUiStyle.h"
+#include "ui/TdlgEventAddEdit.h"
 #include "ui/TdlgEventClient.h"
 #include "ui/TdlgEventFiles.h"
 #include "ui/TdlgEventOpen.h"
@@ -210,17 +211,18 @@ void TfrmMain::btnSelectClick() {
         actViewFilesExecute();
 }
 
-void TfrmMain::ShowNotAvailable(const QString &AFeature) {
-    Ui().ShowMessage(this, mkInformation, TUiServices::DefaultTitle(),
-                     tr("%1 is not available yet in this version.").arg(AFeature));
+void TfrmMain::actCreateEventExecute() {
+    TdlgEventAddEdit dlg(this);
+    dlg.Execute(ClientConfig(), nullptr);
 }
 
-void TfrmMain::actCreateEventExecute() { ShowNotAvailable(tr("Creating an event")); }
-
 void TfrmMain::actEditEventExecute() {
-    TdlgEventOpen dlg(this);
-    if (dlg.GetEvent(ClientConfig(), QString(), QString()))
-        ShowNotAvailable(tr("Viewing and editing an event"));
+    TdlgEventOpen open(this);
+    const TDO_Event *event = open.GetEvent(ClientConfig(), QString(), QString());
+    if (!event)
+        return;
+    TdlgEventAddEdit dlg(this);
+    dlg.Execute(ClientConfig(), event);
 }
 
 void TfrmMain::actViewFilesExecute() {

@@ -57,7 +57,6 @@ private:
     void ApplyBranding();
     void AbandonVersionCheck();
     void VersionCheckCompleted(TAgent_Client_Base *ASender);
-    void ShowNotAvailable(const QString &AFeature);
 
     std::unique_ptr<TDO_ClientConfig_FileOnDisk> FClientConfig;
     QPointer<TAgent_Client_CheckVersion> FAgent;

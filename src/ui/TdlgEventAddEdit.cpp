@@ -18,6 +18,7 @@
 #include "ui/TdlgPaymentReceipt_EventCreate.h"
 #include "ui/TdlgSelectPaymentMethod.h"
 #include "ui/TdlgStripe_CardPaymentInformation.h"
+#include "ui/TframeEventStudents.h"
 #include "util/TzovUtil_ApplicationVersion.h"
 
 #include "TavixDeployment.h"
@@ -305,11 +306,13 @@ QWidget *TdlgEventAddEdit::BuildResourceArea() {
 QWidget *TdlgEventAddEdit::BuildStudentArea() {
     grpStudents = new QGroupBox(tr("Students"), this);
     grpStudents->setObjectName(QStringLiteral("grpStudents"));
-    StudentsLayout = new QVBoxLayout(grpStudents);
-    lblStudentCount = new QLabel(grpStudents);
-    lblStudentCount->setObjectName(QStringLiteral("lblStudentCount"));
-    StudentsLayout->addWidget(lblStudentCount);
-    StudentsLayout->addStretch(1);
+    frmStudents = new TframeEventStudents(grpStudents);
+    frmStudents->setObjectName(QStringLiteral("frmStudents"));
+    // Student changes do not run the validation: the main button checks the students itself.
+    connect(frmStudents, &TframeEventStudents::AccommModeChanged, this,
+            [this](TAccommMode AMode) { FAccommMode = AMode; });
+    auto *layout = new QVBoxLayout(grpStudents);
+    layout->addWidget(frmStudents);
     return grpStudents;
 }
 
@@ -358,7 +361,7 @@ void TdlgEventAddEdit::BuildControls() {
     QWidget *order[] = {txtName,     txtPassword,  btnPasswordShowHide, dtpOpenDate,
                         dtpOpenTime, dtpCloseDate, dtpCloseTime,        chkDurationLimit,
                         cboDays,     cboHours,     cboMinutes,          lblInformation,
-                        txtResource, btnResource,  chkAllowSave,        grpStudents,
+                        txtResource, btnResource,  chkAllowSave,        frmStudents,
                         btnClose,    btnMain};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -479,7 +482,7 @@ void TdlgEventAddEdit::WriteControls() {
     chkAllowSave->setChecked(FEvent->Covid19().ResourceAllowSave());
     txtPassword->setText(FEvent->Password());
     btnPasswordShowHide->SetMasked(true);
-    lblStudentCount->setText(tr("%n student(s)", nullptr, FEvent->Students().Count()));
+    frmStudents->Setup(FEvent.get(), FOperation, FClientConfig);
     FUpdatingUI = false;
 }
 

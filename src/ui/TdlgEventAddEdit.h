@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QPointer>
 
+#include "ui/TInstructorModes.h"
 #include "util/TDateTime.h"
 
 #include <memory>
@@ -23,6 +24,7 @@ class TBusyIndicator;
 class TDO_ClientConfig;
 class TDO_Event;
 class TDO_Event_Request;
+class TframeEventStudents;
 class TShowHideButton;
 class TzovPayment_Data_PaymentRequirements;
 
@@ -32,9 +34,6 @@ class TzovPayment_Data_PaymentRequirements;
 class TdlgEventAddEdit : public QDialog {
     Q_OBJECT
 public:
-    enum TAccommMode { amHide, amShow };
-    enum TOperationMode { omAdd, omEdit };
-
     explicit TdlgEventAddEdit(QWidget *AParent = nullptr);
     ~TdlgEventAddEdit() override;
 
@@ -50,6 +49,7 @@ public:
     // The event being edited (the created one after a successful create).
     const TDO_Event &Event() const { return *FEvent; }
     TDO_Event &Event() { return *FEvent; }
+    TframeEventStudents *Students() const { return frmStudents; }
     const TzovPayment_Data_PaymentRequirements &PaymentReqs() const { return *FPaymentReqs; }
     bool IsBusy() const { return !FAgent.isNull(); }
     // The issue line's text; empty when it is hidden.
@@ -160,8 +160,7 @@ private:
     QPushButton *btnResource = nullptr;
     QCheckBox *chkAllowSave = nullptr;
     QGroupBox *grpStudents = nullptr;
-    QVBoxLayout *StudentsLayout = nullptr;
-    QLabel *lblStudentCount = nullptr;
+    TframeEventStudents *frmStudents = nullptr;
     QPushButton *btnClose = nullptr;
     QPushButton *btnMain = nullptr;
     TBusyIndicator *aniBusy = nullptr;

@@ -8,6 +8,8 @@
 #include "crypto/TzovCryptoTool.h"
 #include "net/TAgent_Client_Base.h"
 #include "ui/TBrandingStrip.h"
+#include "data/TDO_Event.h"
+#include "ui/TdlgEventAddEdit.h"
 #include "ui/TdlgEventOpen.h"
 #include "util/TzovUtil_ApplicationVersion.h"
 
@@ -145,7 +147,8 @@ private slots:
     void enterRunsSelectedChoice_data() {
         QTest::addColumn<QString>("choice"); // empty: leave the start selection
         QTest::addColumn<QString>("message");
-        QTest::newRow("start selection") << QString() << "Creating an event is not available yet in this version.";
+        // Create Event runs the event dialog, whose fee request finds no service here.
+        QTest::newRow("start selection") << QString() << "Unable to retrieve fee information.";
     }
     void enterRunsSelectedChoice() {
         QFETCH(QString, choice);
@@ -160,8 +163,8 @@ private slots:
             focus->setChecked(true);
         }
         QTest::keyClick(focus, Qt::Key_Return);
-        QCOMPARE(FUi->Messages().size(), 1);
-        QCOMPARE(FUi->Messages().first().Text, message);
+        QTRY_COMPARE_WITH_TIMEOUT(FUi->Messages().size(), 1, 20000);
+        QCOMPARE(FUi->Messages().first().FirstLine(), message);
     }
 
     // The other choices open their dialogs modally; the instructor ones ask for the event first, and
@@ -170,6 +173,7 @@ private slots:
         QTest::addColumn<QString>("choice");
         QTest::addColumn<QString>("dialogClass");
         QTest::addColumn<int>("type");
+        QTest::newRow("create") << "optCreateEvent" << "TdlgEventAddEdit" << -1;
         QTest::newRow("edit") << "optEditEvent" << "TdlgEventOpen" << int(TdlgEventOpen::etEvent);
         QTest::newRow("download") << "optDownloadFiles" << "TdlgEventOpen" << int(TdlgEventOpen::etEvent_WithUploadList);
         QTest::newRow("student") << "optStudentClient" << "TdlgEventClient" << -1;
@@ -200,6 +204,47 @@ private slots:
         QCOMPARE(seenType, type);
         if (type >= 0)
             QVERIFY(FUi->Messages().isEmpty());
+    }
+
+    // Create Event opens the event dialog in create mode; View / Edit Event asks for the event and then opens
+    // it in edit mode.
+    void instructorChoicesRunEventDialog() {
+        TServiceFixture service;
+        QVERIFY2(service.Start(), qPrintable(service.ErrorText()));
+        TDO_Event stored;
+        stored.SetID(QStringLiteral("MWE001"));
+        stored.SetName(QStringLiteral("Evidence quiz"));
+        stored.SetPassword(QStringLiteral("teach"));
+        QVERIFY(service.SeedEvent(stored));
+        WriteConfig(service.BaseURL());
+        TfrmMain window(Folder());
+        ShowAndWaitForCheck(window);
+
+        QList<int> modes;
+        QString editedCode;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, &window, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *open = qobject_cast<TdlgEventOpen *>(modal); open && !open->IsBusy() &&
+                                                                 open->findChild<QLineEdit *>("txtID")->text().isEmpty()) {
+                open->findChild<QLineEdit *>("txtID")->setText(QStringLiteral("MWE 001"));
+                open->findChild<QLineEdit *>("txtPassword")->setText(QStringLiteral("teach"));
+                open->btnOKClick();
+            } else if (auto *edit = qobject_cast<TdlgEventAddEdit *>(modal); edit && !edit->IsBusy()) {
+                modes << int(edit->Operation());
+                editedCode = edit->Event().ID();
+                edit->reject();
+            }
+        });
+        poll.start();
+        window.actCreateEventExecute();
+        window.findChild<QRadioButton *>("optEditEvent")->setChecked(true);
+        window.btnSelectClick();
+        poll.stop();
+        QVERIFY2(FUi->Messages().isEmpty(), qPrintable(FUi->Messages().value(0).Text));
+        QCOMPARE(modes, (QList<int>{omAdd, omEdit}));
+        QCOMPARE(editedCode, QStringLiteral("MWE001"));
     }
 
     void aboutShowsConfiguredAddress() {

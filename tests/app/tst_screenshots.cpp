@@ -13,7 +13,9 @@
 #include "ui/TdlgEventClient.h"
 #include "data/TDO_Config_Payment.h"
 #include "ui/TdlgCouponCode_PaymentInformation.h"
+#include "ui/TdlgEventAddEdit.h"
 #include "ui/TdlgEventOpen.h"
+#include "ui/TframeEventStudents.h"
 #include "ui/TdlgSelectPaymentMethod.h"
 #include "ui/TdlgStripe_CardPaymentInformation.h"
 #include "ui/TdlgPaymentReceipt_EventCreate.h"
@@ -23,6 +25,7 @@
 #include "util/TDateTime.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -125,6 +128,47 @@ private slots:
         coupon.btnTestClick();
         Shoot(coupon, QStringLiteral("payment-coupon"));
         coupon.hide();
+    }
+
+    void eventDialog() {
+        TdlgEventAddEdit create;
+        QSignalSpy fee(&create, &TdlgEventAddEdit::FeeRequestFinished);
+        create.Prepare(FConfig->Config(), nullptr);
+        QVERIFY(fee.wait(20000));
+        create.findChild<QLineEdit *>("txtName")->setText(QStringLiteral("Contracts midterm"));
+        create.findChild<QLineEdit *>("txtPassword")->setText(QStringLiteral("teach-me"));
+        const QString pdf = FHome.filePath(QStringLiteral("Contracts question.pdf"));
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(MakeTestPdf(1, QStringLiteral("Contracts")));
+        file.close();
+        create.Event().Covid19().SetResourceFileNameAndData(pdf);
+        for (const char *id : {"alex.moreno", "bea.lindqvist", "chen.wu"}) {
+            auto student = std::make_unique<TDO_Event_StudentEntry>();
+            student->SetID(QString::fromLatin1(id));
+            student->SetPassword(TframeEventStudents::RandomPIN());
+            create.Event().Students().AddEntry(std::move(student));
+        }
+        create.Students()->Rebuild();
+        create.findChild<QLineEdit *>("txtResource")->setText(create.Event().Covid19().ResourceFilename());
+        create.Validate();
+        Shoot(create, QStringLiteral("event-create"));
+        create.hide();
+
+        TdlgEventOpen open;
+        QTimer::singleShot(20000, &open, &QDialog::reject);
+        const TDO_Event *event = open.GetEvent(FConfig->Config(), FCode, QStringLiteral("practice"));
+        QVERIFY(event);
+        TdlgEventAddEdit edit;
+        edit.Prepare(FConfig->Config(), event);
+        Shoot(edit, QStringLiteral("event-edit"));
+        edit.ShowInformation();
+        QTest::qWait(150);
+        auto *popup = edit.findChild<QFrame *>(QStringLiteral("frmInformation"));
+        QVERIFY(popup);
+        Shoot(*popup, QStringLiteral("event-information"));
+        popup->close();
+        edit.hide();
     }
 
     void documentViewer() {

@@ -20,6 +20,7 @@
 #include "ui/TdlgPaymentReceipt_EventCreate.h"
 #include "ui/TdlgSelectPaymentMethod.h"
 #include "ui/TdlgStripe_CardPaymentInformation.h"
+#include "ui/TframeEventStudents.h"
 #include "util/TDateTime.h"
 #include "util/TzovUtil_ApplicationVersion.h"
 
@@ -345,6 +346,7 @@ private slots:
         QVERIFY(Child<QCheckBox>(dlg, "chkDurationLimit")->isChecked());
         QCOMPARE(Child<QComboBox>(dlg, "cboHours")->currentText(), QStringLiteral("01"));
         dlg.Event().Students().FindEntry(QStringLiteral("bob"))->SetAccomodation_Time_InMinutes(30);
+        dlg.Students()->Rebuild();
         // The instructor may change the password too: the update authenticates with the one it opened with.
         Child<QLineEdit>(dlg, "txtPassword")->setText(QStringLiteral("new-secret"));
         dlg.open();
@@ -553,7 +555,8 @@ private slots:
         QCOMPARE(FUi->Messages().first().FirstLine(), QStringLiteral("Unable to create event."));
         QVERIFY(dlg.PaymentMayHaveGoneThrough());
 
-        // A payment dialog that should not appear is closed at once, so a fault fails here instead of hanging.
+        // A payment dialog that should not appear is closed at once, so a fault fails here instead of
+        // hanging.
         OnModal<TdlgSelectPaymentMethod>([](TdlgSelectPaymentMethod *ADlg) { ADlg->reject(); });
         FUi->QueueNo();
         Child<QPushButton>(dlg, "btnMain")->click();
