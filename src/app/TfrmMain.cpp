@@ -4,11 +4,13 @@
 #include "app/TDO_ClientConfig_FileOnDisk.h"
 #include "app/TdlgAbout.h"
 #include "data/TDO_ClientConfig.h"
+#include "data/TDO_Event_WithUploadedList.h"
 #include "net/TAgent_Client_CheckVersion.h"
 #include "ui/TBrandingStrip.h"
 #include "ui/TUiServices.h"
 #include "ui/TUiStyle.h"
 #include "ui/TdlgEventClient.h"
+#include "ui/TdlgEventFiles.h"
 #include "ui/TdlgEventOpen.h"
 #include "util/TzovUtil_ApplicationVersion.h"
 
@@ -235,8 +237,11 @@ void TfrmMain::actEditEventExecute() {
 
 void TfrmMain::actViewFilesExecute() {
     TdlgEventOpen dlg(this);
-    if (dlg.GetEvent_WithUploadList(ClientConfig(), QString(), QString()))
-        ShowNotAvailable(tr("Downloading answer files"));
+    const TDO_Event_WithUploadedList *event = dlg.GetEvent_WithUploadList(ClientConfig(), QString(), QString());
+    if (!event)
+        return;
+    TdlgEventFiles files(this);
+    files.Execute(ClientConfig(), *event);
 }
 
 void TfrmMain::actStudentClientExecute() {

@@ -3,6 +3,7 @@
 #include "util/TDateTime.h"
 #include "util/TzovUtil_ApplicationVersion.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -159,12 +160,91 @@ bool TAgent_Client_DownloadUploadedFiles::MakeFolder(QString &AError) {
     return true;
 }
 
-bool TAgent_Client_DownloadUploadedFiles::WriteFile(const TDO_UploadedFile &AEntry, QString &AError) const {
+QString TAgent_Client_DownloadUploadedFiles::UnusedName(const QString &AName) {
+    const int dot = AName.lastIndexOf(QLatin1Char('.'));
+    const QString ext = (dot > 0 && AName.size() - dot <= 16) ? AName.mid(dot) : QString();
+    const QString base = AName.left(AName.size() - ext.size());
+    QString name = AName;
+    for (int n = 2; FUsedNames.contains(name.toLower()) || QFileInfo::exists(FFolder + name); ++n) {
+        const QString suffix = QStringLiteral(" (%1)").arg(n);
+        QString shortened = base;
+        while (!shortened.isEmpty() && (shortened + suffix + ext).toUtf8().size() > 240)
+            shortened.chop(1);
+        name = shortened + suffix + ext;
+    }
+    FUsedNames.insert(name.toLower());
+    return name;
+}
+
+bool TAgent_Client_DownloadUploadedFiles::WriteFile(const TDO_UploadedFile &AEntry, TDownloadSaved &ASaved,
+                                                    QString &AError) {
+    // Two entries may reduce to one name (refused characters, "_" inside an ID); neither may replace the other.
+    const QString name = UnusedName(TargetFilename(AEntry));
     // QSaveFile writes to a temporary name beside the target and renames it only once complete, so an
     // interrupted run never leaves a truncated file under the final name.
-    QSaveFile file(FFolder + TargetFilename(AEntry));
+    QSaveFile file(FFolder + name);
     if (!file.open(QIODevice::WriteOnly) || file.write(AEntry.FileData()) != AEntry.FileData().size() ||
         !file.commit()) {
+        AError = tr("The file %1 could not be written (%2)")
+                     .arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    // The received time as modification time, so a file manager lists the answers in order of submission.
+    if (AEntry.CreatedUTC().IsSet()) {
+        QFile written(FFolder + name);
+        if (written.open(QIODevice::ReadOnly))
+            written.setFileTime(AEntry.CreatedUTC().ToQDateTimeUTC(), QFileDevice::FileModificationTime);
+    }
+    ASaved.SavedName = name;
+    ASaved.Size = AEntry.FileData().size();
+    ASaved.Sha256 = QCryptographicHash::hash(AEntry.FileData(), QCryptographicHash::Sha256).toHex();
+    return true;
+}
+
+namespace {
+QString CsvValue(const QString &AValue) {
+    if (!AValue.contains(QLatin1Char(',')) && !AValue.contains(QLatin1Char('"')) &&
+        !AValue.contains(QLatin1Char('\n')) && !AValue.contains(QLatin1Char('\r')))
+        return AValue;
+    QString quoted = AValue;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString UtcText(TDateTime AValue) {
+    return AValue.IsSet() ? AValue.ToQDateTimeUTC().toUTC().toString(Qt::ISODateWithMs) : QString();
+}
+} // namespace
+
+QString TAgent_Client_DownloadUploadedFiles::ManifestHeader() {
+    // Column names are part of the file format (scripts read them), so they are not translated.
+    return QStringLiteral("student_id,protected_info,copy_number,received_name,saved_name,received_utc,due_utc,"
+                          "minutes_late,size_bytes,sha256");
+}
+
+QString TAgent_Client_DownloadUploadedFiles::ManifestRow(const TDO_UploadedFile &AEntry,
+                                                         const TDownloadSaved &ASaved) {
+    const QStringList values{CsvValue(AEntry.StudentID()),
+                             CsvValue(AEntry.ProtectedInfo()),
+                             QString::number(AEntry.CopyNumber()),
+                             CsvValue(AEntry.Filename()),
+                             CsvValue(ASaved.SavedName),
+                             UtcText(AEntry.CreatedUTC()),
+                             UtcText(AEntry.SubmitDueUTC()),
+                             QString::number(AEntry.MinutesLate()),
+                             QString::number(ASaved.Size),
+                             QString::fromLatin1(ASaved.Sha256)};
+    return values.join(QLatin1Char(','));
+}
+
+bool TAgent_Client_DownloadUploadedFiles::WriteManifest(QString &AError) const {
+    QString text = ManifestHeader() + QStringLiteral("\r\n");
+    for (const TDownloadSaved &saved : FSaved)
+        text += ManifestRow(*FEntries[size_t(saved.Index)], saved) + QStringLiteral("\r\n");
+    QSaveFile file(FFolder + QLatin1String(ManifestFilename));
+    const QByteArray bytes = text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         AError = tr("The file %1 could not be written (%2)")
                      .arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
         file.cancelWriting();
@@ -178,6 +258,8 @@ void TAgent_Client_DownloadUploadedFiles::Execute() {
     FPosition = 0;
     FTotal = int(FEntries.size());
     FFailures.clear();
+    FSaved.clear();
+    FUsedNames = {QString::fromLatin1(ManifestFilename)};
     auto client = NewClient();
     QString folderError;
     const bool haveFolder = MakeFolder(folderError);
@@ -192,8 +274,12 @@ void TAgent_Client_DownloadUploadedFiles::Execute() {
             failure.StatusText = folderError;
         } else if (Download(client.get(), FBaseURL, FPassword, entry, failure.StatusCode, failure.StatusText)) {
             QString writeError;
-            ok = WriteFile(entry, writeError);
-            if (!ok) {
+            TDownloadSaved saved;
+            saved.Index = i;
+            ok = WriteFile(entry, saved, writeError);
+            if (ok) {
+                FSaved.push_back(saved);
+            } else {
                 failure.StatusCode = 0;
                 failure.StatusText = writeError;
             }
@@ -210,6 +296,16 @@ void TAgent_Client_DownloadUploadedFiles::Execute() {
             const int position = FPosition;
             QMetaObject::invokeMethod(
                 this, [this, position] { emit Progress(this, position, FTotal); }, Qt::QueuedConnection);
+        }
+    }
+    if (haveFolder) {
+        QString manifestError;
+        if (!WriteManifest(manifestError)) {
+            FSuccess = false;
+            TDownloadFailure failure;
+            failure.Identifier = QString::fromLatin1(ManifestFilename);
+            failure.StatusText = manifestError;
+            FFailures.push_back(failure);
         }
     }
 }

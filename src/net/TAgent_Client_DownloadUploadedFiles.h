@@ -5,6 +5,8 @@
 
 #include "data/TDO_UploadedFile.h"
 
+#include <QSet>
+
 #include <atomic>
 #include <vector>
 
@@ -16,10 +18,20 @@ struct TDownloadFailure {
     QString StatusText;
 };
 
+// One file written by the run, as the manifest lists it.
+struct TDownloadSaved {
+    int Index = -1;          // position in Entries()
+    QString SavedName;       // the name inside Folder()
+    qint64 Size = 0;         // bytes written
+    QByteArray Sha256;       // of the bytes written, lower-case hex
+};
+
 // Created through Create (which checks the folder and the list), then started like every agent. Progress is
-// announced on the UI thread without stopping the worker; the completion handler may read Folder(), Success()
-// and Failures(). Asking the thread to stop (requestInterruption, or Abandon) ends the run after the entry
-// under way.
+// announced on the UI thread without stopping the worker; the completion handler may read Folder(), Success(),
+// Saved() and Failures(). Asking the thread to stop (requestInterruption, or Abandon) ends the run after the
+// entry under way. Every run leaves "manifest.csv" in its folder, one row per file saved, and gives each file
+// its received time as modification time. Two entries that map to one name are both kept: the later one is
+// saved as "name (2).ext".
 class TAgent_Client_DownloadUploadedFiles : public TAgent_Client_Base {
     Q_OBJECT
     Q_PROPERTY(QString Folder READ Folder)
@@ -45,6 +57,12 @@ public:
     int Total() const { return FTotal; }
     // Read in the completion handler.
     const std::vector<TDownloadFailure> &Failures() const { return FFailures; }
+    const std::vector<TDownloadSaved> &Saved() const { return FSaved; }
+
+    static constexpr auto ManifestFilename = "manifest.csv";
+    // The manifest's title row and one row for a saved entry (CSV, values quoted when they need it).
+    static QString ManifestHeader();
+    static QString ManifestRow(const TDO_UploadedFile &AEntry, const TDownloadSaved &ASaved);
 
     // One entry's request; AEntry takes the reply's fields only when the reply was read. AClient may be null.
     static bool Download(TNetHTTPClient *AClient, const QString &ABaseURL, const QString &APassword,
@@ -67,7 +85,10 @@ protected:
 private:
     TAgent_Client_DownloadUploadedFiles(const QString &ABaseURL, const QString &AFolder, const QString &APassword);
     bool MakeFolder(QString &AError);
-    bool WriteFile(const TDO_UploadedFile &AEntry, QString &AError) const;
+    // Writes the entry's content under a name not yet used in this run; fills ASaved on success.
+    bool WriteFile(const TDO_UploadedFile &AEntry, TDownloadSaved &ASaved, QString &AError);
+    QString UnusedName(const QString &AName);
+    bool WriteManifest(QString &AError) const;
 
     QString FFolder;
     QString FPassword;
@@ -75,4 +96,6 @@ private:
     std::atomic<int> FPosition{0};
     int FTotal = 0;
     std::vector<TDownloadFailure> FFailures;
+    std::vector<TDownloadSaved> FSaved;
+    QSet<QString> FUsedNames; // folded to lower case: one name on case-insensitive file systems too
 };

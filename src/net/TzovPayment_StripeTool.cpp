@@ -14,6 +14,10 @@ QList<QSslCertificate> &DefaultTrusted() {
     static QList<QSslCertificate> list;
     return list;
 }
+QString &DefaultBaseURL() {
+    static QString url;
+    return url;
+}
 
 QString Tr(const char *AText) { return QCoreApplication::translate("TzovPayment_StripeTool", AText); }
 
@@ -42,10 +46,12 @@ QString DecodeReply(const QByteArray &ABody, const QByteArray &AContentType) {
 TzovPayment_StripeTool::TzovPayment_StripeTool(const QString &APublishableKey, const QString &ASecretKey)
     : FPublishableKey(APublishableKey), FSecretKey(ASecretKey),
       FBaseURL(QString::fromUtf8(TavixDeployment::payment_api_address)) {
-    while (FBaseURL.endsWith(QLatin1Char('/')))
-        FBaseURL.chop(1);
     QMutexLocker lock(&GTrustedLock);
     FTrusted = DefaultTrusted();
+    if (!DefaultBaseURL().isEmpty())
+        FBaseURL = DefaultBaseURL();
+    while (FBaseURL.endsWith(QLatin1Char('/')))
+        FBaseURL.chop(1);
 }
 
 std::unique_ptr<TzovPayment_StripeTool> TzovPayment_StripeTool::CreateQuenmark_TEST() {
@@ -61,6 +67,11 @@ std::unique_ptr<TzovPayment_StripeTool> TzovPayment_StripeTool::CreateQuenmark_L
 void TzovPayment_StripeTool::SetDefaultTrustedCertificates(const QList<QSslCertificate> &ACertificates) {
     QMutexLocker lock(&GTrustedLock);
     DefaultTrusted() = ACertificates;
+}
+
+void TzovPayment_StripeTool::SetDefaultBaseURL(const QString &AValue) {
+    QMutexLocker lock(&GTrustedLock);
+    DefaultBaseURL() = AValue.trimmed();
 }
 
 QList<QSslCertificate> TzovPayment_StripeTool::CertificatesFromFile(const QString &APath) {

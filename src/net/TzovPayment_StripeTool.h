@@ -36,6 +36,9 @@ public:
     const QList<QSslCertificate> &TrustedCertificates() const { return FTrusted; }
     void AddTrustedCertificate(const QSslCertificate &ACertificate) { FTrusted.append(ACertificate); }
     static void SetDefaultTrustedCertificates(const QList<QSslCertificate> &ACertificates);
+    // The base address every tool made afterwards starts with; empty restores the deployment's (tests point
+    // the dialogs' tools at a local service on its own port).
+    static void SetDefaultBaseURL(const QString &AValue);
     // The PEM certificates in a file (the local service's certificate); empty when there are none.
     static QList<QSslCertificate> CertificatesFromFile(const QString &APath);
 

@@ -11,7 +11,11 @@
 #include "data/TDO_UploadedFile.h"
 #include "net/TAgent_Client_Base.h"
 #include "ui/TdlgEventClient.h"
+#include "data/TDO_Config_Payment.h"
+#include "ui/TdlgCouponCode_PaymentInformation.h"
 #include "ui/TdlgEventOpen.h"
+#include "ui/TdlgSelectPaymentMethod.h"
+#include "ui/TdlgStripe_CardPaymentInformation.h"
 #include "ui/TdlgPaymentReceipt_EventCreate.h"
 #include "ui/TdlgPaymentReceipt_UploadFile.h"
 #include "ui/TframeEventClient.h"
@@ -100,6 +104,27 @@ private slots:
         QCOMPARE(frame->ViewState(), TframeEventClient::vsOpen);
         Shoot(dlg, QStringLiteral("student-open"));
         dlg.hide();
+    }
+
+    void paymentDialogs() {
+        TdlgSelectPaymentMethod method;
+        method.Prepare(FConfig->Config());
+        Shoot(method, QStringLiteral("payment-method"));
+        method.hide();
+
+        const TzovPayment_Data_PaymentRequirements fee(TzovPaymentProcessor::ppStripeTest, 500,
+                                                       QStringLiteral("Create one exam event"));
+        TdlgStripe_CardPaymentInformation card;
+        QVERIFY(card.Prepare(FConfig->Config(), fee));
+        card.btnTestClick();
+        Shoot(card, QStringLiteral("payment-card"));
+        card.hide();
+
+        TdlgCouponCode_PaymentInformation coupon;
+        coupon.Prepare(FConfig->Config(), fee.ProductDescription());
+        coupon.btnTestClick();
+        Shoot(coupon, QStringLiteral("payment-coupon"));
+        coupon.hide();
     }
 
     void documentViewer() {

@@ -8,6 +8,7 @@
 #include "net/TAgent_Client_DownloadUploadedFiles.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -45,8 +46,11 @@ TRun RunDownload(TAgent_Client_DownloadUploadedFiles *AAgent,
     return run;
 }
 
+// The answer files of a run, without its manifest.
 QStringList FilesIn(const QString &AFolder) {
-    return QDir(AFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QStringList files = QDir(AFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    files.removeAll(QStringLiteral("manifest.csv"));
+    return files;
 }
 
 QByteArray Content(int AIndex) { return QByteArray("answer number ") + QByteArray::number(AIndex) + QByteArray(3000, 'x'); }
@@ -95,6 +99,7 @@ private slots:
     void hostileFileNames_data();
     void hostileFileNames();
     void twoRunsTwoFolders();
+    void collidingNamesBothKeptAndListed();
 
 private:
     TServiceFixture FService;
@@ -357,6 +362,59 @@ void TestDownload::twoRunsTwoFolders() {
     QVERIFY2(form.match(a.Folder).hasMatch(), qPrintable(a.Folder));
     QVERIFY2(form.match(b.Folder).hasMatch(), qPrintable(b.Folder));
     QCOMPARE(FilesIn(b.Folder), QStringList{"s2_p00_1_answer.txt"});
+}
+
+// "a_b" with "c" and "a" with "b_c" reduce to one file name; both answers stay, and the manifest names each
+// with its own size, hash and times. A refused entry is not listed.
+void TestDownload::collidingNamesBothKeptAndListed() {
+    const TDateTime due = TDateTime::Encode(2026, 3, 29, 0, 30);
+    TStubHttpServer stub;
+    stub.SetHandler([&](const QByteArray &, const QByteArray &ABody) {
+        TDO_UploadedFile stored(ReadRequest(ABody));
+        if (stored.ProtectedInfo() == "gone")
+            return TStubHttpServer::TReply{404, "Not Found", {}, false};
+        stored.SetFilename("x.txt");
+        stored.SetFileData("answer of " + stored.StudentID().toUtf8() + ", " + stored.ProtectedInfo().toUtf8());
+        stored.SetSubmitDueUTC(due);
+        stored.SetCreatedUTC(due.AddSeconds(stored.StudentID() == "a" ? 90 * 60 + 30 : -60));
+        return TStubHttpServer::TReply{200, "OK", EncryptedUpload(stored), false};
+    });
+    TDO_UploadedFiles entries;
+    entries.push_back(Entry("EV1", "a_b", "c"));
+    entries.push_back(Entry("EV1", "s", "gone"));
+    entries.push_back(Entry("EV1", "a", "b_c"));
+    QString error;
+    auto *agent = TAgent_Client_DownloadUploadedFiles::Create(stub.BaseURL(), FTarget.path(), "pw", entries, error);
+    const TRun run = RunDownload(agent);
+    QVERIFY(!run.Outcome.Success);
+    QCOMPARE(FilesIn(run.Folder), (QStringList{"a_b_c_1_x (2).txt", "a_b_c_1_x.txt"}));
+
+    QFile manifest(run.Folder + "manifest.csv");
+    QVERIFY(manifest.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = manifest.readAll().split('\n');
+    QCOMPARE(lines.size(), 4); // title, two rows, the empty rest after the last line break
+    QCOMPARE(lines[0].trimmed(), TAgent_Client_DownloadUploadedFiles::ManifestHeader().toUtf8());
+    const QStringList names{"a_b_c_1_x.txt", "a_b_c_1_x (2).txt"};
+    const QStringList students{"a_b", "a"};
+    const QStringList minutesLate{"0", "90"};
+    for (int row = 0; row < 2; ++row) {
+        const QStringList cells = QString::fromUtf8(lines[row + 1].trimmed()).split(',');
+        QCOMPARE(cells.size(), 10);
+        QCOMPARE(cells[0], students[row]);
+        QCOMPARE(cells[3], QStringLiteral("x.txt"));
+        QCOMPARE(cells[4], names[row]);
+        QFile saved(run.Folder + names[row]);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray data = saved.readAll();
+        QCOMPARE(cells[8], QString::number(data.size()));
+        QCOMPARE(cells[9].toLatin1(), QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+        QCOMPARE(cells[6], QStringLiteral("2026-03-29T00:30:00.000Z"));
+        QCOMPARE(cells[7], minutesLate[row]);
+        // The received time as modification time.
+        const QDateTime received = QDateTime::fromString(cells[5], Qt::ISODateWithMs);
+        QVERIFY(received.isValid());
+        QCOMPARE(QFileInfo(saved).lastModified().toUTC(), received);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDownload)

@@ -3,6 +3,7 @@
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDO_Coupon_Entry.h"
 #include "data/TDO_Event.h"
+#include "data/TDO_UploadedFile.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -134,6 +135,16 @@ bool TServiceFixture::SeedEvent(const TDO_Event &AEvent) const {
     const QString Path = QDir(DataFolder()).filePath(QStringLiteral("events/") + Relative);
     QDir().mkpath(QFileInfo(Path).absolutePath());
     return AEvent.SaveTo_File(Path, TzovCryptoTool::NetworkStartCode());
+}
+
+bool TServiceFixture::SeedUpload(const TDO_Event &AEvent, const TDO_UploadedFile &AUpload) const {
+    const QString Folder = AEvent.RecommendedStorageUploadFolder();
+    if (Folder.isEmpty())
+        return false;
+    const QString Path = QDir(DataFolder()).filePath(QStringLiteral("events/") + Folder) + QLatin1Char('/') +
+                         AUpload.RecommendedStorageFilename();
+    QDir().mkpath(QFileInfo(Path).absolutePath());
+    return AUpload.SaveTo_File(Path, TzovCryptoTool::NetworkStartCode());
 }
 
 bool TServiceFixture::SeedCoupon(const QString &ACode, int AUsesRemaining, TProductID AProduct,

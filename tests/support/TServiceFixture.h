@@ -9,6 +9,7 @@
 
 class QTemporaryDir;
 class TDO_Event;
+class TDO_UploadedFile;
 class TDateTime;
 enum class TProductID;
 
@@ -48,6 +49,8 @@ public:
     // Writes records straight into the data folder where the service keeps them (works while it runs: the
     // service reads its files on every request). The event must have a code (ID).
     bool SeedEvent(const TDO_Event &AEvent) const;
+    // An upload as the service stores it (with its bytes), under the event's upload folder; any times may be set.
+    bool SeedUpload(const TDO_Event &AEvent, const TDO_UploadedFile &AUpload) const;
     bool SeedCoupon(const QString &ACode, int AUsesRemaining, TProductID AProduct, const TDateTime &AExpirationUTC) const;
 
 private:

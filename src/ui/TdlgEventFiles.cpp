@@ -1,0 +1,653 @@
+#include "ui/TdlgEventFiles.h"
+
+#include "data/TDO_ClientConfig.h"
+#include "data/TDO_Event_Request.h"
+#include "data/TDO_Event_WithUploadedList.h"
+#include "net/TAgent_Client_DownloadUploadedFiles.h"
+#include "net/TAgent_Client_Event.h"
+#include "ui/TBrandingStrip.h"
+#include "ui/TBusyIndicator.h"
+#include "ui/TCheckHeaderView.h"
+#include "ui/TEventFilesExport.h"
+#include "ui/TEventFilesModel.h"
+#include "ui/THeaderBand.h"
+#include "ui/TUiServices.h"
+#include "ui/TdlgAccommodationPINPrompt.h"
+#include "ui/TdlgEventFiles_Students.h"
+#include "util/TzovUtil_ApplicationVersion.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+namespace {
+
+// The download button's backing: blue while it can be pressed, grey otherwise.
+const QColor DownloadEnabledColor(0x67, 0x8B, 0xC7);
+const QColor DownloadDisabledColor(0x96, 0x96, 0x96);
+
+// The header's moments: local time as "dd MMM yyyy hh:mm"; empty when unset.
+QString HeaderMoment(TDateTime AUTC) {
+    if (!AUTC.IsSet())
+        return QString();
+    const TDateTime local = AUTC.UTCToLocal();
+    return QLocale().toString(QDateTime(local.Date(), local.Time()), QStringLiteral("dd MMM yyyy hh:mm"));
+}
+
+// A moment with its zone, for the "list fetched" line.
+QString MomentWithZone(TDateTime AUTC) {
+    const QDateTime local = AUTC.ToQDateTimeUTC().toLocalTime();
+    return QLocale().toString(local, QStringLiteral("MMM d, yyyy hh:mm:ss")) + QLatin1Char(' ') +
+           local.timeZoneAbbreviation();
+}
+
+// At most this many failed files are named one by one in the completion message.
+constexpr int MaxFailuresListed = 20;
+
+} // namespace
+
+TdlgEventFiles::TdlgEventFiles(QWidget *AParent)
+    : QDialog(AParent), FEvent(std::make_unique<TDO_Event_WithUploadedList>()) {
+    setObjectName(QStringLiteral("dlgEventFiles"));
+    setWindowTitle(tr("Download Files"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMaximizeButtonHint);
+    THeaderBand::ApplyWindowBackground(this);
+
+    // Header band: name of the program, caption and the customer's branding.
+    QGridLayout *bandLayout = nullptr;
+    auto *band = THeaderBand::Create(this, QMargins(14, 10, 14, 8), &bandLayout);
+    auto *logo = THeaderBand::CreateLabel(tr("Tavix"), band, 1.8, true, "white");
+    auto *title = THeaderBand::CreateLabel(tr("Download Files"), band, 1.5, true, "white");
+    title->setAlignment(Qt::AlignCenter);
+    auto *maker = THeaderBand::CreateLabel(tr("by Tavix"), band, 0.8, false, "#B0B0B0");
+    maker->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    rectBrand = new TBrandingStrip(band);
+    rectBrand->setObjectName(QStringLiteral("rectBrand"));
+    bandLayout->addWidget(logo, 0, 0);
+    bandLayout->addWidget(title, 0, 1);
+    bandLayout->addWidget(maker, 0, 2);
+    bandLayout->addWidget(rectBrand, 1, 0, 1, 3, Qt::AlignLeft | Qt::AlignBottom);
+    bandLayout->setColumnStretch(1, 1);
+
+    // The event: code, name, question window, time limit, and when this list was fetched.
+    auto makeValue = [this](const char *AName, bool ABig = false) {
+        auto *label = new QLabel(this);
+        label->setObjectName(QLatin1String(AName));
+        label->setTextFormat(Qt::PlainText);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        if (ABig) {
+            QFont f = label->font();
+            f.setPointSizeF(f.pointSizeF() * 1.4);
+            f.setBold(true);
+            label->setFont(f);
+        }
+        return label;
+    };
+    auto makeCaption = [this](const QString &AText) {
+        auto *label = new QLabel(AText, this);
+        QFont f = label->font();
+        f.setPointSizeF(f.pointSizeF() * 0.85);
+        label->setFont(f);
+        label->setForegroundRole(QPalette::PlaceholderText);
+        return label;
+    };
+    lblEventCode = makeValue("lblEventCode", true);
+    lblEventName = makeValue("lblEventName", true);
+    lblEventName->setWordWrap(true);
+    lblOpen = makeValue("lblOpen");
+    lblClose = makeValue("lblClose");
+    lblLimit = makeValue("lblLimit");
+    lblLimitTitle = makeCaption(tr("Time LIMIT"));
+    lblLimitTitle->setObjectName(QStringLiteral("lblLimitTitle"));
+    lblFetched = makeValue("lblFetched");
+    lblFetched->setWordWrap(true);
+    btnRefresh = new QPushButton(tr("Refresh"), this);
+    btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
+    btnRefresh->setAutoDefault(false);
+
+    auto *info = new QGridLayout;
+    info->setHorizontalSpacing(18);
+    info->setVerticalSpacing(2);
+    info->addWidget(makeCaption(tr("Event Code")), 0, 0);
+    info->addWidget(lblEventCode, 1, 0);
+    info->addWidget(makeCaption(tr("Event")), 0, 1);
+    info->addWidget(lblEventName, 1, 1);
+    info->addWidget(makeCaption(tr("Question OPEN")), 0, 2);
+    info->addWidget(lblOpen, 1, 2);
+    info->addWidget(makeCaption(tr("Question CLOSE")), 0, 3);
+    info->addWidget(lblClose, 1, 3);
+    info->addWidget(lblLimitTitle, 0, 4);
+    info->addWidget(lblLimit, 1, 4);
+    info->setColumnStretch(1, 1);
+
+    auto *fetched = new QHBoxLayout;
+    fetched->addWidget(lblFetched, 1);
+    fetched->addWidget(btnRefresh);
+
+    // Counts of students by progress; any of them opens the student activity list.
+    pnlCounts = new QWidget(this);
+    pnlCounts->setObjectName(QStringLiteral("pnlCounts"));
+    auto *counts = new QGridLayout(pnlCounts);
+    counts->setContentsMargins(0, 0, 0, 0);
+    counts->setHorizontalSpacing(18);
+    counts->setVerticalSpacing(0);
+    const std::pair<QLabel **, QString> countLabels[] = {{&lblNotStarted, tr("Not started")},
+                                                         {&lblStarted, tr("Started")},
+                                                         {&lblSubmitted, tr("Submitted")},
+                                                         {&lblTotal, tr("Total expected")}};
+    const char *countNames[] = {"lblNotStarted", "lblStarted", "lblSubmitted", "lblTotal"};
+    int column = 0;
+    for (const auto &[target, text] : countLabels) {
+        auto *caption = new QLabel(text, pnlCounts);
+        auto *number = new QLabel(pnlCounts);
+        number->setObjectName(QLatin1String(countNames[column]));
+        QFont f = number->font();
+        f.setPointSizeF(f.pointSizeF() * 1.5);
+        f.setBold(true);
+        number->setFont(f);
+        for (QLabel *label : {caption, number}) {
+            label->setAlignment(Qt::AlignCenter);
+            label->setCursor(Qt::PointingHandCursor);
+            label->setToolTip(tr("Show the students' activity"));
+            label->installEventFilter(this);
+        }
+        counts->addWidget(number, 0, column);
+        counts->addWidget(caption, 1, column);
+        *target = number;
+        ++column;
+    }
+    counts->setColumnStretch(column, 1);
+
+    // Selection shortcuts.
+    btnCheckAll = new QPushButton(this);
+    btnCheckAll->setObjectName(QStringLiteral("btnCheckAll"));
+    btnCheckOnTime = new QPushButton(this);
+    btnCheckOnTime->setObjectName(QStringLiteral("btnCheckOnTime"));
+    btnCheckLate = new QPushButton(this);
+    btnCheckLate->setObjectName(QStringLiteral("btnCheckLate"));
+    auto *select = new QHBoxLayout;
+    select->addWidget(new QLabel(tr("Select:"), this));
+    for (QPushButton *button : {btnCheckAll, btnCheckOnTime, btnCheckLate}) {
+        button->setAutoDefault(false);
+        select->addWidget(button);
+    }
+    select->addStretch(1);
+
+    // The list.
+    FModel = new TEventFilesModel(this);
+    gridUploads = new QTableView(this);
+    gridUploads->setObjectName(QStringLiteral("gridUploads"));
+    FHeader = new TCheckHeaderView(gridUploads);
+    FHeader->SetStateSource([this] {
+        const int checked = FModel->CheckedCount();
+        if (checked == 0)
+            return Qt::Unchecked;
+        return checked == FModel->rowCount() ? Qt::Checked : Qt::PartiallyChecked;
+    });
+    gridUploads->setHorizontalHeader(FHeader);
+    gridUploads->setModel(FModel);
+    gridUploads->verticalHeader()->hide();
+    gridUploads->verticalHeader()->setDefaultSectionSize(gridUploads->fontMetrics().height() + 8);
+    gridUploads->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    gridUploads->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gridUploads->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gridUploads->setAlternatingRowColors(true);
+    gridUploads->setWordWrap(false);
+    gridUploads->setContextMenuPolicy(Qt::CustomContextMenu);
+    FHeader->setStretchLastSection(true);
+    FHeader->setHighlightSections(false);
+    gridUploads->setMinimumSize(620, 260);
+    lblHint = new QLabel(tr("Right-click any cell for more options."), this);
+    lblHint->setObjectName(QStringLiteral("lblHint"));
+
+    // Download, progress and close.
+    aniBusy = new TBusyIndicator(this);
+    aniBusy->setObjectName(QStringLiteral("aniBusy"));
+    barProgress = new QProgressBar(this);
+    barProgress->setObjectName(QStringLiteral("barProgress"));
+    barProgress->setTextVisible(true);
+    btnDownload = new QPushButton(this);
+    btnDownload->setObjectName(QStringLiteral("btnDownload"));
+    btnDownload->setMinimumWidth(180);
+    btnDownload->setAutoDefault(false);
+    btnClose = new QPushButton(tr("Close"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setAutoDefault(false);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(aniBusy);
+    bottom->addWidget(barProgress, 1);
+    bottom->addStretch(0);
+    bottom->addWidget(btnDownload);
+    bottom->addWidget(btnClose);
+
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(16, 10, 16, 14);
+    body->addLayout(info);
+    body->addLayout(fetched);
+    body->addWidget(pnlCounts);
+    body->addLayout(select);
+    body->addWidget(gridUploads, 1);
+    body->addWidget(lblHint);
+    body->addLayout(bottom);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(band);
+    layout->addLayout(body, 1);
+
+    // Actions, in the order of the right-click menu.
+    auto makeAction = [this](QAction *&AAction, const char *AName, const QString &AText,
+                             void (TdlgEventFiles::*ASlot)()) {
+        AAction = new QAction(AText, this);
+        AAction->setObjectName(QLatin1String(AName));
+        connect(AAction, &QAction::triggered, this, ASlot);
+    };
+    makeAction(actRefresh, "actRefresh", tr("Refresh..."), &TdlgEventFiles::actRefreshExecute);
+    makeAction(actCheckAll, "actCheckAll", tr("Check All"), &TdlgEventFiles::actCheckAllExecute);
+    makeAction(actCheckOnTime, "actCheckOnTime", tr("Check On-Time"), &TdlgEventFiles::actCheckOnTimeExecute);
+    makeAction(actCheckLate, "actCheckLate", tr("Check Late"), &TdlgEventFiles::actCheckLateExecute);
+    makeAction(actCheckUnstarted, "actCheckUnstarted", tr("Check \"Unstarted\""),
+               &TdlgEventFiles::actCheckUnstartedExecute);
+    makeAction(actUncheckAll, "actUncheckAll", tr("Uncheck All"), &TdlgEventFiles::actUncheckAllExecute);
+    makeAction(actShowAccomm, "actShowAccomm", tr("Show Accommodations..."),
+               &TdlgEventFiles::actShowAccommExecute);
+    makeAction(actHideAccomm, "actHideAccomm", tr("Hide Accommodations"),
+               &TdlgEventFiles::actHideAccommExecute);
+    makeAction(actExport, "actExport", tr("Export..."), &TdlgEventFiles::actExportExecute);
+    makeAction(actStudentStatus, "actStudentStatus", tr("Student Status..."),
+               &TdlgEventFiles::actStudentStatusExecute);
+    FMenu = new QMenu(this);
+    FMenu->setObjectName(QStringLiteral("mnuGrid"));
+    FMenu->addAction(actRefresh);
+    FMenu->addSeparator();
+    FMenu->addActions({actCheckAll, actCheckOnTime, actCheckLate, actCheckUnstarted, actUncheckAll});
+    FMenu->addSeparator();
+    FMenu->addActions({actShowAccomm, actHideAccomm});
+    FMenu->addSeparator();
+    FMenu->addAction(actExport);
+    FMenu->addSeparator();
+    FMenu->addAction(actStudentStatus);
+
+    connect(gridUploads, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &APos) { ContextMenu()->popup(gridUploads->viewport()->mapToGlobal(APos)); });
+    connect(FHeader, &TCheckHeaderView::CheckBoxClicked, this,
+            [this](bool AChecked) { AChecked ? actCheckAllExecute() : actUncheckAllExecute(); });
+    connect(FModel, &TEventFilesModel::ChecksChanged, this, &TdlgEventFiles::UpdateSelection);
+    connect(btnCheckAll, &QPushButton::clicked, this, &TdlgEventFiles::actCheckAllExecute);
+    connect(btnCheckOnTime, &QPushButton::clicked, this, &TdlgEventFiles::actCheckOnTimeExecute);
+    connect(btnCheckLate, &QPushButton::clicked, this, &TdlgEventFiles::actCheckLateExecute);
+    connect(btnRefresh, &QPushButton::clicked, this, &TdlgEventFiles::actRefreshExecute);
+    connect(btnDownload, &QPushButton::clicked, this, &TdlgEventFiles::btnDownloadClick);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+
+    SetBusy(false);
+    resize(860, 620);
+}
+
+TdlgEventFiles::~TdlgEventFiles() {
+    CancelAgent();
+    FModel->SetEvent(nullptr);
+}
+
+void TdlgEventFiles::Prepare(const TDO_ClientConfig &AClientConfig,
+                             const TDO_Event_WithUploadedList &AEvent) {
+    FClientConfig = &AClientConfig;
+    rectBrand->SetStrip(QColor::fromRgba(AClientConfig.Brand().Rect_FillColor()),
+                        QColor::fromRgba(AClientConfig.Brand().Rect_StrokeColor()),
+                        QColor::fromRgba(AClientConfig.Brand().Label_ForeColor()),
+                        AClientConfig.Brand().Label_Text());
+    FModel->SetEvent(nullptr);
+    FEvent->Duplicate(AEvent);
+    // The caller has just fetched the event.
+    FListFetchedUTC = TClock::NowUTC();
+    FAccommMode = amHide;
+    FModel->SetShowAccommodations(false);
+    FillAll();
+    SetBusy(false);
+}
+
+int TdlgEventFiles::Execute(const TDO_ClientConfig &AClientConfig, const TDO_Event_WithUploadedList &AEvent) {
+    Prepare(AClientConfig, AEvent);
+    return exec();
+}
+
+void TdlgEventFiles::FillAll() {
+    FModel->SetEvent(FEvent.get());
+    ResizeColumns();
+    FillHeader();
+    FillCounts();
+    UpdateSelection();
+}
+
+void TdlgEventFiles::FillHeader() {
+    lblEventCode->setText(FEvent->ID_Pretty());
+    lblEventName->setText(FEvent->Name());
+    lblOpen->setText(HeaderMoment(FEvent->Covid19().AvailabilityStartUTC()));
+    lblClose->setText(HeaderMoment(FEvent->Covid19().AvailabilityStopUTC()));
+    const int limit = FEvent->Covid19().DurationLimit_InMinutes();
+    lblLimit->setText(limit > 0 ? tr("%1 (minutes)").arg(limit) : QString());
+    lblLimit->setVisible(limit > 0);
+    lblLimitTitle->setVisible(limit > 0);
+    lblFetched->setText(
+        tr("List fetched %1. Times are local (%2).")
+            .arg(MomentWithZone(FListFetchedUTC), QString::fromUtf8(QTimeZone::systemTimeZoneId())));
+}
+
+void TdlgEventFiles::FillCounts() {
+    int notStarted = 0;
+    int started = 0;
+    for (const auto &student : FEvent->Students_WithoutAnUpload())
+        (student->CheckedOutUTC().MSecs() > 0 ? started : notStarted) += 1;
+    const int submitted = int(FEvent->Students_WhoHaveUploaded().size());
+    lblNotStarted->setText(QString::number(notStarted));
+    lblStarted->setText(QString::number(started));
+    lblSubmitted->setText(QString::number(submitted));
+    lblTotal->setText(QString::number(submitted + int(FEvent->Students_WithoutAnUpload().size())));
+    pnlCounts->setVisible(FEvent->HasStudents());
+}
+
+void TdlgEventFiles::ResizeColumns() {
+    // Widths from the titles and a sample of rows: measuring every row of a long list would stall the dialog.
+    const QFontMetrics metrics(gridUploads->font());
+    const QFontMetrics titleMetrics(FHeader->font());
+    const int sample = qMin(FModel->rowCount(), 200);
+    FHeader->resizeSection(0, 30);
+    for (int col = 1; col < FModel->columnCount(); ++col) {
+        int width = titleMetrics.horizontalAdvance(FModel->ColumnTitle(col)) + 24;
+        for (int row = 0; row < sample; ++row)
+            width = qMax(width, metrics.horizontalAdvance(FModel->CellText(row, col)) + 16);
+        FHeader->resizeSection(col, qMin(width, 320));
+    }
+}
+
+void TdlgEventFiles::UpdateSelection() {
+    const int checked = FModel->CheckedCount();
+    btnCheckAll->setText(tr("ALL (%1)").arg(FModel->rowCount()));
+    btnCheckOnTime->setText(tr("ON-TIME (%1)").arg(FModel->OnTimeCount()));
+    btnCheckLate->setText(tr("LATE (%1)").arg(FModel->LateCount()));
+    if (checked == 0)
+        btnDownload->setText(tr("Select files"));
+    else if (checked == 1)
+        btnDownload->setText(tr("Download 1 File"));
+    else
+        btnDownload->setText(tr("Download %1 Files").arg(checked));
+    const bool enabled = checked > 0 && !IsBusy();
+    btnDownload->setEnabled(enabled);
+    const QColor backing = enabled ? DownloadEnabledColor : DownloadDisabledColor;
+    btnDownload->setProperty("backingColor", backing);
+    btnDownload->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %2;"
+                       " border-radius: 3px; padding: 6px 18px; font-weight: bold; }")
+            .arg(backing.name(), backing.darker(125).name()));
+    FHeader->UpdateCheckBox();
+    UpdateActions();
+}
+
+void TdlgEventFiles::UpdateActions() {
+    const bool idle = !IsBusy();
+    const bool canCheck = idle && FModel->rowCount() > 0;
+    actRefresh->setEnabled(idle);
+    btnRefresh->setEnabled(idle);
+    for (QAction *action : {actCheckAll, actCheckOnTime, actCheckLate, actCheckUnstarted, actUncheckAll})
+        action->setEnabled(canCheck);
+    for (QPushButton *button : {btnCheckAll, btnCheckOnTime, btnCheckLate})
+        button->setEnabled(canCheck);
+    actShowAccomm->setVisible(FAccommMode == amHide);
+    actShowAccomm->setEnabled(FAccommMode == amHide && !FEvent->AccommPIN().isEmpty());
+    actHideAccomm->setVisible(FAccommMode == amShow);
+    actHideAccomm->setEnabled(FAccommMode == amShow);
+    actStudentStatus->setEnabled(FEvent->HasStudents());
+}
+
+QMenu *TdlgEventFiles::ContextMenu() {
+    UpdateActions();
+    return FMenu;
+}
+
+bool TdlgEventFiles::eventFilter(QObject *AWatched, QEvent *AEvent) {
+    if (AEvent->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(AEvent)->button() == Qt::LeftButton && AWatched->parent() == pnlCounts) {
+        actStudentStatusExecute();
+        return true;
+    }
+    return QDialog::eventFilter(AWatched, AEvent);
+}
+
+void TdlgEventFiles::actCheckAllExecute() {
+    if (actCheckAll->isEnabled())
+        FModel->CheckWhere(nullptr);
+}
+
+void TdlgEventFiles::actUncheckAllExecute() {
+    if (actUncheckAll->isEnabled())
+        FModel->UncheckAll();
+}
+
+void TdlgEventFiles::actCheckOnTimeExecute() {
+    if (actCheckOnTime->isEnabled())
+        FModel->CheckWhere([](const TDO_UploadedFile &AEntry) { return !AEntry.IsLate(); });
+}
+
+void TdlgEventFiles::actCheckLateExecute() {
+    if (actCheckLate->isEnabled())
+        FModel->CheckWhere([](const TDO_UploadedFile &AEntry) { return AEntry.IsLate(); });
+}
+
+void TdlgEventFiles::actCheckUnstartedExecute() {
+    if (actCheckUnstarted->isEnabled())
+        FModel->CheckWhere([](const TDO_UploadedFile &AEntry) { return AEntry.IsNOTStarted(); });
+}
+
+void TdlgEventFiles::SetAccommMode(TAccommMode AMode) {
+    if (AMode == FAccommMode)
+        return;
+    FAccommMode = AMode;
+    FModel->SetShowAccommodations(AMode == amShow);
+    ResizeColumns();
+    UpdateActions();
+}
+
+void TdlgEventFiles::actShowAccommExecute() {
+    if (FAccommMode == amShow)
+        return;
+    if (FEvent->AccommPIN().isEmpty()) {
+        Ui().ShowError(this, tr("This event does not support accommodations."));
+        return;
+    }
+    TdlgAccommodationPINPrompt prompt(this);
+    if (!prompt.Execute())
+        return;
+    if (prompt.AccommodationPIN() != FEvent->AccommPIN()) {
+        Ui().ShowError(this, tr("Invalid PIN"));
+        return;
+    }
+    SetAccommMode(amShow);
+}
+
+void TdlgEventFiles::actHideAccommExecute() {
+    SetAccommMode(amHide);
+}
+
+void TdlgEventFiles::actStudentStatusExecute() {
+    if (!FEvent->HasStudents() || !FClientConfig)
+        return;
+    TdlgEventFiles_Students dlg(this);
+    dlg.Execute(*FClientConfig, *FEvent, FAccommMode == amShow);
+}
+
+QString TdlgEventFiles::ProposedExportName() const {
+    return QStringLiteral("Tavix %1 Files %2")
+        .arg(FEvent->ID(), TClock::NowLocal().ToQDateTimeLocal().toString(QStringLiteral("yyyyMMdd-HHmm")));
+}
+
+bool TdlgEventFiles::ExportTo(const QString &AFilename, QString &AError) const {
+    TEventFilesExport table;
+    table.ListName = QStringLiteral("uploaded_") + FEvent->ID();
+    table.QuoteEveryValue = true;
+    for (int col = 1; col < FModel->columnCount(); ++col)
+        table.Titles << FModel->ColumnTitle(col);
+    table.Rows.reserve(FModel->rowCount());
+    for (int row = 0; row < FModel->rowCount(); ++row) {
+        QStringList cells;
+        for (int col = 1; col < FModel->columnCount(); ++col)
+            cells << FModel->CellText(row, col);
+        table.Rows.push_back(cells);
+    }
+    return table.WriteTo(AFilename, AError);
+}
+
+void TdlgEventFiles::actExportExecute() {
+    const QString filename = Ui().GetSaveFileName(this, tr("Export..."), ProposedExportName(),
+                                                  TEventFilesExport::FileFilter(), QStringLiteral("csv"));
+    if (filename.isEmpty())
+        return;
+    QString error;
+    if (!ExportTo(filename, error))
+        Ui().ShowError(this, tr("Unable to export the list."), error);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Agents
+
+void TdlgEventFiles::SetBusy(bool ABusy) {
+    FBusy = ABusy;
+    aniBusy->SetBusy(ABusy);
+    barProgress->setRange(0, 1);
+    barProgress->setValue(0);
+    barProgress->setVisible(ABusy);
+    UpdateSelection();
+}
+
+void TdlgEventFiles::CancelAgent() {
+    // Abandon disconnects the completion and the download's progress before asking the thread to stop.
+    TAgent_Client_Base::Abandon(FAgent);
+}
+
+void TdlgEventFiles::actRefreshExecute() {
+    if (!FClientConfig)
+        return;
+    CancelAgent();
+    TDO_Event_Request request;
+    request.SetAction(TDO_Event_Request::raFetchWithUploadedList);
+    request.SetClientVersion(TzovUtil_ApplicationVersion::Version_AsString());
+    request.SetID(FEvent->ID().trimmed());
+    request.SetPassword(FEvent->Password().trimmed());
+    auto *agent = new TAgent_Client_Event(FClientConfig->ServerBaseURL(), request);
+    connect(agent, &TAgent_Client_Base::Completed, this, &TdlgEventFiles::RefreshCompleted);
+    FAgent = agent;
+    SetBusy(true);
+    agent->start();
+}
+
+void TdlgEventFiles::RefreshCompleted(TAgent_Client_Base *ASender) {
+    auto *agent = qobject_cast<TAgent_Client_Event *>(ASender);
+    if (!agent || ASender != FAgent)
+        return;
+    FAgent.clear();
+    const bool success = agent->Success() && agent->EventUL();
+    if (success) {
+        FModel->SetEvent(nullptr);
+        FEvent->Duplicate(*agent->EventUL());
+        FListFetchedUTC = TClock::NowUTC();
+        FillAll();
+    }
+    SetBusy(false);
+    if (!success) {
+        // The list stays as it was; say so, and how old it is, rather than let it pass for current.
+        const QString detail = agent->OldClient()
+                                   ? tr("Please upgrade to the latest version of this software.")
+                                   : agent->StatusText();
+        Ui().ShowError(
+            this, tr("Unable to refresh the list of uploaded files."),
+            tr("%1\nThe list shown is the one fetched %2.").arg(detail, MomentWithZone(FListFetchedUTC)));
+    }
+    emit RefreshFinished(success);
+}
+
+void TdlgEventFiles::btnDownloadClick() {
+    if (IsBusy() || !FClientConfig)
+        return;
+    const QString folder = Ui().GetExistingDirectory(this, tr("Select location for download"));
+    if (folder.isEmpty())
+        return;
+    CancelAgent();
+    if (!QFileInfo(folder).isDir())
+        return;
+    const std::vector<const TDO_UploadedFile *> entries = FModel->CheckedEntries();
+    if (entries.empty())
+        return;
+    QString error;
+    auto *agent = TAgent_Client_DownloadUploadedFiles::Create(FClientConfig->ServerBaseURL(), folder,
+                                                              FEvent->Password(), entries, error);
+    if (!agent)
+        return; // the folder vanished or nothing is ticked: checked just above
+    connect(agent, &TAgent_Client_DownloadUploadedFiles::Progress, this, &TdlgEventFiles::DownloadProgress);
+    connect(agent, &TAgent_Client_Base::Completed, this, &TdlgEventFiles::DownloadCompleted);
+    FAgent = agent;
+    SetBusy(true);
+    agent->start();
+}
+
+void TdlgEventFiles::DownloadProgress(TAgent_Client_DownloadUploadedFiles *ASender, int APosition,
+                                      int ATotal) {
+    if (ASender != FAgent)
+        return;
+    barProgress->setRange(0, ATotal);
+    barProgress->setValue(APosition);
+    barProgress->show();
+}
+
+void TdlgEventFiles::DownloadCompleted(TAgent_Client_Base *ASender) {
+    auto *agent = qobject_cast<TAgent_Client_DownloadUploadedFiles *>(ASender);
+    if (!agent || ASender != FAgent)
+        return;
+    FAgent.clear();
+    SetBusy(false);
+
+    const QString folder = QDir::toNativeSeparators(agent->Folder());
+    const int saved = int(agent->Saved().size());
+    QString text = saved == 1 ? tr("1 file saved to \"%1\"").arg(folder)
+                              : tr("%1 files saved to \"%2\"").arg(saved).arg(folder);
+    const auto &failures = agent->Failures();
+    if (!failures.empty()) {
+        // Every file that is missing from the folder, and why.
+        text += QLatin1String("\n\n") + (failures.size() == 1
+                                             ? tr("1 file could not be saved:")
+                                             : tr("%1 files could not be saved:").arg(failures.size()));
+        int listed = 0;
+        for (const TDownloadFailure &failure : failures) {
+            if (listed++ == MaxFailuresListed) {
+                text +=
+                    QLatin1Char('\n') + tr("... and %1 more.").arg(int(failures.size()) - MaxFailuresListed);
+                break;
+            }
+            const bool isEntry = failure.Index >= 0 && failure.Index < int(agent->Entries().size());
+            const QString name = isEntry ? agent->Entries()[size_t(failure.Index)]->Filename() : QString();
+            text += QLatin1Char('\n') +
+                    (name.isEmpty() ? tr("%1: %2").arg(failure.Identifier, failure.StatusText)
+                                    : tr("%1, %2: %3").arg(failure.Identifier, name, failure.StatusText));
+        }
+    }
+    text += QLatin1String("\n\n") + tr("Open the folder?");
+    if (Ui().AskYesNo(this, TUiServices::DefaultTitle(), text, true))
+        Ui().OpenFolder(agent->Folder());
+    emit DownloadFinished();
+}
+
+void TdlgEventFiles::done(int AResult) {
+    CancelAgent();
+    SetBusy(false);
+    QDialog::done(AResult);
+}

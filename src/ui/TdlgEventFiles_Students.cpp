@@ -1,0 +1,211 @@
+#include "ui/TdlgEventFiles_Students.h"
+
+#include "data/TDO_Event_WithUploadedList.h"
+#include "ui/TEventFilesExport.h"
+#include "ui/TEventFilesModel.h"
+#include "ui/THeaderBand.h"
+#include "ui/TUiServices.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TEventStudentsModel::TEventStudentsModel(QObject *AParent) : QAbstractTableModel(AParent) {}
+
+void TEventStudentsModel::Fill(const TDO_Event_WithUploadedList &AEvent, bool AShowAccomm) {
+    beginResetModel();
+    FShowAccomm = AShowAccomm;
+    FRows.clear();
+    FRows.reserve(AEvent.Students_WhoHaveUploaded().size() + AEvent.Students_WithoutAnUpload().size());
+    for (const auto &student : AEvent.Students_WhoHaveUploaded())
+        FRows.push_back({student->ID(), tr("Uploaded"), student->CheckedOutUTC()});
+    for (const auto &student : AEvent.Students_WithoutAnUpload())
+        FRows.push_back({student->ID(),
+                         student->CheckedOutUTC().MSecs() > 0 ? tr("Started") : tr("Not Started"),
+                         student->CheckedOutUTC()});
+    endResetModel();
+    sort(0, Qt::AscendingOrder);
+}
+
+int TEventStudentsModel::rowCount(const QModelIndex &AParent) const {
+    return AParent.isValid() ? 0 : int(FRows.size());
+}
+
+int TEventStudentsModel::columnCount(const QModelIndex &AParent) const {
+    return AParent.isValid() ? 0 : (FShowAccomm ? 4 : 2);
+}
+
+QString TEventStudentsModel::ColumnTitle(int AColumn) const {
+    switch (AColumn) {
+    case 0:
+        return tr("Student ID");
+    case 1:
+        return tr("Status");
+    case 2:
+        return tr("Check Out Date");
+    case 3:
+        return tr("Check Out Time");
+    default:
+        return QString();
+    }
+}
+
+QString TEventStudentsModel::CellText(int ARow, int AColumn) const {
+    if (ARow < 0 || ARow >= rowCount())
+        return QString();
+    const TRow &row = FRows[size_t(ARow)];
+    switch (AColumn) {
+    case 0:
+        return row.StudentID;
+    case 1:
+        return row.Status;
+    case 2:
+        return TEventFilesModel::LocalDateText(row.CheckedOutUTC);
+    case 3:
+        return TEventFilesModel::LocalTimeText(row.CheckedOutUTC);
+    default:
+        return QString();
+    }
+}
+
+QVariant TEventStudentsModel::data(const QModelIndex &AIndex, int ARole) const {
+    if (!AIndex.isValid() || (ARole != Qt::DisplayRole && ARole != Qt::ToolTipRole))
+        return {};
+    return CellText(AIndex.row(), AIndex.column());
+}
+
+QVariant TEventStudentsModel::headerData(int ASection, Qt::Orientation AOrientation, int ARole) const {
+    if (AOrientation != Qt::Horizontal || ARole != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(ASection, AOrientation, ARole);
+    return ColumnTitle(ASection);
+}
+
+void TEventStudentsModel::sort(int AColumn, Qt::SortOrder AOrder) {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    auto key = [AColumn](const TRow &A, const TRow &B) {
+        if (AColumn >= 2)
+            return A.CheckedOutUTC < B.CheckedOutUTC;
+        const QString &a = AColumn == 0 ? A.StudentID : A.Status;
+        const QString &b = AColumn == 0 ? B.StudentID : B.Status;
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    };
+    if (AOrder == Qt::AscendingOrder)
+        std::stable_sort(FRows.begin(), FRows.end(), key);
+    else
+        std::stable_sort(FRows.begin(), FRows.end(), [&](const TRow &A, const TRow &B) { return key(B, A); });
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+TdlgEventFiles_Students::TdlgEventFiles_Students(QWidget *AParent)
+    : QDialog(AParent), FEvent(std::make_unique<TDO_Event_WithUploadedList>()) {
+    setObjectName(QStringLiteral("dlgEventFiles_Students"));
+    setWindowTitle(tr("Student Activity"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    THeaderBand::ApplyWindowBackground(this);
+
+    FModel = new TEventStudentsModel(this);
+    gridStudents = new QTableView(this);
+    gridStudents->setObjectName(QStringLiteral("gridStudents"));
+    gridStudents->setModel(FModel);
+    gridStudents->verticalHeader()->hide();
+    gridStudents->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gridStudents->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gridStudents->setAlternatingRowColors(true);
+    gridStudents->setWordWrap(false);
+    gridStudents->horizontalHeader()->setStretchLastSection(true);
+    gridStudents->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    gridStudents->setSortingEnabled(true);
+    gridStudents->setContextMenuPolicy(Qt::CustomContextMenu);
+    gridStudents->setMinimumSize(420, 320);
+
+    btnExport = new QPushButton(tr("Export..."), this);
+    btnExport->setObjectName(QStringLiteral("btnExport"));
+    btnExport->setAutoDefault(false);
+    btnClose = new QPushButton(tr("Close"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setDefault(true);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(new QLabel(tr("Right-click any cell for more options."), this), 1);
+    buttons->addWidget(btnExport);
+    buttons->addWidget(btnClose);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(gridStudents, 1);
+    layout->addLayout(buttons);
+
+    FMenu = new QMenu(this);
+    FMenu->setObjectName(QStringLiteral("mnuGrid"));
+    QAction *exportAction = FMenu->addAction(tr("Export..."));
+    exportAction->setObjectName(QStringLiteral("actExport"));
+    connect(exportAction, &QAction::triggered, this, &TdlgEventFiles_Students::actExportExecute);
+    connect(gridStudents, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &APos) { FMenu->popup(gridStudents->viewport()->mapToGlobal(APos)); });
+    connect(btnExport, &QPushButton::clicked, this, &TdlgEventFiles_Students::btnExportClick);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+TdlgEventFiles_Students::~TdlgEventFiles_Students() = default;
+
+void TdlgEventFiles_Students::Prepare(const TDO_ClientConfig &AClientConfig,
+                                      const TDO_Event_WithUploadedList &AEvent, bool AShowAccomm) {
+    FClientConfig = &AClientConfig;
+    FShowAccomm = AShowAccomm;
+    FEvent->Duplicate(AEvent);
+    FModel->Fill(*FEvent, AShowAccomm);
+    gridStudents->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    gridStudents->resizeColumnsToContents();
+    resize(AShowAccomm ? 620 : 460, 480);
+}
+
+int TdlgEventFiles_Students::Execute(const TDO_ClientConfig &AClientConfig,
+                                     const TDO_Event_WithUploadedList &AEvent, bool AShowAccomm) {
+    Prepare(AClientConfig, AEvent, AShowAccomm);
+    return exec();
+}
+
+QString TdlgEventFiles_Students::ProposedExportName() const {
+    return QStringLiteral("%1_Students_%2")
+        .arg(FEvent->ID(), TClock::NowLocal().ToQDateTimeLocal().toString(QStringLiteral("yyyyMMdd-HHmm")));
+}
+
+bool TdlgEventFiles_Students::ExportTo(const QString &AFilename, QString &AError) const {
+    TEventFilesExport table;
+    table.ListName = QStringLiteral("uploaded_") + FEvent->ID();
+    table.QuoteEveryValue = false;
+    for (int col = 0; col < FModel->columnCount(); ++col)
+        table.Titles << FModel->ColumnTitle(col);
+    table.Rows.reserve(FModel->rowCount());
+    for (int row = 0; row < FModel->rowCount(); ++row) {
+        QStringList cells;
+        for (int col = 0; col < FModel->columnCount(); ++col)
+            cells << FModel->CellText(row, col);
+        table.Rows.push_back(cells);
+    }
+    return table.WriteTo(AFilename, AError);
+}
+
+bool TdlgEventFiles_Students::actExportExecute() {
+    const QString filename = Ui().GetSaveFileName(this, tr("Export..."), ProposedExportName(),
+                                                  TEventFilesExport::FileFilter(), QStringLiteral("csv"));
+    if (filename.isEmpty())
+        return false;
+    QString error;
+    if (!ExportTo(filename, error)) {
+        Ui().ShowError(this, tr("Unable to export the list."), error);
+        return false;
+    }
+    return true;
+}
+
+void TdlgEventFiles_Students::btnExportClick() {
+    if (actExportExecute())
+        accept();
+}
