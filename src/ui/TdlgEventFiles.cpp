@@ -10,7 +10,7 @@
 #include "ui/TCheckHeaderView.h"
 #include "ui/TEventFilesExport.h"
 #include "ui/TEventFilesModel.h"
-#include "ui/THeaderBand.h"
+#include "ui/TUiStyle.h"
 #include "ui/TUiServices.h"
 #include "ui/TdlgAccommodationPINPrompt.h"
 #include "ui/TdlgEventFiles_Students.h"
@@ -31,10 +31,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The download button's backing: blue while it can be pressed, grey otherwise.
-const QColor DownloadEnabledColor(0x67, 0x8B, 0xC7);
-const QColor DownloadDisabledColor(0x96, 0x96, 0x96);
 
 // The header's moments: local time as "dd MMM yyyy hh:mm"; empty when unset.
 QString HeaderMoment(TDateTime AUTC) {
@@ -62,15 +58,15 @@ TdlgEventFiles::TdlgEventFiles(QWidget *AParent)
     setWindowTitle(tr("Download Files"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMaximizeButtonHint);
-    THeaderBand::ApplyWindowBackground(this);
+    TUiStyle::ApplyWindowBackground(this);
 
     // Header band: name of the program, caption and the customer's branding.
     QGridLayout *bandLayout = nullptr;
-    auto *band = THeaderBand::Create(this, QMargins(14, 10, 14, 8), &bandLayout);
-    auto *logo = THeaderBand::CreateLabel(tr("Tavix"), band, 1.8, true, "white");
-    auto *title = THeaderBand::CreateLabel(tr("Download Files"), band, 1.5, true, "white");
+    auto *band = TUiStyle::CreateHeaderBand(this, QMargins(14, 10, 14, 8), &bandLayout);
+    auto *logo = TUiStyle::CreateHeaderLabel(tr("Tavix"), band, 1.8, true);
+    auto *title = TUiStyle::CreateHeaderLabel(tr("Download Files"), band, 1.5, true);
     title->setAlignment(Qt::AlignCenter);
-    auto *maker = THeaderBand::CreateLabel(tr("by Tavix"), band, 0.8, false, "#B0B0B0");
+    auto *maker = TUiStyle::CreateHeaderLabel(tr("by Tavix"), band, 0.8, false, TUiColor::HeaderMakerText);
     maker->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     rectBrand = new TBrandingStrip(band);
     rectBrand->setObjectName(QStringLiteral("rectBrand"));
@@ -86,19 +82,13 @@ TdlgEventFiles::TdlgEventFiles(QWidget *AParent)
         label->setObjectName(QLatin1String(AName));
         label->setTextFormat(Qt::PlainText);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        if (ABig) {
-            QFont f = label->font();
-            f.setPointSizeF(f.pointSizeF() * 1.4);
-            f.setBold(true);
-            label->setFont(f);
-        }
+        if (ABig)
+            TUiStyle::ScaleFont(label, 1.4, true);
         return label;
     };
     auto makeCaption = [this](const QString &AText) {
         auto *label = new QLabel(AText, this);
-        QFont f = label->font();
-        f.setPointSizeF(f.pointSizeF() * 0.85);
-        label->setFont(f);
+        TUiStyle::ScaleFont(label, 0.85);
         label->setForegroundRole(QPalette::PlaceholderText);
         return label;
     };
@@ -152,10 +142,7 @@ TdlgEventFiles::TdlgEventFiles(QWidget *AParent)
         auto *caption = new QLabel(text, pnlCounts);
         auto *number = new QLabel(pnlCounts);
         number->setObjectName(QLatin1String(countNames[column]));
-        QFont f = number->font();
-        f.setPointSizeF(f.pointSizeF() * 1.5);
-        f.setBold(true);
-        number->setFont(f);
+        TUiStyle::ScaleFont(number, 1.5, true);
         for (QLabel *label : {caption, number}) {
             label->setAlignment(Qt::AlignCenter);
             label->setCursor(Qt::PointingHandCursor);
@@ -220,7 +207,8 @@ TdlgEventFiles::TdlgEventFiles(QWidget *AParent)
     btnDownload = new QPushButton(this);
     btnDownload->setObjectName(QStringLiteral("btnDownload"));
     btnDownload->setMinimumWidth(180);
-    btnDownload->setAutoDefault(false);
+    TUiStyle::ScaleFont(btnDownload, 1.0, true);
+    auto *downloadBacking = TUiStyle::CreateBacking(btnDownload, this, QStringLiteral("pnlDownload"));
     btnClose = new QPushButton(tr("Close"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setAutoDefault(false);
@@ -228,7 +216,7 @@ TdlgEventFiles::TdlgEventFiles(QWidget *AParent)
     bottom->addWidget(aniBusy);
     bottom->addWidget(barProgress, 1);
     bottom->addStretch(0);
-    bottom->addWidget(btnDownload);
+    bottom->addWidget(downloadBacking);
     bottom->addWidget(btnClose);
 
     auto *body = new QVBoxLayout;
@@ -385,12 +373,6 @@ void TdlgEventFiles::UpdateSelection() {
         btnDownload->setText(tr("Download %1 Files").arg(checked));
     const bool enabled = checked > 0 && !IsBusy();
     btnDownload->setEnabled(enabled);
-    const QColor backing = enabled ? DownloadEnabledColor : DownloadDisabledColor;
-    btnDownload->setProperty("backingColor", backing);
-    btnDownload->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %2;"
-                       " border-radius: 3px; padding: 6px 18px; font-weight: bold; }")
-            .arg(backing.name(), backing.darker(125).name()));
     FHeader->UpdateCheckBox();
     UpdateActions();
 }

@@ -3,7 +3,7 @@
 #include "data/TDO_Event_WithUploadedList.h"
 #include "ui/TEventFilesExport.h"
 #include "ui/TEventFilesModel.h"
-#include "ui/THeaderBand.h"
+#include "ui/TUiStyle.h"
 #include "ui/TUiServices.h"
 
 #include <QHBoxLayout>
@@ -109,7 +109,7 @@ TdlgEventFiles_Students::TdlgEventFiles_Students(QWidget *AParent)
     setObjectName(QStringLiteral("dlgEventFiles_Students"));
     setWindowTitle(tr("Student Activity"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    THeaderBand::ApplyWindowBackground(this);
+    TUiStyle::ApplyWindowBackground(this);
 
     FModel = new TEventStudentsModel(this);
     gridStudents = new QTableView(this);
