@@ -88,11 +88,13 @@ QString TQtUiServices::GetOpenFileName(QWidget *AParent, const QString &ACaption
 }
 
 QString TQtUiServices::GetSaveFileName(QWidget *AParent, const QString &ACaption, const QString &ADir,
-                                       const QString &AFilter, const QString &ADefaultSuffix) {
+                                       const QString &AFilter, const QString &ADefaultSuffix,
+                                       bool AConfirmOverwrite) {
     // The static helper cannot take a default suffix, so build the dialog here.
     QFileDialog dialog(AParent, ACaption, ADir, AFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !AConfirmOverwrite);
     if (!ADefaultSuffix.isEmpty())
         dialog.setDefaultSuffix(ADefaultSuffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

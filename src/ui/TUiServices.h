@@ -32,9 +32,11 @@ public:
     virtual QString GetOpenFileName(QWidget *AParent, const QString &ACaption,
                                     const QString &ADir = QString(), const QString &AFilter = QString()) = 0;
     // ADefaultSuffix ("pdf", without the point) is appended when the user types a name without one.
+    // AConfirmOverwrite false: the caller asks its own overwrite question.
     virtual QString GetSaveFileName(QWidget *AParent, const QString &ACaption,
                                     const QString &ADir = QString(), const QString &AFilter = QString(),
-                                    const QString &ADefaultSuffix = QString()) = 0;
+                                    const QString &ADefaultSuffix = QString(),
+                                    bool AConfirmOverwrite = true) = 0;
     virtual QString GetExistingDirectory(QWidget *AParent, const QString &ACaption,
                                          const QString &ADir = QString()) = 0;
 
@@ -75,8 +77,8 @@ public:
     QString GetOpenFileName(QWidget *AParent, const QString &ACaption, const QString &ADir = QString(),
                             const QString &AFilter = QString()) override;
     QString GetSaveFileName(QWidget *AParent, const QString &ACaption, const QString &ADir = QString(),
-                            const QString &AFilter = QString(),
-                            const QString &ADefaultSuffix = QString()) override;
+                            const QString &AFilter = QString(), const QString &ADefaultSuffix = QString(),
+                            bool AConfirmOverwrite = true) override;
     QString GetExistingDirectory(QWidget *AParent, const QString &ACaption,
                                  const QString &ADir = QString()) override;
     bool SetClipboardText(const QString &AText) override;

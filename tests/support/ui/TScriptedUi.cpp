@@ -75,7 +75,7 @@ QString TScriptedUi::GetOpenFileName(QWidget *, const QString &ACaption, const Q
 }
 
 QString TScriptedUi::GetSaveFileName(QWidget *, const QString &ACaption, const QString &ADir,
-                                     const QString &AFilter, const QString &ADefaultSuffix) {
+                                     const QString &AFilter, const QString &ADefaultSuffix, bool) {
     return Answer({akSaveFile, ACaption, ADir, AFilter, ADefaultSuffix, false}).value_or(QString());
 }
 

@@ -67,8 +67,8 @@ public:
     QString GetOpenFileName(QWidget *AParent, const QString &ACaption, const QString &ADir = QString(),
                             const QString &AFilter = QString()) override;
     QString GetSaveFileName(QWidget *AParent, const QString &ACaption, const QString &ADir = QString(),
-                            const QString &AFilter = QString(),
-                            const QString &ADefaultSuffix = QString()) override;
+                            const QString &AFilter = QString(), const QString &ADefaultSuffix = QString(),
+                            bool AConfirmOverwrite = true) override;
     QString GetExistingDirectory(QWidget *AParent, const QString &ACaption,
                                  const QString &ADir = QString()) override;
     bool SetClipboardText(const QString &AText) override;
