@@ -10,8 +10,8 @@
 #include "ui/TCheckHeaderView.h"
 #include "ui/TEventFilesExport.h"
 #include "ui/TEventFilesModel.h"
-#include "ui/TUiStyle.h"
 #include "ui/TUiServices.h"
+#include "ui/TUiStyle.h"
 #include "ui/TdlgAccommodationPINPrompt.h"
 #include "ui/TdlgEventFiles_Students.h"
 #include "util/TzovUtil_ApplicationVersion.h"
@@ -89,7 +89,7 @@ TdlgEventFiles::TdlgEventFiles(QWidget *AParent)
     auto makeCaption = [this](const QString &AText) {
         auto *label = new QLabel(AText, this);
         TUiStyle::ScaleFont(label, 0.85);
-        label->setForegroundRole(QPalette::PlaceholderText);
+        TUiStyle::SetTextColor(label, TUiColor::TextMuted);
         return label;
     };
     lblEventCode = makeValue("lblEventCode", true);
@@ -207,7 +207,9 @@ TdlgEventFiles::TdlgEventFiles(QWidget *AParent)
     btnDownload = new QPushButton(this);
     btnDownload->setObjectName(QStringLiteral("btnDownload"));
     btnDownload->setMinimumWidth(180);
-    TUiStyle::ScaleFont(btnDownload, 1.0, true);
+    btnDownload->setAutoDefault(false);
+    TUiStyle::SetButtonFace(btnDownload, TUiColor::ActionBlue);
+    // Blue behind the button while it can be pressed, grey otherwise.
     auto *downloadBacking = TUiStyle::CreateBacking(btnDownload, this, QStringLiteral("pnlDownload"));
     btnClose = new QPushButton(tr("Close"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));

@@ -3,8 +3,8 @@
 #include "data/TDO_Event_WithUploadedList.h"
 #include "ui/TEventFilesExport.h"
 #include "ui/TEventFilesModel.h"
-#include "ui/TUiStyle.h"
 #include "ui/TUiServices.h"
+#include "ui/TUiStyle.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -276,7 +276,10 @@ private slots:
         QPushButton *download = Button(dlg, "btnDownload");
         QCOMPARE(download->text(), QStringLiteral("Select files"));
         QVERIFY(!download->isEnabled());
-        QCOMPARE(download->parentWidget()->palette().color(QPalette::Window), QColor(0x96, 0x96, 0x96));
+        auto backing = [&] {
+            return dlg.findChild<QWidget *>("pnlDownload")->palette().color(QPalette::Window);
+        };
+        QCOMPARE(backing(), QColor(0x96, 0x96, 0x96));
 
         // Every action starts from a different selection, so "clear all, then tick" is checked too.
         dlg.Model().SetChecked(2, true);
@@ -284,8 +287,7 @@ private slots:
         QCOMPARE(TickedIdentifiers(dlg.Model()), ticked);
         QCOMPARE(download->text(), buttonText);
         QCOMPARE(download->isEnabled(), !ticked.isEmpty());
-        QCOMPARE(download->parentWidget()->palette().color(QPalette::Window),
-                 ticked.isEmpty() ? QColor(0x96, 0x96, 0x96) : QColor(0x67, 0x8B, 0xC7));
+        QCOMPARE(backing(), ticked.isEmpty() ? QColor(0x96, 0x96, 0x96) : QColor(0x67, 0x8B, 0xC7));
     }
 
     // The buttons and the title-row box; ticking one cell by hand.
