@@ -8,8 +8,8 @@
 #include "ui/TBrandingStrip.h"
 #include "ui/TBusyIndicator.h"
 #include "ui/TCheckHeaderView.h"
-#include "ui/TEventFilesExport.h"
 #include "ui/TEventFilesModel.h"
+#include "ui/TGridExport.h"
 #include "ui/TUiServices.h"
 #include "ui/TUiStyle.h"
 #include "ui/TdlgAccommodationPINPrompt.h"
@@ -472,16 +472,15 @@ void TdlgEventFiles::actStudentStatusExecute() {
 }
 
 QString TdlgEventFiles::ProposedExportName() const {
-    return QStringLiteral("Tavix %1 Files %2")
-        .arg(FEvent->ID(), TClock::NowLocal().ToQDateTimeLocal().toString(QStringLiteral("yyyyMMdd-HHmm")));
+    return QStringLiteral("Tavix %1 Files %2").arg(FEvent->ID(), TGridExport::TimeStamp());
 }
 
-bool TdlgEventFiles::ExportTo(const QString &AFilename, QString &AError) const {
-    TEventFilesExport table;
-    table.ListName = QStringLiteral("uploaded_") + FEvent->ID();
-    table.QuoteEveryValue = true;
+TGridExportTable TdlgEventFiles::ExportTable() const {
+    TGridExportTable table;
+    table.XmlListElement = QStringLiteral("uploaded_") + FEvent->ID();
+    table.Title = tr("Uploaded files of %1").arg(FEvent->ID_Pretty());
     for (int col = 1; col < FModel->columnCount(); ++col)
-        table.Titles << FModel->ColumnTitle(col);
+        table.Headings << FModel->ColumnTitle(col);
     table.Rows.reserve(FModel->rowCount());
     for (int row = 0; row < FModel->rowCount(); ++row) {
         QStringList cells;
@@ -489,17 +488,16 @@ bool TdlgEventFiles::ExportTo(const QString &AFilename, QString &AError) const {
             cells << FModel->CellText(row, col);
         table.Rows.push_back(cells);
     }
-    return table.WriteTo(AFilename, AError);
+    return table;
+}
+
+bool TdlgEventFiles::ExportTo(const QString &AFilename, QString &AError) const {
+    return TGridExport::Save(ExportTable(), AFilename, cqAlways, &AError);
 }
 
 void TdlgEventFiles::actExportExecute() {
-    const QString filename = Ui().GetSaveFileName(this, tr("Export..."), ProposedExportName(),
-                                                  TEventFilesExport::FileFilter(), QStringLiteral("csv"));
-    if (filename.isEmpty())
-        return;
-    QString error;
-    if (!ExportTo(filename, error))
-        Ui().ShowError(this, tr("Unable to export the list."), error);
+    // The download list puts every value in double quotes.
+    TGridExport::Execute(this, ExportTable(), ProposedExportName(), cqAlways);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

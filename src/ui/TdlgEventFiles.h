@@ -11,6 +11,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+struct TGridExportTable;
 class QProgressBar;
 class QPushButton;
 class QTableView;
@@ -51,7 +52,9 @@ public:
     // The grid's right-click menu as it would open now.
     QMenu *ContextMenu();
 
-    // Writes the grid (no tick column) to AFilename; the extension picks the format. False with AError.
+    // The grid as exported: every column but the tick column, the title row and every row.
+    TGridExportTable ExportTable() const;
+    // Writes the export to AFilename; the extension picks the format. False with AError.
     bool ExportTo(const QString &AFilename, QString &AError) const;
     // "Tavix <event code> Files yyyyMMdd-HHmm", from the program's clock.
     QString ProposedExportName() const;

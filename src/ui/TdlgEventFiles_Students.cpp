@@ -1,8 +1,8 @@
 #include "ui/TdlgEventFiles_Students.h"
 
 #include "data/TDO_Event_WithUploadedList.h"
-#include "ui/TEventFilesExport.h"
 #include "ui/TEventFilesModel.h"
+#include "ui/TGridExport.h"
 #include "ui/TUiServices.h"
 #include "ui/TUiStyle.h"
 
@@ -172,16 +172,15 @@ int TdlgEventFiles_Students::Execute(const TDO_ClientConfig &AClientConfig,
 }
 
 QString TdlgEventFiles_Students::ProposedExportName() const {
-    return QStringLiteral("%1_Students_%2")
-        .arg(FEvent->ID(), TClock::NowLocal().ToQDateTimeLocal().toString(QStringLiteral("yyyyMMdd-HHmm")));
+    return QStringLiteral("%1_Students_%2").arg(FEvent->ID(), TGridExport::TimeStamp());
 }
 
-bool TdlgEventFiles_Students::ExportTo(const QString &AFilename, QString &AError) const {
-    TEventFilesExport table;
-    table.ListName = QStringLiteral("uploaded_") + FEvent->ID();
-    table.QuoteEveryValue = false;
+TGridExportTable TdlgEventFiles_Students::ExportTable() const {
+    TGridExportTable table;
+    table.XmlListElement = QStringLiteral("uploaded_") + FEvent->ID();
+    table.Title = tr("Student activity of %1").arg(FEvent->ID_Pretty());
     for (int col = 0; col < FModel->columnCount(); ++col)
-        table.Titles << FModel->ColumnTitle(col);
+        table.Headings << FModel->ColumnTitle(col);
     table.Rows.reserve(FModel->rowCount());
     for (int row = 0; row < FModel->rowCount(); ++row) {
         QStringList cells;
@@ -189,20 +188,16 @@ bool TdlgEventFiles_Students::ExportTo(const QString &AFilename, QString &AError
             cells << FModel->CellText(row, col);
         table.Rows.push_back(cells);
     }
-    return table.WriteTo(AFilename, AError);
+    return table;
+}
+
+bool TdlgEventFiles_Students::ExportTo(const QString &AFilename, QString &AError) const {
+    return TGridExport::Save(ExportTable(), AFilename, cqWhenNeeded, &AError);
 }
 
 bool TdlgEventFiles_Students::actExportExecute() {
-    const QString filename = Ui().GetSaveFileName(this, tr("Export..."), ProposedExportName(),
-                                                  TEventFilesExport::FileFilter(), QStringLiteral("csv"));
-    if (filename.isEmpty())
-        return false;
-    QString error;
-    if (!ExportTo(filename, error)) {
-        Ui().ShowError(this, tr("Unable to export the list."), error);
-        return false;
-    }
-    return true;
+    // Only values that need them get double quotes here.
+    return TGridExport::Execute(this, ExportTable(), ProposedExportName(), cqWhenNeeded);
 }
 
 void TdlgEventFiles_Students::btnExportClick() {

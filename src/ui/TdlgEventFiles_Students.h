@@ -10,6 +10,7 @@
 #include <vector>
 
 class QMenu;
+struct TGridExportTable;
 class QPushButton;
 class QTableView;
 class TDO_ClientConfig;
@@ -62,7 +63,9 @@ public:
     TEventStudentsModel &Model() const { return *FModel; }
     QMenu *ContextMenu() const { return FMenu; }
 
-    // Writes every column to AFilename, the format chosen by its extension. False with AError.
+    // Every column, the title row and every row.
+    TGridExportTable ExportTable() const;
+    // Writes the export to AFilename; the extension picks the format. False with AError.
     bool ExportTo(const QString &AFilename, QString &AError) const;
     // "<event code>_Students_yyyyMMdd-HHmm", from the program's clock.
     QString ProposedExportName() const;

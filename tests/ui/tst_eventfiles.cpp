@@ -1,5 +1,6 @@
 // The download files dialogs against the local service: an event whose deadline falls in a daylight-saving
 // change, with on-time, late, 30-seconds-late, unstarted and second-copy uploads. TAVIX_TEST_PER_ZONE
+#include "TExportReadBack.h"
 #include "TScriptedUi.h"
 #include "TServiceFixture.h"
 
@@ -534,6 +535,102 @@ private slots:
         QCOMPARE(ids(), (QStringList{"Alice", "bob", "carol", "Zed"}));
         dlg.Model().sort(0, Qt::DescendingOrder);
         QCOMPARE(ids(), (QStringList{"Zed", "carol", "bob", "Alice"}));
+    }
+
+    // The upload list in every format, read back by readers of its own; the tick column is never written.
+    void exportUploadList_data() {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<int>("format");
+        QTest::newRow("csv") << "csv" << int(gefCSV);
+        QTest::newRow("web page") << "html" << int(gefHTML);
+        QTest::newRow("excel 97") << "xls" << int(gefXLS);
+        QTest::newRow("excel workbook") << "xlsx" << int(gefXLSX);
+        QTest::newRow("other extension") << "txt" << int(gefCSV);
+    }
+    void exportUploadList() {
+        QFETCH(QString, extension);
+        QFETCH(int, format);
+        TdlgEventFiles dlg;
+        dlg.Prepare(FConfig, *FEvent);
+        const QString file =
+            FTarget.filePath(QStringLiteral("uploads-%1.%2").arg(QTest::currentDataTag(), extension));
+        QString error;
+        QVERIFY2(dlg.ExportTo(file, error), qPrintable(error));
+        const QList<QStringList> grid = ReadBackGrid(file, TGridExportFormat(format));
+        QCOMPARE(grid.size(), 5);
+        QCOMPARE(grid[0], (QStringList{"Student ID", "Status", "Minutes Late", "Filename"}));
+        QCOMPARE(grid[2], (QStringList{"s1 (a-2)", "LATE", "90", "essay.pdf"}));
+        QCOMPARE(grid[3], (QStringList{"s2 (b)", "LATE", " -", "answer-b.txt"}));
+        QCOMPARE(grid[4], (QStringList{"s5 (c)", "On-Time (not started)", " -", "late start.txt"}));
+        if (format == gefCSV) {
+            // This list quotes every value.
+            QFile raw(file);
+            QVERIFY(raw.open(QIODevice::ReadOnly));
+            const QList<QByteArray> lines = raw.readAll().split('\n');
+            QCOMPARE(lines[1].trimmed(), QByteArray("\"s1 (a)\",\"On-Time\",\" -\",\"essay.pdf\""));
+        }
+    }
+
+    // XML (the extension in any letter case) in the wide layout: Latin-1, the list named after the event, one
+    // "file" per upload, empty cells left out.
+    void exportUploadListXml() {
+        TdlgEventFiles dlg;
+        dlg.Prepare(FConfig, *FEvent);
+        dlg.SetAccommMode(TdlgEventFiles::amShow);
+        const QString file = FTarget.filePath(QStringLiteral("uploads.XML"));
+        QString error;
+        QVERIFY2(dlg.ExportTo(file, error), qPrintable(error));
+        const TXmlReadBack xml = ReadBackXml(file);
+        QCOMPARE(xml.Encoding.toUpper(), QStringLiteral("ISO-8859-1"));
+        QCOMPARE(xml.ListName, QStringLiteral("uploaded_") + EventID);
+        QCOMPARE(xml.RecordNames, QStringList(4, QStringLiteral("file")));
+        QStringList names;
+        for (const auto &[name, text] : xml.Records[0])
+            names << name;
+        QCOMPARE(names, (QStringList{"StudentID", "Status", "MinutesLate", "CheckOutDate", "CheckOutTime",
+                                     "ReceivedDate", "ReceivedTime", "DueDate", "DueTime", "Filename"}));
+        QCOMPARE(xml.Records[1][2], (QPair<QString, QString>("MinutesLate", "90")));
+        names.clear();
+        for (const auto &[name, text] : xml.Records[3])
+            names << name;
+        QVERIFY(!names.contains(QStringLiteral("CheckOutDate")));
+        QCOMPARE(names.size(), 8);
+    }
+
+    // "Export...": the proposed name, ".csv" added to a bare name, and the file written.
+    void exportActions() {
+        TClock::SetFixedUTC(TDateTime::Encode(2026, 7, 1, 12, 5));
+        const QString stamp =
+            QDateTime(QDate(2026, 7, 1), QTime(12, 5), Qt::UTC).toLocalTime().toString("yyyyMMdd-HHmm");
+        TdlgEventFiles dlg;
+        dlg.Prepare(FConfig, *FEvent);
+        FUi->QueueSaveFileName(FTarget.filePath(QStringLiteral("by-action")));
+        Action(dlg, "actExport")->trigger();
+        QVERIFY(
+            FUi->Questions().first().Text.endsWith(QStringLiteral("Tavix %1 Files %2").arg(EventID, stamp)));
+        QVERIFY(QFileInfo::exists(FTarget.filePath(QStringLiteral("by-action.csv"))));
+
+        // The activity list: the menu keeps the dialog open, the button closes it after writing.
+        TdlgEventFiles_Students students;
+        students.Prepare(FConfig, *FEvent, false);
+        students.show();
+        FUi->QueueSaveFileName(FTarget.filePath(QStringLiteral("activity-menu.csv")));
+        students.ContextMenu()->actions().first()->trigger();
+        QVERIFY(students.isVisible());
+        QVERIFY(FUi->Questions().last().Text.endsWith(QStringLiteral("%1_Students_%2").arg(EventID, stamp)));
+        FUi->QueueSaveFileName(FTarget.filePath(QStringLiteral("activity-button.csv")));
+        Button(students, "btnExport")->click();
+        TClock::Reset();
+        QVERIFY(!students.isVisible());
+        QCOMPARE(students.result(), int(QDialog::Accepted));
+        // Quotes only where a value needs them.
+        QFile raw(FTarget.filePath(QStringLiteral("activity-button.csv")));
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = raw.readAll().split('\n');
+        QCOMPARE(lines[1].trimmed(), QByteArray("s1,Uploaded"));
+        const QList<QStringList> grid = ReadBackGrid(raw.fileName(), gefCSV);
+        QCOMPARE(grid[0], (QStringList{"Student ID", "Status"}));
+        QCOMPARE(grid.size(), 6);
     }
 
     // The main window's choice: the event open dialog with the upload list, then this dialog on that event.
