@@ -92,6 +92,12 @@ Tavix Corlan demo: the local service runs at $URL (stopped when the program ends
 
   Instructor ("View / Edit Event", "Download Files"): event code $CODE, password $(value "event password")
 
+  A late answer: the practice quiz $(value "quiz code") (same students and passwords) allows one minute
+    after "Get Question". Upload the answer at once, wait a minute, upload it again; then choose
+    "Download Files" with code $(value "quiz code") and password $(value "event password"): one answer
+    "On-Time", one "LATE". Tick both, press Download, choose a folder and open it: both files and
+    manifest.csv (sizes and SHA-256 of what was received) are there.
+
 TEXT
 
 export HOME="$DEMO_HOME"

@@ -18,8 +18,8 @@ public:
     static QString Text_Copyright();
 
 private:
-    QLabel *lblVersion;
-    QLabel *lblOSDescription;
-    QLabel *lblCopyright;
-    QLineEdit *txtServerBaseURL;
+    QLabel *lblVersion = nullptr;
+    QLabel *lblOSDescription = nullptr;
+    QLabel *lblCopyright = nullptr;
+    QLineEdit *txtServerBaseURL = nullptr;
 };

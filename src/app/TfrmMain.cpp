@@ -67,9 +67,31 @@ bool TfrmMain::IsVersionCheckRunning() const { return !FAgent.isNull(); }
 
 void TfrmMain::FormCreate() {
     TUiStyle::ApplyWindowBackground(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 6);
+    layout->setSpacing(0);
+    layout->addWidget(BuildHeader());
+    layout->addWidget(BuildChoices());
+    BuildButtons(layout);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    // The header band: product name at the left, the product line and the maker at the right, the banner
-    // at its lower left.
+    setTabOrder(optCreateEvent, optEditEvent);
+    setTabOrder(optEditEvent, optStudentClient);
+    setTabOrder(optStudentClient, optDownloadFiles);
+    setTabOrder(optDownloadFiles, btnSelect);
+
+    // The About box is made once and reused.
+    FAbout = new TdlgAbout(this);
+
+    // A file that is missing or unreadable is replaced by one with the defaults; a failed save is not
+    // reported, as the program works on from the record in memory.
+    if (!FClientConfig->Load())
+        (void)FClientConfig->Save();
+    ApplyBranding();
+}
+
+QWidget *TfrmMain::BuildHeader() {
+    // Product name at the left, the product line and the maker at the right, the banner at the lower left.
     QGridLayout *bandLayout = nullptr;
     auto *band = TUiStyle::CreateHeaderBand(this, QMargins(16, 12, 16, 10), &bandLayout);
     auto *logo = TUiStyle::CreateHeaderLabel(tr("Tavix"), band, 2.4, true);
@@ -85,7 +107,10 @@ void TfrmMain::FormCreate() {
     bandLayout->addWidget(maker, 1, 1);
     bandLayout->addWidget(rectBrand, 2, 0, 1, 2, Qt::AlignLeft | Qt::AlignBottom);
     bandLayout->setColumnStretch(0, 1);
+    return band;
+}
 
+QWidget *TfrmMain::BuildChoices() {
     auto *choices = new QWidget(this);
     auto *choicesLayout = new QVBoxLayout(choices);
     choicesLayout->setContentsMargins(24, 14, 24, 6);
@@ -96,8 +121,10 @@ void TfrmMain::FormCreate() {
         QString Text;
         QString Description;
     } Choices[] = {
-        {&optCreateEvent, "optCreateEvent", tr("  Create Event"), tr("Create a new exam or assignment \"event\".")},
-        {&optEditEvent, "optEditEvent", tr("  View / Edit Event"), tr("Manage student IDs and accommodations.")},
+        {&optCreateEvent, "optCreateEvent", tr("  Create Event"),
+         tr("Create a new exam or assignment \"event\".")},
+        {&optEditEvent, "optEditEvent", tr("  View / Edit Event"),
+         tr("Manage student IDs and accommodations.")},
         {&optStudentClient, "optStudentClient", tr("  Run Student Version"),
          tr("See student view of events (real or practice).")},
         {&optDownloadFiles, "optDownloadFiles", tr("  Download Files"),
@@ -120,7 +147,10 @@ void TfrmMain::FormCreate() {
         *c.Button = button;
     }
     optCreateEvent->setChecked(true);
+    return choices;
+}
 
+void TfrmMain::BuildButtons(QVBoxLayout *ALayout) {
     btnSelect = new QPushButton(tr("Go"), this);
     btnSelect->setObjectName(QStringLiteral("btnSelect"));
     btnSelect->setDefault(true);
@@ -133,44 +163,26 @@ void TfrmMain::FormCreate() {
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
     TUiStyle::ScaleFont(lblVersion, 0.85);
     TUiStyle::SetTextColor(lblVersion, TUiColor::TextMuted);
-    lblVersion->setText(tr("v") + TzovUtil_ApplicationVersion::Version_AsString());
+    lblVersion->setText(tr("v%1").arg(TzovUtil_ApplicationVersion::Version_AsString()));
     lblVersion->setToolTip(tr("Double-click for details"));
     lblVersion->installEventFilter(this);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 6);
-    layout->setSpacing(0);
-    layout->addWidget(band);
-    layout->addWidget(choices);
     auto *goRow = new QHBoxLayout;
     goRow->setContentsMargins(24, 8, 24, 8);
     goRow->addStretch(1);
     goRow->addWidget(btnSelect);
     goRow->addStretch(1);
-    layout->addLayout(goRow);
+    ALayout->addLayout(goRow);
     auto *versionRow = new QHBoxLayout;
     versionRow->setContentsMargins(8, 0, 8, 0);
     versionRow->addWidget(lblVersion);
     versionRow->addStretch(1);
-    layout->addLayout(versionRow);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    setTabOrder(optCreateEvent, optEditEvent);
-    setTabOrder(optEditEvent, optStudentClient);
-    setTabOrder(optStudentClient, optDownloadFiles);
-    setTabOrder(optDownloadFiles, btnSelect);
-
-    // The About box is made once and reused.
-    FAbout = new TdlgAbout(this);
-
-    // A file that is missing or unreadable is replaced by one with the defaults; a failed save is not
-    // reported, as the program works on from the record in memory.
-    if (!FClientConfig->Load())
-        (void)FClientConfig->Save();
-    ApplyBranding();
+    ALayout->addLayout(versionRow);
 }
 
-void TfrmMain::ApplyBranding() { TClientBranding::Apply(*rectBrand, ClientConfig()); }
+void TfrmMain::ApplyBranding() {
+    TClientBranding::Apply(*rectBrand, ClientConfig());
+}
 
 void TfrmMain::showEvent(QShowEvent *AEvent) {
     QWidget::showEvent(AEvent);

@@ -9,6 +9,7 @@
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 class TAgent_Client_Base;
 class TAgent_Client_CheckVersion;
 class TBrandingStrip;
@@ -54,6 +55,12 @@ protected:
 
 private:
     void FormCreate();
+    // The black band with the names and the customer's banner.
+    QWidget *BuildHeader();
+    // The four choices with their descriptions.
+    QWidget *BuildChoices();
+    // "Go" and the version line, added to ALayout.
+    void BuildButtons(QVBoxLayout *ALayout);
     void ApplyBranding();
     void AbandonVersionCheck();
     void VersionCheckCompleted(TAgent_Client_Base *ASender);

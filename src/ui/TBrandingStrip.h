@@ -33,7 +33,7 @@ protected:
     void paintEvent(QPaintEvent *AEvent) override;
 
 private:
-    QLabel *FLabel;
+    QLabel *FLabel = nullptr;
     QColor FFill;
     QColor FStroke;
     QColor FTextColor;

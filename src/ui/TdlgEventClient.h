@@ -46,8 +46,8 @@ private:
     QPointer<TAgent_Client_Customer> FAgent;
     bool FCheckStarted = false;
     bool FCheckPassed = false;
-    TBrandingStrip *FBranding;
-    QLabel *FBanner;
-    TBusyIndicator *FBusy;
-    TframeEventClient *FFrame;
+    TBrandingStrip *FBranding = nullptr;
+    QLabel *FBanner = nullptr;
+    TBusyIndicator *FBusy = nullptr;
+    TframeEventClient *FFrame = nullptr;
 };

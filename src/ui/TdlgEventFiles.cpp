@@ -164,6 +164,7 @@ TdlgEventFiles::TdlgEventFiles(QWidget *AParent)
     btnCheckLate = new QPushButton(this);
     btnCheckLate->setObjectName(QStringLiteral("btnCheckLate"));
     auto *select = new QHBoxLayout;
+    select->setSpacing(6);
     select->addWidget(new QLabel(tr("Select:"), this));
     for (QPushButton *button : {btnCheckAll, btnCheckOnTime, btnCheckLate}) {
         button->setAutoDefault(false);
@@ -197,6 +198,7 @@ TdlgEventFiles::TdlgEventFiles(QWidget *AParent)
     gridUploads->setMinimumSize(620, 260);
     lblHint = new QLabel(tr("Right-click any cell for more options."), this);
     lblHint->setObjectName(QStringLiteral("lblHint"));
+    TUiStyle::SetTextColor(lblHint, TUiColor::TextMuted);
 
     // Download, progress and close.
     aniBusy = new TBusyIndicator(this);
@@ -223,6 +225,7 @@ TdlgEventFiles::TdlgEventFiles(QWidget *AParent)
 
     auto *body = new QVBoxLayout;
     body->setContentsMargins(16, 10, 16, 14);
+    body->setSpacing(8);
     body->addLayout(info);
     body->addLayout(fetched);
     body->addWidget(pnlCounts);
@@ -355,9 +358,9 @@ void TdlgEventFiles::ResizeColumns() {
     const int sample = qMin(FModel->rowCount(), 200);
     FHeader->resizeSection(0, 30);
     for (int col = 1; col < FModel->columnCount(); ++col) {
-        int width = titleMetrics.horizontalAdvance(FModel->ColumnTitle(col)) + 24;
+        int width = titleMetrics.horizontalAdvance(FModel->ColumnTitle(col)) + 16;
         for (int row = 0; row < sample; ++row)
-            width = qMax(width, metrics.horizontalAdvance(FModel->CellText(row, col)) + 16);
+            width = qMax(width, metrics.horizontalAdvance(FModel->CellText(row, col)) + 12);
         FHeader->resizeSection(col, qMin(width, 320));
     }
 }

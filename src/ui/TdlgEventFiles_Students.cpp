@@ -116,6 +116,7 @@ TdlgEventFiles_Students::TdlgEventFiles_Students(QWidget *AParent)
     gridStudents->setObjectName(QStringLiteral("gridStudents"));
     gridStudents->setModel(FModel);
     gridStudents->verticalHeader()->hide();
+    gridStudents->verticalHeader()->setDefaultSectionSize(gridStudents->fontMetrics().height() + 8);
     gridStudents->setSelectionBehavior(QAbstractItemView::SelectRows);
     gridStudents->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gridStudents->setAlternatingRowColors(true);

@@ -44,79 +44,16 @@ TdlgEventOpen::TdlgEventOpen(QWidget *AParent)
       FEventUL(std::make_unique<TDO_Event_WithUploadedList>()) {
     setObjectName(QStringLiteral("dlgEventOpen"));
     setWindowTitle(tr("Specify Event"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     TUiStyle::ApplyWindowBackground(this);
-
-    QGridLayout *bandLayout = nullptr;
-    auto *band = TUiStyle::CreateHeaderBand(this, QMargins(14, 10, 14, 8), &bandLayout);
-    auto *logo = TUiStyle::CreateHeaderLabel(tr("Tavix"), band, 1.8, true);
-    auto *title = TUiStyle::CreateHeaderLabel(tr("Specify Event"), band, 1.5, true);
-    title->setAlignment(Qt::AlignCenter);
-    auto *maker = TUiStyle::CreateHeaderLabel(tr("by Tavix"), band, 0.8, false, TUiColor::HeaderMakerText);
-    maker->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    rectBrand = new TBrandingStrip(band);
-    rectBrand->setObjectName(QStringLiteral("rectBrand"));
-    bandLayout->addWidget(logo, 0, 0);
-    bandLayout->addWidget(title, 0, 1);
-    bandLayout->addWidget(maker, 0, 2);
-    bandLayout->addWidget(rectBrand, 1, 0, 1, 3, Qt::AlignLeft | Qt::AlignBottom);
-    bandLayout->setColumnStretch(1, 1);
-
-    lblID = new QLabel(tr("Event Code"), this);
-    lblID->setObjectName(QStringLiteral("lblID"));
-    TUiStyle::ScaleFont(lblID, 1.4, true);
-    txtID = new QLineEdit(this);
-    txtID->setObjectName(QStringLiteral("txtID"));
-    TUiStyle::ScaleFont(txtID, 1.4, true);
-    txtID->setAlignment(Qt::AlignCenter);
-    txtID->setMinimumWidth(260);
-    txtID->installEventFilter(this);
-    lblID->setBuddy(txtID);
-
-    lblPassword = new QLabel(tr("Password"), this);
-    lblPassword->setObjectName(QStringLiteral("lblPassword"));
-    txtPassword = new QLineEdit(this);
-    txtPassword->setObjectName(QStringLiteral("txtPassword"));
-    lblPassword->setBuddy(txtPassword);
-    btnPasswordShowHide = new TShowHideButton(txtPassword, this);
-    btnPasswordShowHide->setObjectName(QStringLiteral("btnPasswordShowHide"));
-
-    btnClose = new QPushButton(tr("Cancel"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setAutoDefault(false);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    btnOK = new QPushButton(tr("Open"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnOK->setMinimumWidth(100);
-    TUiStyle::SetButtonFace(btnOK, TUiColor::ActionBlue);
-    connect(btnOK, &QPushButton::clicked, this, &TdlgEventOpen::btnOKClick);
-
-    aniBusy = new TBusyIndicator(this);
-    aniBusy->setObjectName(QStringLiteral("aniBusy"));
-
-    auto *form = new QGridLayout;
-    form->setContentsMargins(24, 16, 24, 8);
-    form->setHorizontalSpacing(8);
-    form->addWidget(lblID, 0, 0, 1, 2, Qt::AlignHCenter);
-    form->addWidget(txtID, 1, 0, 1, 2);
-    form->addWidget(lblPassword, 2, 0, 1, 2);
-    form->addWidget(txtPassword, 3, 0);
-    form->addWidget(btnPasswordShowHide, 3, 1);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(24, 8, 24, 16);
-    buttons->addWidget(aniBusy);
-    buttons->addStretch(1);
-    buttons->addWidget(btnClose);
-    buttons->addWidget(btnOK);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(band);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addWidget(BuildHeader());
+    layout->addLayout(BuildForm());
+    layout->addLayout(BuildButtons());
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     setTabOrder(txtID, txtPassword);
@@ -137,7 +74,82 @@ TdlgEventOpen::TdlgEventOpen(QWidget *AParent)
     SetBusy(false);
 }
 
-TdlgEventOpen::~TdlgEventOpen() { AbandonFetch(); }
+QWidget *TdlgEventOpen::BuildHeader() {
+    QGridLayout *bandLayout = nullptr;
+    auto *band = TUiStyle::CreateHeaderBand(this, QMargins(14, 10, 14, 8), &bandLayout);
+    auto *logo = TUiStyle::CreateHeaderLabel(tr("Tavix"), band, 1.8, true);
+    auto *title = TUiStyle::CreateHeaderLabel(tr("Specify Event"), band, 1.5, true);
+    title->setAlignment(Qt::AlignCenter);
+    auto *maker = TUiStyle::CreateHeaderLabel(tr("by Tavix"), band, 0.8, false, TUiColor::HeaderMakerText);
+    maker->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    rectBrand = new TBrandingStrip(band);
+    rectBrand->setObjectName(QStringLiteral("rectBrand"));
+    bandLayout->addWidget(logo, 0, 0);
+    bandLayout->addWidget(title, 0, 1);
+    bandLayout->addWidget(maker, 0, 2);
+    bandLayout->addWidget(rectBrand, 1, 0, 1, 3, Qt::AlignLeft | Qt::AlignBottom);
+    bandLayout->setColumnStretch(1, 1);
+    return band;
+}
+
+QLayout *TdlgEventOpen::BuildForm() {
+    lblID = new QLabel(tr("Event Code"), this);
+    lblID->setObjectName(QStringLiteral("lblID"));
+    TUiStyle::ScaleFont(lblID, 1.4, true);
+    txtID = new QLineEdit(this);
+    txtID->setObjectName(QStringLiteral("txtID"));
+    TUiStyle::ScaleFont(txtID, 1.4, true);
+    txtID->setAlignment(Qt::AlignCenter);
+    txtID->setMinimumWidth(260);
+    txtID->installEventFilter(this);
+    lblID->setBuddy(txtID);
+
+    lblPassword = new QLabel(tr("Password"), this);
+    lblPassword->setObjectName(QStringLiteral("lblPassword"));
+    txtPassword = new QLineEdit(this);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    lblPassword->setBuddy(txtPassword);
+    btnPasswordShowHide = new TShowHideButton(txtPassword, this);
+    btnPasswordShowHide->setObjectName(QStringLiteral("btnPasswordShowHide"));
+
+    auto *form = new QGridLayout;
+    form->setContentsMargins(24, 16, 24, 8);
+    form->setHorizontalSpacing(8);
+    form->addWidget(lblID, 0, 0, 1, 2, Qt::AlignHCenter);
+    form->addWidget(txtID, 1, 0, 1, 2);
+    form->addWidget(lblPassword, 2, 0, 1, 2);
+    form->addWidget(txtPassword, 3, 0);
+    form->addWidget(btnPasswordShowHide, 3, 1);
+    return form;
+}
+
+QLayout *TdlgEventOpen::BuildButtons() {
+    btnClose = new QPushButton(tr("Cancel"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setAutoDefault(false);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    btnOK = new QPushButton(tr("Open"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    btnOK->setMinimumWidth(100);
+    TUiStyle::SetButtonFace(btnOK, TUiColor::ActionBlue);
+    connect(btnOK, &QPushButton::clicked, this, &TdlgEventOpen::btnOKClick);
+
+    aniBusy = new TBusyIndicator(this);
+    aniBusy->setObjectName(QStringLiteral("aniBusy"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(24, 8, 24, 16);
+    buttons->addWidget(aniBusy);
+    buttons->addStretch(1);
+    buttons->addWidget(btnClose);
+    buttons->addWidget(btnOK);
+    return buttons;
+}
+
+TdlgEventOpen::~TdlgEventOpen() {
+    AbandonFetch();
+}
 
 QString TdlgEventOpen::Text_UnableToOpen() { return tr("Unable to open event."); }
 

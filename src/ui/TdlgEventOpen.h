@@ -8,6 +8,7 @@
 #include <memory>
 
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class TAgent_Client_Base;
@@ -61,6 +62,12 @@ public:
     void done(int AResult) override;
 
 private:
+    // The black band with the title and the customer's banner.
+    QWidget *BuildHeader();
+    // The event code and password fields.
+    QLayout *BuildForm();
+    // The busy indicator, "Cancel" and "Open".
+    QLayout *BuildButtons();
     void UpdateOK();
     void SetBusy(bool ABusy);
     void AbandonFetch();
@@ -73,14 +80,14 @@ private:
     std::unique_ptr<TDO_Event_WithUploadedList> FEventUL;
     QPointer<TAgent_Client_Event> FAgent;
 
-    TBrandingStrip *rectBrand;
-    QLabel *lblID;
-    QLineEdit *txtID;
-    QLabel *lblPassword;
-    QLineEdit *txtPassword;
-    TShowHideButton *btnPasswordShowHide;
-    QPushButton *btnClose;
-    QPushButton *btnOK;
-    TBusyIndicator *aniBusy;
+    TBrandingStrip *rectBrand = nullptr;
+    QLabel *lblID = nullptr;
+    QLineEdit *txtID = nullptr;
+    QLabel *lblPassword = nullptr;
+    QLineEdit *txtPassword = nullptr;
+    TShowHideButton *btnPasswordShowHide = nullptr;
+    QPushButton *btnClose = nullptr;
+    QPushButton *btnOK = nullptr;
+    TBusyIndicator *aniBusy = nullptr;
     QTimer TimerAutoOK;
 };

@@ -26,11 +26,11 @@ public:
 private:
     void UpdateOK();
 
-    QLabel *FLabel;
-    QLineEdit *FEdit;
-    TShowHideButton *FShowHide;
-    QPushButton *FOK;
-    QPushButton *FCancel;
+    QLabel *FLabel = nullptr;
+    QLineEdit *FEdit = nullptr;
+    TShowHideButton *FShowHide = nullptr;
+    QPushButton *FOK = nullptr;
+    QPushButton *FCancel = nullptr;
 };
 
 // Asks a student (or an instructor acting for one) for an event password.

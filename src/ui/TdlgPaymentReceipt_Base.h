@@ -76,15 +76,15 @@ protected:
     void showEvent(QShowEvent *AEvent) override;
 
 private:
-    TBrandingStrip *FBranding;
-    QLabel *FDescription;
-    QLabel *FHeading;
-    QGridLayout *FFields;
-    QLabel *FNotice;
-    QPushButton *FView;
-    QPushButton *FCopy;
-    QCheckBox *FConfirm;
-    QPushButton *FClose;
+    TBrandingStrip *FBranding = nullptr;
+    QLabel *FDescription = nullptr;
+    QLabel *FHeading = nullptr;
+    QGridLayout *FFields = nullptr;
+    QLabel *FNotice = nullptr;
+    QPushButton *FView = nullptr;
+    QPushButton *FCopy = nullptr;
+    QCheckBox *FConfirm = nullptr;
+    QPushButton *FClose = nullptr;
 
     QStringList FLines;
     QStringList FSavedLines;

@@ -94,13 +94,13 @@ private:
     // What the PDF component reads: FDocument itself, or its converted form.
     QByteArray FDisplayBytes;
     QBuffer FDisplayBuffer;
-    QPdfDocument *FPdf;
-    QPdfView *FView;
-    QSlider *FZoomSlider;
-    QLabel *FZoomLabel;
-    TBusyIndicator *FBusy;
-    QAction *FSaveAs;
-    QAction *FClose;
+    QPdfDocument *FPdf = nullptr;
+    QPdfView *FView = nullptr;
+    QSlider *FZoomSlider = nullptr;
+    QLabel *FZoomLabel = nullptr;
+    TBusyIndicator *FBusy = nullptr;
+    QAction *FSaveAs = nullptr;
+    QAction *FClose = nullptr;
     int FZoomPercent = 100;
 
     QPointer<QProcess> FConverter;

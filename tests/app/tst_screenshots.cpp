@@ -8,9 +8,12 @@
 #include "app/TdlgAbout.h"
 #include "app/TfrmMain.h"
 #include "data/TDO_Event.h"
+#include "data/TDO_Event_WithUploadedList.h"
 #include "data/TDO_UploadedFile.h"
 #include "net/TAgent_Client_Base.h"
 #include "ui/TdlgEventClient.h"
+#include "ui/TdlgEventFiles.h"
+#include "ui/TdlgEventFiles_Students.h"
 #include "data/TDO_Config_Payment.h"
 #include "ui/TdlgCouponCode_PaymentInformation.h"
 #include "ui/TdlgEventAddEdit.h"
@@ -204,6 +207,71 @@ private slots:
         uploaded.Prepare(FConfig->Config(), *event, upload);
         Shoot(uploaded, QStringLiteral("receipt-upload"));
         uploaded.hide();
+    }
+
+    // Both download dialogs in both layouts, on the practice event with answers on time, late, a second copy
+    // and one from a student who never got the question.
+    void downloadFiles() {
+        TdlgEventOpen open;
+        QTimer::singleShot(20000, &open, &QDialog::reject);
+        const TDO_Event *event = open.GetEvent(FConfig->Config(), FCode, QStringLiteral("practice"));
+        QVERIFY(event);
+        const TDateTime due = TClock::NowUTC().AddMinutes(-20);
+        // Two more students, one who has the question and one who has not; the others got it long ago.
+        TDO_Event seeded(*event);
+        for (const char *id : {"student4", "student5"}) {
+            auto student = std::make_unique<TDO_Event_StudentEntry>();
+            student->SetID(QString::fromLatin1(id));
+            seeded.Students().AddEntry(std::move(student));
+        }
+        for (const auto &student : seeded.Students().Entries())
+            if (student->ID() != QLatin1String("student3") && student->ID() != QLatin1String("student5"))
+                student->SetCheckedOutUTC(due.AddMinutes(-50));
+        QVERIFY(FService.SeedEvent(seeded));
+        const struct {
+            const char *Student, *Info;
+            int Copy, Minutes;
+            const char *Name;
+        } answers[] = {{"student1", "1234", 1, -12, "Sky answer.pdf"},
+                       {"student1", "1234", 2, 7, "Sky answer (corrected).pdf"},
+                       {"student2", "8812", 1, -3, "blue-sky.docx"},
+                       {"student3", "5150", 1, 95, "answer.txt"}};
+        for (const auto &a : answers) {
+            TDO_UploadedFile upload;
+            upload.SetEventID(event->ID());
+            upload.SetStudentID(QString::fromLatin1(a.Student));
+            upload.SetProtectedInfo(QString::fromLatin1(a.Info));
+            upload.SetCopyNumber(a.Copy);
+            upload.SetFilename(QString::fromLatin1(a.Name));
+            upload.SetFileData("answer");
+            upload.SetSubmitDueUTC(due);
+            upload.SetCreatedUTC(due.AddMinutes(a.Minutes));
+            upload.SetCheckedOutUTC(QByteArray(a.Student) == "student3" ? TDateTime() : due.AddMinutes(-50));
+            QVERIFY(FService.SeedUpload(*event, upload));
+        }
+        TdlgEventOpen openList;
+        QTimer::singleShot(20000, &openList, &QDialog::reject);
+        const TDO_Event_WithUploadedList *listed =
+            openList.GetEvent_WithUploadList(FConfig->Config(), FCode, QStringLiteral("practice"));
+        QVERIFY(listed);
+
+        TdlgEventFiles files;
+        files.Prepare(FConfig->Config(), *listed);
+        files.actCheckLateExecute();
+        Shoot(files, QStringLiteral("event-files"));
+        files.SetAccommMode(TdlgEventFiles::amShow);
+        files.resize(1240, files.height());
+        Shoot(files, QStringLiteral("event-files-accommodations"));
+        files.hide();
+
+        TdlgEventFiles_Students students;
+        students.Prepare(FConfig->Config(), *listed, false);
+        Shoot(students, QStringLiteral("student-activity"));
+        students.hide();
+        TdlgEventFiles_Students wide;
+        wide.Prepare(FConfig->Config(), *listed, true);
+        Shoot(wide, QStringLiteral("student-activity-accommodations"));
+        wide.hide();
     }
 };
 

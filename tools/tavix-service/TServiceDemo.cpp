@@ -1,4 +1,5 @@
-// Demo data for trying the desktop program against the local service: one practice event open now.
+// Demo data for trying the desktop program against the local service: a practice event open now for a
+// week, and a practice quiz with a one-minute limit where a second answer comes in late.
 #include "TServiceEndpoints.h"
 
 #include "TServiceStore.h"
@@ -44,48 +45,61 @@ QByteArray MakeQuestionPdf(const QString &ATitle, const QString &AText) {
 } // namespace
 
 QString TServiceEndpoints::SeedDemo(QString &AError) {
-    const QString Code = FStore.ReserveEventCode();
-    if (Code.isEmpty()) {
-        AError = QCoreApplication::translate("TServiceDemo", "No event code could be assigned.");
-        return QString();
-    }
     const TDateTime Now = TClock::NowUTC();
+    // ADurationLimit 0: answers are due when the window closes in a week; otherwise that many minutes after
+    // each student gets the question, so a second answer a little later comes in late.
+    auto SeedEvent = [&](const QString &AName, int ADurationLimit, TDO_Event &AEvent) {
+        const QString Code = FStore.ReserveEventCode();
+        if (Code.isEmpty()) {
+            AError = QCoreApplication::translate("TServiceDemo", "No event code could be assigned.");
+            return false;
+        }
+        TDO_Event &Event = AEvent;
+        Event.SetID(Code);
+        Event.SetCreatedUTC(Now);
+        Event.SetName(AName);
+        Event.SetPassword(QStringLiteral("practice"));
+        Event.SetAccommPIN(TDO_Event::GenerateAccommodationPIN());
+        TDO_Event_Covid19 &Settings = Event.Covid19();
+        Settings.SetResourceFilename(QStringLiteral("Practice question.pdf"));
+        Settings.SetResourceFileData(MakeQuestionPdf(
+            QStringLiteral("Practice question"),
+            QStringLiteral("Explain, in a page or less, why the sky is blue. Upload your answer as a PDF.")));
+        Settings.SetResourceAllowSave(true);
+        Settings.SetAvailabilityStartUTC(Now.AddMinutes(-10));
+        Settings.SetAvailabilityStopUTC(Now.AddDays(7));
+        Settings.SetDurationLimit_InMinutes(ADurationLimit);
+        Settings.SetUploadFileExtenstions(
+            TDO_Event_Covid19::TextToList(TDO_Event::Default_AcceptUpload_FileExtenstions()));
+        Settings.SetUploadKilobyteLimit(1000);
+        Settings.SetUploadCountLimit(3);
+        const struct {
+            const char *ID;
+            const char *Password;
+            int Extra;
+        } Students[] = {{"student1", "apple", 0}, {"student2", "pear", 30}, {"student3", "", 0}};
+        for (const auto &S : Students) {
+            auto Entry = std::make_unique<TDO_Event_StudentEntry>();
+            Entry->SetID(QString::fromLatin1(S.ID));
+            Entry->SetPassword(QString::fromLatin1(S.Password));
+            Entry->SetAccomodation_Time_InMinutes(S.Extra);
+            Event.Students().AddEntry(std::move(Entry));
+        }
+        Settings.SetSubmissionDeadlineUTC(Event.CalculateSubmissionDeadline(nullptr));
+        Event.PaymentCharge() =
+            TzovPayment_Data_ChargeSuccessful(Now, QStringLiteral("Demo event (no payment)"), 0, QString());
+        if (!FStore.SaveEvent(Event)) {
+            FStore.ReleaseEventCode(Code);
+            AError = QCoreApplication::translate("TServiceDemo", "The demo event could not be stored.");
+            return false;
+        }
+        return true;
+    };
     TDO_Event Event;
-    Event.SetID(Code);
-    Event.SetCreatedUTC(Now);
-    Event.SetName(QStringLiteral("Practice Event"));
-    Event.SetPassword(QStringLiteral("practice"));
-    Event.SetAccommPIN(TDO_Event::GenerateAccommodationPIN());
-    TDO_Event_Covid19 &Settings = Event.Covid19();
-    Settings.SetResourceFilename(QStringLiteral("Practice question.pdf"));
-    Settings.SetResourceFileData(MakeQuestionPdf(
-        QStringLiteral("Practice question"),
-        QStringLiteral("Explain, in a page or less, why the sky is blue. Upload your answer as a PDF.")));
-    Settings.SetResourceAllowSave(true);
-    Settings.SetAvailabilityStartUTC(Now.AddMinutes(-10));
-    Settings.SetAvailabilityStopUTC(Now.AddDays(7));
-    Settings.SetUploadFileExtenstions(TDO_Event_Covid19::TextToList(TDO_Event::Default_AcceptUpload_FileExtenstions()));
-    Settings.SetUploadKilobyteLimit(1000);
-    Settings.SetUploadCountLimit(3);
-    const struct {
-        const char *ID;
-        const char *Password;
-        int Extra;
-    } Students[] = {{"student1", "apple", 0}, {"student2", "pear", 30}, {"student3", "", 0}};
-    for (const auto &S : Students) {
-        auto Entry = std::make_unique<TDO_Event_StudentEntry>();
-        Entry->SetID(QString::fromLatin1(S.ID));
-        Entry->SetPassword(QString::fromLatin1(S.Password));
-        Entry->SetAccomodation_Time_InMinutes(S.Extra);
-        Event.Students().AddEntry(std::move(Entry));
-    }
-    Settings.SetSubmissionDeadlineUTC(Event.CalculateSubmissionDeadline(nullptr));
-    Event.PaymentCharge() = TzovPayment_Data_ChargeSuccessful(Now, QStringLiteral("Demo event (no payment)"), 0, QString());
-    if (!FStore.SaveEvent(Event)) {
-        FStore.ReleaseEventCode(Code);
-        AError = QCoreApplication::translate("TServiceDemo", "The demo event could not be stored.");
+    TDO_Event Quiz;
+    if (!SeedEvent(QStringLiteral("Practice Event"), 0, Event) ||
+        !SeedEvent(QStringLiteral("Practice Quiz (1-minute limit)"), 1, Quiz))
         return QString();
-    }
 
     // A coupon for trying the coupon payment of a new event.
     TDO_Coupon_Entry Coupon;
@@ -101,6 +115,7 @@ QString TServiceEndpoints::SeedDemo(QString &AError) {
                           "demo student id: student1\n"
                           "demo student password: apple\n"
                           "demo student protected info: 1234\n"
-                          "demo coupon code: %3\n")
-        .arg(Event.ID_Pretty(), Event.AccommPIN(), Coupon.CouponCode().Code_Pretty());
+                          "demo coupon code: %3\n"
+                          "demo quiz code: %4\n")
+        .arg(Event.ID_Pretty(), Event.AccommPIN(), Coupon.CouponCode().Code_Pretty(), Quiz.ID_Pretty());
 }
