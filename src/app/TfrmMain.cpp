@@ -1,6 +1,6 @@
 #include "TfrmMain.h"
 
-#include "app/TClientBranding.h"
+#include "ui/TClientBranding.h"
 #include "app/TDO_ClientConfig_FileOnDisk.h"
 #include "app/TdlgAbout.h"
 #include "data/TDO_ClientConfig.h"

@@ -1,6 +1,6 @@
 #include "TdlgEventOpen.h"
 
-#include "app/TClientBranding.h"
+#include "ui/TClientBranding.h"
 #include "data/TDO_ClientConfig.h"
 #include "data/TDO_Event.h"
 #include "data/TDO_Event_Request.h"

@@ -275,7 +275,7 @@ void TfrmDocumentViewer::StartConversion(TDocumentFormat AFormat) {
         return;
     }
     FConversionDir = std::make_unique<QTemporaryDir>();
-    const QString input = FConversionDir->filePath(ConvertBaseName + (AFormat == dfDoc ? ".doc" : ".docx"));
+    const QString input = FConversionDir->filePath(ConvertBaseName + (AFormat == dfDoc ? QStringLiteral(".doc") : QStringLiteral(".docx")));
     const QString outDir = FConversionDir->filePath(QStringLiteral("out"));
     QFile inputFile(input);
     if (!FConversionDir->isValid() || !QDir().mkpath(outDir) || !inputFile.open(QIODevice::WriteOnly) ||

@@ -18,7 +18,7 @@ int THexTool::DigitValue(QChar AChar) {
 
 QString THexTool::ByteToHex(quint8 AValue) {
     static constexpr char digits[] = "0123456789ABCDEF";
-    const QChar text[2] = {QChar(digits[AValue >> 4]), QChar(digits[AValue & 0x0F])};
+    const QChar text[2] = {QLatin1Char(digits[AValue >> 4]), QLatin1Char(digits[AValue & 0x0F])};
     return QString(text, 2);
 }
 

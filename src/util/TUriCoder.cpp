@@ -40,13 +40,13 @@ QString TUriCoder::Encode(const QString &ASrc, bool ASpaceToPlus) {
     for (const char c : utf8) {
         const uchar b = uchar(c);
         if (IsUnreserved(b)) {
-            result += QChar(b);
+            result += QLatin1Char(char(b));
         } else if (b == ' ' && ASpaceToPlus) {
             result += u'+';
         } else {
             result += u'%';
-            result += QChar(HexDigits[b >> 4]);
-            result += QChar(HexDigits[b & 0x0F]);
+            result += QLatin1Char(HexDigits[b >> 4]);
+            result += QLatin1Char(HexDigits[b & 0x0F]);
         }
     }
     return result;

@@ -1,5 +1,7 @@
 #include "TzovUtil_ApplicationVersion.h"
 
+#include "TavixVersion.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringView>

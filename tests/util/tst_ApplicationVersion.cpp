@@ -2,6 +2,8 @@
 #include "util/TRegularExpression.h"
 #include "util/TzovUtil_ApplicationVersion.h"
 
+#include "TavixVersion.h"
+
 #include <QCoreApplication>
 #include <QSysInfo>
 #include <QTest>

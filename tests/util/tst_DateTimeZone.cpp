@@ -1,4 +1,4 @@
-// Local time and UTC conversions of the date-time value, run under several zones (TAVIX_TEST_PER_ZONE).
+// Local time and UTC conversions of the date-time value, run under several zones.
 #include "util/TDateTime.h"
 
 #include <QTest>
