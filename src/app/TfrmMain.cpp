@@ -6,6 +6,7 @@
 #include "data/TDO_ClientConfig.h"
 #include "data/TDO_Event_WithUploadedList.h"
 #include "net/TAgent_Client_CheckVersion.h"
+#include "net/TzovPayment_StripeTool.h"
 #include "ui/TBrandingStrip.h"
 #include "ui/TUiServices.h"
 #include "ui/TUiStyle.h"
@@ -18,6 +19,7 @@
 #include "TavixDeployment.h"
 
 #include <QFrame>
+#include <QHostAddress>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSslSocket>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -223,7 +226,31 @@ void TfrmMain::btnSelectClick() {
         actViewFilesExecute();
 }
 
+namespace {
+
+// A development build's test processor is the local service itself ("/v1/tokens", "/v1/charges"), on
+// whatever loopback port it was started, with its self-signed certificate. Send card tokens to the configured
+// service and trust the one certificate it shows; a live build's processor is never on loopback, so this
+// never applies there.
+void UseLocalTestProcessor(const QString &AServiceURL) {
+    const QUrl processor(QString::fromUtf8(TavixDeployment::payment_api_address));
+    const QUrl service(AServiceURL);
+    if (!QHostAddress(processor.host()).isLoopback() || !QHostAddress(service.host()).isLoopback() ||
+        service.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        return;
+    TzovPayment_StripeTool::SetDefaultBaseURL(AServiceURL);
+    QSslSocket socket;
+    socket.setPeerVerifyMode(QSslSocket::VerifyNone);
+    socket.connectToHostEncrypted(service.host(), quint16(service.port(443)));
+    if (socket.waitForEncrypted(2000) && !socket.peerCertificate().isNull())
+        TzovPayment_StripeTool::SetDefaultTrustedCertificates({socket.peerCertificate()});
+    socket.abort();
+}
+
+} // namespace
+
 void TfrmMain::actCreateEventExecute() {
+    UseLocalTestProcessor(ClientConfig().ServerBaseURL());
     TdlgEventAddEdit dlg(this);
     dlg.Execute(ClientConfig(), nullptr);
 }

@@ -1,6 +1,8 @@
-// The main window: first start, banner, version check outcomes, Enter on the choices, the About box.
+// The main window: first start, banner, version check outcomes, Enter on the choices, the About box, and
+// Create Event paid by card against the local service.
 #include "TScriptedUi.h"
 #include "TServiceFixture.h"
+#include "TUiTestSupport.h"
 
 #include "app/TDO_ClientConfig_FileOnDisk.h"
 #include "app/TdlgAbout.h"
@@ -11,11 +13,15 @@
 #include "data/TDO_Event.h"
 #include "ui/TdlgEventAddEdit.h"
 #include "ui/TdlgEventOpen.h"
+#include "ui/TdlgPaymentReceipt_EventCreate.h"
+#include "ui/TdlgSelectPaymentMethod.h"
+#include "ui/TdlgStripe_CardPaymentInformation.h"
 #include "util/TzovUtil_ApplicationVersion.h"
 
 #include "TavixDeployment.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -245,6 +251,65 @@ private slots:
         QVERIFY2(FUi->Messages().isEmpty(), qPrintable(FUi->Messages().value(0).Text));
         QCOMPARE(modes, (QList<int>{omAdd, omEdit}));
         QCOMPARE(editedCode, QStringLiteral("MWE001"));
+    }
+
+    // A development build pays by card at the local service, whatever loopback port it runs on: Create Event
+    // goes from the fee through the card token and the charge to the receipt with nothing set up by the test.
+    void createEventPaidByCard() {
+        TServiceFixture service;
+        QVERIFY2(service.Start(), qPrintable(service.ErrorText()));
+        WriteConfig(service.BaseURL());
+        const QString pdf = FDir->filePath(QStringLiteral("Question.pdf"));
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(MakeTestPdf());
+        file.close();
+        TfrmMain window(Folder());
+        ShowAndWaitForCheck(window);
+
+        QString createdCode;
+        bool filled = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, &window, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *edit = qobject_cast<TdlgEventAddEdit *>(modal); edit && !edit->IsBusy() && !filled) {
+                filled = true;
+                edit->findChild<QLineEdit *>("txtName")->setText(QStringLiteral("Contracts midterm"));
+                edit->findChild<QLineEdit *>("txtPassword")->setText(QStringLiteral("teach-me"));
+                FUi->QueueOpenFileName(pdf);
+                edit->btnResourceClick();
+                auto student = std::make_unique<TDO_Event_StudentEntry>();
+                student->SetID(QStringLiteral("s1"));
+                student->SetPassword(QStringLiteral("pw1"));
+                edit->Event().Students().AddEntry(std::move(student));
+                // Not from inside this handler: the payment dialogs run their own loops, where the poll must go on.
+                QTimer::singleShot(0, edit, [edit] { edit->btnMainClick(); });
+            } else if (auto *method = qobject_cast<TdlgSelectPaymentMethod *>(modal); method && method->isVisible()) {
+                method->findChild<QPushButton *>("btnPayByCreditCard")->click();
+            } else if (auto *card = qobject_cast<TdlgStripe_CardPaymentInformation *>(modal);
+                       card && card->isVisible() && !card->IsBusy()) {
+                if (!FUi->Messages().isEmpty()) {
+                    card->reject();
+                    return;
+                }
+                card->btnTestClick();
+                card->findChild<QPushButton *>("btnPayNow")->click();
+            } else if (auto *receipt = qobject_cast<TdlgPaymentReceipt_EventCreate *>(modal);
+                       receipt && receipt->isVisible()) {
+                createdCode = receipt->Event().ID();
+                receipt->ConfirmBox()->setChecked(true);
+                receipt->CloseButton()->click();
+            } else if (edit && filled && !edit->IsBusy() && createdCode.isEmpty() && !FUi->Messages().isEmpty()) {
+                FUi->QueueYes(); // close it, dropping the typed event
+                edit->done(QDialog::Rejected);
+            }
+        });
+        poll.start();
+        window.actCreateEventExecute();
+        poll.stop();
+        QVERIFY2(FUi->Messages().isEmpty(), qPrintable(FUi->Messages().value(0).Text));
+        QCOMPARE(createdCode.size(), 6);
     }
 
     void aboutShowsConfiguredAddress() {

@@ -1,14 +1,18 @@
-// The event create / edit dialog against the local service: create by card and by coupon with the receipt,
-// a declined charge, an update a student's fetch shows, the validation table, the duration lists, the fee
-// request refused, cancelling, the double-payment question and the unsaved-changes question.
+// The event create / edit dialog against the local service: create by card and by coupon with the receipt and
+// the service settling each payment once, a declined charge, an update a student's fetch shows, the
+// validation table, the duration lists, the fee request refused, cancelling, the double-payment question and
+// the unsaved-changes question.
 #include "../net/TAgentTestTool.h"
 #include "../net/TStubHttpServer.h"
 #include "TScriptedUi.h"
 #include "TServiceFixture.h"
 #include "TUiTestSupport.h"
 
+#include "crypto/TzovCryptoTool.h"
 #include "data/TDO_ClientConfig.h"
 #include "data/TDO_Config_Payment.h"
+#include "data/TDO_Coupon_Entry.h"
+#include "data/TDO_Coupon_Transaction.h"
 #include "data/TDO_Event.h"
 #include "data/TDO_Event_Request.h"
 #include "data/TProductID.h"
@@ -99,13 +103,23 @@ private:
                 ->click();
         });
     }
-    void PayByCard(const QString &ANumber = QStringLiteral("4242424242424242")) {
+    // AToken, when given, receives the card token the dialog hands over (and AAmount the amount it shows).
+    void PayByCard(const QString &ANumber = QStringLiteral("4242424242424242"), QString *AToken = nullptr,
+                   QString *AAmount = nullptr) {
         ChooseMethod(TdlgSelectPaymentMethod::pmStripe);
-        OnModal<TdlgStripe_CardPaymentInformation>([ANumber](TdlgStripe_CardPaymentInformation *ADlg) {
-            ADlg->btnTestClick();
-            ADlg->findChild<QLineEdit *>("txtCardNumber")->setText(ANumber);
-            ADlg->findChild<QPushButton *>("btnPayNow")->click();
-        });
+        OnModal<TdlgStripe_CardPaymentInformation>(
+            [ANumber, AToken, AAmount](TdlgStripe_CardPaymentInformation *ADlg) {
+                if (AAmount)
+                    *AAmount = ADlg->findChild<QLabel *>("lblAmount")->text();
+                if (AToken)
+                    connect(ADlg, &TdlgStripe_CardPaymentInformation::RequestFinished, ADlg, [ADlg, AToken] {
+                        if (ADlg->Card())
+                            *AToken = ADlg->Card()->Token();
+                    });
+                ADlg->btnTestClick();
+                ADlg->findChild<QLineEdit *>("txtCardNumber")->setText(ANumber);
+                ADlg->findChild<QPushButton *>("btnPayNow")->click();
+            });
     }
     void ConfirmReceipt() {
         OnModal<TdlgPaymentReceipt_EventCreate>([](TdlgPaymentReceipt_EventCreate *ADlg) {
@@ -170,6 +184,29 @@ private:
         return event;
     }
 
+    // A second create paid with a token or coupon transaction that has been used already.
+    TAgentOutcome CreateAgain(const QString &ACardToken, const TDO_Coupon_Transaction *ATransaction) {
+        TDO_Event event = SeedEvent(QString());
+        TDO_Event_Request request(event);
+        request.SetAction(TDO_Event_Request::raCreateFromCovid19);
+        request.SetClientVersion(TzovUtil_ApplicationVersion::Version_AsString());
+        if (ATransaction) {
+            request.CouponTransaction().Duplicate(*ATransaction);
+        } else {
+            request.SetCardToken(ACardToken);
+            request.SetReceiptEmail(QStringLiteral("pat@example.com"));
+        }
+        return RunAgent<TAgent_Client_Event>(new TAgent_Client_Event(FService.BaseURL(), request));
+    }
+
+    int CouponUsesLeft(const QString &ACode) const {
+        TDO_Coupon_Entry entry;
+        entry.CouponCode().SetCode(ACode);
+        const QString path = QDir(FService.DataFolder())
+                                 .filePath(QStringLiteral("coupons/") + entry.CouponCode().RecommendedStorageFilename());
+        return entry.LoadFrom_File(path, TzovCryptoTool::NetworkStartCode()) ? entry.UsesRemaining() : -1;
+    }
+
     // What a student sees when opening the event with the question (this checks the student out).
     std::unique_ptr<TDO_Event> StudentFetch(const QString &ACode, const QString &AStudent,
                                             const QString &APassword) {
@@ -193,6 +230,12 @@ private slots:
     void initTestCase() {
         qputenv("HOME", FHome.path().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", (FHome.path() + QStringLiteral("/.config")).toLocal8Bit());
+        // A fee of its own, so a charge of the default amount would show.
+        TDO_Config_Payment fees;
+        fees.SetProcessor(TzovPaymentProcessor::ppStripeTest);
+        fees.SetCreateEvent_FeeInCents(750);
+        fees.SetCreateEvent_Description(QStringLiteral("Exam event fee"));
+        QVERIFY(fees.SaveTo_File(QDir(FService.DataFolder()).filePath(QStringLiteral("payment_config.xml"))));
         QVERIFY2(FService.Start(), qPrintable(FService.ErrorText()));
         TzovPayment_StripeTool::SetDefaultBaseURL(FService.BaseURL());
         TzovPayment_StripeTool::SetDefaultTrustedCertificates(
@@ -232,7 +275,8 @@ private slots:
         QCOMPARE(Child<QLineEdit>(dlg, "txtResource")->text(), QStringLiteral("Contracts question.pdf"));
         QVERIFY(Child<QPushButton>(dlg, "btnMain")->isEnabled());
         QSignalSpy sent(&dlg, &TdlgEventAddEdit::RequestFinished);
-        PayByCard();
+        QString token, amount;
+        PayByCard(QStringLiteral("4242424242424242"), &token, &amount);
         ConfirmReceipt();
         Child<QPushButton>(dlg, "btnMain")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 30000);
@@ -248,16 +292,36 @@ private slots:
             TDO_ClientConfig::ConfigFolder() + QStringLiteral("Your Events/") + created.ID() + ".txt";
         QVERIFY2(QFile::exists(summary), qPrintable(summary));
         QCOMPARE(FConfig.BillingAddress().Name(), QStringLiteral("Pat Tester"));
+
+        // The service charged the token for the fee it configured, and the event carries the charge.
+        QCOMPARE(amount, QStringLiteral("$7.50 USD"));
+        QCOMPARE(dlg.PaymentReqs().ProductDescription(), QStringLiteral("Exam event fee"));
+        QCOMPARE(created.PaymentCharge().Amount(), 750);
+        QVERIFY(created.PaymentCharge().CreatedUTC().IsSet());
+        QVERIFY(!created.PaymentCharge().ReceiptUrl().isEmpty());
+        // The same token again is refused, saying why.
+        QVERIFY(token.startsWith(QLatin1String("tok_")));
+        const TAgentOutcome again = CreateAgain(token, nullptr);
+        QVERIFY(again.Completed);
+        QVERIFY(!again.Success);
+        QCOMPARE(again.StatusCode, 402);
+        QVERIFY2(again.StatusText.contains(QLatin1String("cannot use a token more than once")),
+                 qPrintable(again.StatusText));
     }
 
     void createByCoupon() {
-        QVERIFY(FService.SeedCoupon(QStringLiteral("EVENTCOUPON1"), 1, TProductID::pidCreateEvent,
+        QVERIFY(FService.SeedCoupon(QStringLiteral("EVENTCOUPON1"), 2, TProductID::pidCreateEvent,
                                     TClock::NowUTC().AddDays(30)));
         TdlgEventAddEdit dlg;
         OpenForCreate(dlg);
         FillEvent(dlg, 1);
         ChooseMethod(TdlgSelectPaymentMethod::pmCouponCode);
-        OnModal<TdlgCouponCode_PaymentInformation>([](TdlgCouponCode_PaymentInformation *ADlg) {
+        TDO_Coupon_Transaction used;
+        OnModal<TdlgCouponCode_PaymentInformation>([&used](TdlgCouponCode_PaymentInformation *ADlg) {
+            connect(ADlg, &TdlgCouponCode_PaymentInformation::RequestFinished, ADlg, [ADlg, &used] {
+                if (ADlg->Transaction())
+                    used.Duplicate(*ADlg->Transaction());
+            });
             ADlg->btnTestClick();
             ADlg->findChild<QLineEdit *>("txtCouponCode")->setText(QStringLiteral("eventcoupon1"));
             ADlg->findChild<QPushButton *>("btnRedeem")->click();
@@ -272,6 +336,17 @@ private slots:
         // No receipt page of its own: the local HTML receipt is written.
         QVERIFY(QFile::exists(TDO_ClientConfig::ConfigFolder() + QStringLiteral("Your Events/") +
                               dlg.Event().ID() + QStringLiteral("-Receipt.htm")));
+
+        // The create redeemed the transaction: one use of the coupon is gone, and the transaction pays for
+        // nothing more.
+        QVERIFY(dlg.Event().PaymentCharge().ID().contains(used.Token()));
+        QCOMPARE(CouponUsesLeft(QStringLiteral("EVENTCOUPON1")), 1);
+        const TAgentOutcome again = CreateAgain(QString(), &used);
+        QVERIFY(again.Completed);
+        QVERIFY(!again.Success);
+        QCOMPARE(again.StatusCode, 402);
+        QCOMPARE(again.StatusText, QStringLiteral("The coupon transaction has already been used"));
+        QCOMPARE(CouponUsesLeft(QStringLiteral("EVENTCOUPON1")), 1);
     }
 
     // The token is made but the charge is declined: the service refuses the create and nothing is created.
