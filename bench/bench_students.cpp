@@ -99,7 +99,8 @@ std::map<std::string, double> Run(int ACount, TBenchUi &AUi, const QString &AFol
     frame.actImportClipboardWithPINsExecute();
     frame.Grid()->viewport()->repaint();
     t["import 10,000 IDs"] = Ms(timer);
-    if (event->Students().Count() != ACount + 5000 + (ACount == 10000 ? 0 : 0))
+    // From 10,000 on, half the pasted IDs are present: 5,000 new students.
+    if (ACount >= 10000 && event->Students().Count() != ACount + 5000)
         std::printf("  import gave %d students\n", event->Students().Count());
     return t;
 }
