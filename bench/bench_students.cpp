@@ -1,6 +1,7 @@
 // The event student list at 10,000 and 20,000 students: filling the grid, sorting by ID, importing 10,000
 // pasted IDs (half already present), and every export. Prints each step's time, the 20,000 / 10,000 ratio
-// (linear growth gives 2; the limit is 2.5) and whether every step at 10,000 stays within 200 ms.
+// (linear growth gives 2; the limit is 2.5) and whether every step at 10,000 stays within 200 ms; medians of
+// five runs per size.
 #include "data/TDO_Event.h"
 #include "ui/TGridExport.h"
 #include "ui/TStudentListModel.h"
@@ -12,6 +13,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -99,7 +101,8 @@ std::map<std::string, double> Run(int ACount, TBenchUi &AUi, const QString &AFol
     frame.actImportClipboardWithPINsExecute();
     frame.Grid()->viewport()->repaint();
     t["import 10,000 IDs"] = Ms(timer);
-    if (event->Students().Count() != ACount + 5000 + (ACount == 10000 ? 0 : 0))
+    // From 10,000 on, half the pasted IDs are present: 5,000 new students.
+    if (ACount >= 10000 && event->Students().Count() != ACount + 5000)
         std::printf("  import gave %d students\n", event->Students().Count());
     return t;
 }
@@ -116,8 +119,23 @@ int main(int argc, char **argv) {
     QTemporaryDir dir;
 
     Run(2000, benchUi, dir.path()); // warm-up
-    const auto small = Run(10000, benchUi, dir.path());
-    const auto large = Run(20000, benchUi, dir.path());
+    // The median of five runs per size, so that one run slowed by other work on the machine does not decide.
+    auto median = [&](int ACount) {
+        std::vector<std::map<std::string, double>> runs;
+        for (int i = 0; i < 5; ++i)
+            runs.push_back(Run(ACount, benchUi, dir.path()));
+        std::map<std::string, double> result;
+        for (const auto &[step, ms] : runs.front()) {
+            std::vector<double> values;
+            for (const auto &r : runs)
+                values.push_back(r.at(step));
+            std::sort(values.begin(), values.end());
+            result[step] = values[values.size() / 2];
+        }
+        return result;
+    };
+    const auto small = median(10000);
+    const auto large = median(20000);
 
     bool ok = true;
     std::printf("%-20s %12s %12s %8s\n", "step", "10,000 (ms)", "20,000 (ms)", "ratio");

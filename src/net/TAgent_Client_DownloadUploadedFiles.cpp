@@ -146,7 +146,9 @@ bool TAgent_Client_DownloadUploadedFiles::MakeFolder(QString &AError) {
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
     const QString eventID = FEntries.empty() ? QString() : CleanPart(FEntries.front()->EventID());
-    const QString stamp = TClock::NowUTC().ToQDateTimeLocal().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    // The person's own clock time, as they will look for the folder.
+    const TDateTime now = TClock::NowLocal();
+    const QString stamp = QDateTime(now.Date(), now.Time()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString name = QStringLiteral("Tavix Event ") + eventID + QLatin1Char(' ') + stamp;
     // A second run within the same second gets its own folder too.
     QString folder = base + name;

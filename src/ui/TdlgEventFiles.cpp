@@ -391,8 +391,10 @@ void TdlgEventFiles::UpdateActions() {
         action->setEnabled(canCheck);
     for (QPushButton *button : {btnCheckAll, btnCheckOnTime, btnCheckLate})
         button->setEnabled(canCheck);
-    actShowAccomm->setVisible(FAccommMode == amHide);
-    actShowAccomm->setEnabled(FAccommMode == amHide && !FEvent->AccommPIN().isEmpty());
+    // Offered only for an event that has accommodations at all.
+    const bool canShow = FAccommMode == amHide && !FEvent->AccommPIN().isEmpty();
+    actShowAccomm->setVisible(canShow);
+    actShowAccomm->setEnabled(canShow);
     actHideAccomm->setVisible(FAccommMode == amShow);
     actHideAccomm->setEnabled(FAccommMode == amShow);
     actStudentStatus->setEnabled(FEvent->HasStudents());

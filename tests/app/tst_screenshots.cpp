@@ -12,6 +12,9 @@
 #include "data/TDO_UploadedFile.h"
 #include "net/TAgent_Client_Base.h"
 #include "ui/TdlgEventClient.h"
+#include "ui/TdlgEventEdit_Student.h"
+#include "ui/TStudentListModel.h"
+#include "ui/TUiServices.h"
 #include "ui/TdlgEventFiles.h"
 #include "ui/TdlgEventFiles_Students.h"
 #include "data/TDO_Config_Payment.h"
@@ -27,12 +30,15 @@
 #include "ui/TfrmDocumentViewer.h"
 #include "util/TDateTime.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -172,6 +178,75 @@ private slots:
         Shoot(*popup, QStringLiteral("event-information"));
         popup->close();
         edit.hide();
+    }
+
+    // The student list in both modes, the editor for one and for several students, and the export chooser.
+    void studentList() {
+        TDO_Event event;
+        event.SetID(QStringLiteral("PRACTICE1"));
+        const TDateTime start = TDateTime::Encode(2026, 5, 4, 13, 0);
+        const struct {
+            const char *ID, *Password;
+            int Extra;
+            bool Deferred, Started;
+        } rows[] = {{"alex.moreno", "4821", 0, false, true},     {"bea.lindqvist", "7310", 30, false, true},
+                    {"chen.wu", "", 0, false, false},            {"dana.okafor", "5096", 45, true, false},
+                    {"emil.\u0142ukasz", "2674", 0, false, true}, {"fatima.haddad", "9148", 90, true, true}};
+        for (const auto &r : rows) {
+            auto student = std::make_unique<TDO_Event_StudentEntry>();
+            student->SetID(QString::fromUtf8(r.ID));
+            student->SetPassword(QString::fromLatin1(r.Password));
+            student->SetAccomodation_Time_InMinutes(r.Extra);
+            if (r.Deferred) {
+                student->SetAvailabilityStartUTC(start.AddDays(1));
+                student->SetAvailabilityStopUTC(start.AddDays(1).AddMinutes(180));
+            }
+            if (r.Started)
+                student->SetCheckedOutUTC(start.AddMinutes(r.Deferred ? 1445 : 7));
+            event.Students().AddEntry(std::move(student));
+        }
+        TframeEventStudents list;
+        list.Setup(&event, omAdd, &FConfig->Config());
+        list.Model()->SetChecked(1, true);
+        list.Model()->SetChecked(3, true);
+        list.resize(560, 300);
+        Shoot(list, QStringLiteral("student-list"));
+        list.actShowAccommExecute();
+        list.resize(1400, 300);
+        Shoot(list, QStringLiteral("student-list-accommodations"));
+
+        TdlgEventEdit_Student one;
+        one.Prepare({event.Students().Entries()[3].get()}, true);
+        Shoot(one, QStringLiteral("student-edit-one"));
+        one.hide();
+        TdlgEventEdit_Student several;
+        several.Prepare({event.Students().Entries()[1].get(), event.Students().Entries()[3].get(),
+                         event.Students().Entries()[5].get()},
+                        true);
+        Shoot(several, QStringLiteral("student-edit-several"));
+        several.hide();
+
+        // The export chooser is the desktop's own save dialog: Qt's, so that it looks the same everywhere.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+        QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        SetUiServices(nullptr);
+        bool shot = false;
+        QTimer::singleShot(300, &list, [&] {
+            auto *chooser = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (chooser) {
+                chooser->resize(760, 460);
+                Shoot(*chooser, QStringLiteral("student-list-export"));
+                shot = true;
+                chooser->reject();
+            } else if (QWidget *modal = QApplication::activeModalWidget()) {
+                modal->close();
+            }
+        });
+        list.actExportExecute();
+        TScriptedUi::Install().SetFailOnUnexpected(false);
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false);
+        QVERIFY(shot);
+        list.hide();
     }
 
     void documentViewer() {

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace TNetTestData;
 
@@ -348,7 +349,9 @@ void TestDownload::hostileFileNames() {
 void TestDownload::twoRunsTwoFolders() {
     QString error;
     std::vector<const TDO_UploadedFile *> one{FUploads[0].get()};
-    TClock::SetFixedUTC(TClock::NowUTC());
+    // A fixed moment, so the folder's time stamp can be checked against the local time of this zone.
+    const TDateTime moment = TDateTime::Encode(2026, 7, 4, 3, 20, 45);
+    TClock::SetFixedUTC(moment);
     auto *first = TAgent_Client_DownloadUploadedFiles::Create(FService.BaseURL(), FTarget.path(), InstructorPassword,
                                                               one, error);
     auto *second = TAgent_Client_DownloadUploadedFiles::Create(FService.BaseURL(), FTarget.path(),
@@ -361,6 +364,9 @@ void TestDownload::twoRunsTwoFolders() {
     static const QRegularExpression form(QStringLiteral("/Tavix Event %1 \\d{8}-\\d{6}( \\(\\d+\\))?/$").arg(FEvent->ID()));
     QVERIFY2(form.match(a.Folder).hasMatch(), qPrintable(a.Folder));
     QVERIFY2(form.match(b.Folder).hasMatch(), qPrintable(b.Folder));
+    const QString stamp =
+        moment.ToQDateTimeUTC().toTimeZone(QTimeZone::systemTimeZone()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QVERIFY2(a.Folder.endsWith(QStringLiteral("/Tavix Event %1 %2/").arg(FEvent->ID(), stamp)), qPrintable(a.Folder));
     QCOMPARE(FilesIn(b.Folder), QStringList{"s2_p00_1_answer.txt"});
 }
 

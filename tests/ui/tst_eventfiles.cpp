@@ -200,6 +200,8 @@ private slots:
         QCOMPARE(Button(dlg, "btnCheckOnTime")->text(), QStringLiteral("ON-TIME (2)"));
         QCOMPARE(Button(dlg, "btnCheckLate")->text(), QStringLiteral("LATE (2)"));
         QVERIFY(Action(dlg, "actStudentStatus")->isEnabled());
+        QVERIFY(Action(dlg, "actShowAccomm")->isVisible() && Action(dlg, "actShowAccomm")->isEnabled());
+        QVERIFY(!Action(dlg, "actHideAccomm")->isVisible());
     }
 
     // Both layouts, row by row; the wide one only behind the right PIN.
@@ -331,6 +333,8 @@ private slots:
                                  "actUncheckAll", "actStudentStatus", "actShowAccomm"})
             QVERIFY2(!Action(dlg, name)->isEnabled(), name);
         QVERIFY(!Button(dlg, "btnDownload")->isEnabled());
+        // No accommodation PIN: the menu does not offer the accommodation view at all.
+        QVERIFY(!Action(dlg, "actShowAccomm")->isVisible());
         QVERIFY(dlg.findChild<QWidget *>("pnlCounts")->isHidden());
         QVERIFY(dlg.findChild<QLabel *>("lblLimit")->isHidden());
 
