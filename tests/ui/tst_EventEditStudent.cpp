@@ -1,5 +1,5 @@
 // The student editor: one and several students, mixed values left alone, the duration lists, the personal
-// window in local time and its validation. Runs once per zone: TAVIX_TEST_PER_ZONE.
+// window in local time and its validation. Runs once per test zone.
 #include "TScriptedUi.h"
 
 #include "data/TDO_Event.h"

@@ -1,6 +1,6 @@
 // The event student list: cell editing, new rows, every action with its question, imports and merges,
 // the accommodation view behind its PIN, sorting and ticks, and the export. Runs once per zone, as the date
-// cells are local time: TAVIX_TEST_PER_ZONE
+// cells are local time.
 #include "TExportReadBack.h"
 #include "TScriptedUi.h"
 

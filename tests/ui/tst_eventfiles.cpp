@@ -1,5 +1,5 @@
 // The download files dialogs against the local service: an event whose deadline falls in a daylight-saving
-// change, with on-time, late, 30-seconds-late, unstarted and second-copy uploads. TAVIX_TEST_PER_ZONE
+// change, with on-time, late, 30-seconds-late, unstarted and second-copy uploads.
 #include "TExportReadBack.h"
 #include "TScriptedUi.h"
 #include "TServiceFixture.h"
