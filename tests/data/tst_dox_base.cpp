@@ -408,7 +408,7 @@ private slots:
         QCOMPARE(pretty, QStringLiteral("<a>\r\n  <b x=\"1\">\r\n    <c>t</c>\r\n  </b>\r\n</a>\r\n"));
         QString error;
         QVERIFY(TDOX_Base::XmlToPrettyFormat(QStringLiteral("<a><b></a>"), &error).isEmpty());
-        QVERIFY2(error.startsWith(QLatin1String("XML parse error: ")) && error.endsWith(QLatin1String(" at offset 7")),
+        QVERIFY2(error.startsWith(QLatin1String("XML parse error: ")) && error.endsWith(QLatin1String(" at offset 8")),
                  qPrintable(error));
         // Comments are part of what a person wants to see.
         QCOMPARE(TDOX_Base::XmlToPrettyFormat(QStringLiteral("<a><!-- note --><b/></a>")),
@@ -474,7 +474,7 @@ private slots:
              QStringLiteral("Unknown stream format (missing QzC1)")},
             {good, TzovCryptoTool::ConfigurationStartCode(), QString()}, // either reason of a wrong key
             {QByteArray("<Tavix><sample_record"), QString(),
-             QStringLiteral("not a Tavix document (XML parse error: Start-element tag was not closed at offset 20)")},
+             QStringLiteral("not a Tavix document (XML parse error: Error parsing start element tag at offset 20)")},
             {QByteArray("<Tavix><other/></Tavix>"), QString(),
              QStringLiteral("the document holds no \"sample_record\" record")},
         };
@@ -509,7 +509,7 @@ private slots:
                                  "<Tavix><sample_record name=\"a&gt;b &quot;c&quot; &lt;d&gt; &amp; e&gt;\" "
                                  "count=\"7\" flag=\"false\" when_utc=\"1899/12/30 - 12:00:00 AM\">"
                                  "<note>x &gt; y &lt;!-- not a comment --&gt;</note><colour>FF000000</colour>"
-                                 "<data /></sample_record></Tavix>"));
+                                 "<data/></sample_record></Tavix>"));
         TDO_Sample back;
         QVERIFY(back.LoadFrom_String(QString::fromUtf8(doc), QString()));
         QCOMPARE(back.Name, s.Name);

@@ -72,10 +72,10 @@ private:
             reply = FHandler(path, FBodies.last());
         if (reply.Hang)
             return;
-        const QByteArray length = reply.NoLength ? QByteArray("Connection: close")
+        const QByteArray framing = reply.NoLength ? QByteArray("Connection: close")
                                                  : "Content-Length: " + QByteArray::number(reply.Body.size());
         ASocket->write("HTTP/1.1 " + QByteArray::number(reply.Status) + ' ' + reply.Reason +
-                       "\r\nContent-Type: application/octet-stream\r\n" + length + "\r\n\r\n" + reply.Body);
+                       "\r\nContent-Type: application/octet-stream\r\n" + framing + "\r\n\r\n" + reply.Body);
         if (reply.NoLength)
             ASocket->disconnectFromHost();
     }
