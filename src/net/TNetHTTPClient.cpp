@@ -148,8 +148,12 @@ TNetHTTPResponse TNetHTTPClient::Perform(bool APost, const QString &AURL, const 
     };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (!tooLarge && length.isValid() && length.toLongLong() > FMaxReplyBytes)
+        if (tooLarge || !length.isValid())
+            return;
+        if (length.toLongLong() > FMaxReplyBytes)
             refuseTooLarge();
+        else
+            body.reserve(length.toLongLong()); // one allocation instead of doubling as it arrives
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
         if (tooLarge)
@@ -159,7 +163,11 @@ TNetHTTPResponse TNetHTTPClient::Perform(bool APost, const QString &AURL, const 
             refuseTooLarge();
             return;
         }
-        body += reply->read(available);
+        // Straight into the body: no temporary copy of each piece.
+        const qsizetype had = body.size();
+        body.resize(had + available);
+        const qint64 got = reply->read(body.data() + had, available);
+        body.resize(had + qMax<qint64>(0, got));
     });
 
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
