@@ -5,10 +5,20 @@ function(tavix_generate_deployment json_file out_header)
   set(_scalars start_code_prefix password_suffix network_start_code configuration_start_code
       service_address payment_api_address payment_test_publishable_key payment_test_secret_key
       payment_live_publishable_key payment_live_secret_key maker_web_site maker_upgrade_address
-      support_forum_address support_email coupon_placeholder_address receipt_saved_from_url)
+      support_forum_address support_email coupon_placeholder_address receipt_saved_from_url
+      payment_trusted_certificate)
   set(_body "// Generated from ${json_file}; edit that file, not this one.\n#pragma once\n\nnamespace TavixDeployment {\n")
+  # Keys a deployment may leave out (empty when absent).
+  set(_optional payment_trusted_certificate)
   foreach(_key IN LISTS _scalars)
-    string(JSON _value GET "${_json}" ${_key})
+    if(_key IN_LIST _optional)
+      string(JSON _value ERROR_VARIABLE _missing GET "${_json}" ${_key})
+      if(_missing)
+        set(_value "")
+      endif()
+    else()
+      string(JSON _value GET "${_json}" ${_key})
+    endif()
     string(REPLACE "\\" "\\\\" _value "${_value}")
     string(REPLACE "\"" "\\\"" _value "${_value}")
     string(APPEND _body "inline constexpr const char *${_key} = \"${_value}\";\n")

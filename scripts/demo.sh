@@ -30,11 +30,14 @@ rm -rf "$DATA" "$DEMO/service.log"
 mkdir -p "$DATA" "$CONFIG_DIR" "$DEMO_HOME/.config" "$DEMO_HOME/run"
 chmod 700 "$DEMO_HOME/run"
 
-# The service on a free loopback port; --seed-demo stores a practice event whose window is open now.
-"$SERVICE" --data "$DATA" --port 0 --seed-demo >"$DEMO/service.log" 2>&1 &
-SERVICE_PID=$!
+# The service is also the card processor of the development deployment, whose address has the service's
+# default port, so it runs there when it can (else on a free port, where card payments cannot reach it).
+# --publish-certificate puts its certificate where the program (with the demo home) trusts it for card
+# payments; --seed-demo stores a practice event whose window is open now.
+export XDG_DATA_HOME="$DEMO_HOME/.local/share"
+SERVICE_PID=""
 stop_service() {
-  if kill -0 "$SERVICE_PID" 2>/dev/null; then
+  if [ -n "$SERVICE_PID" ] && kill -0 "$SERVICE_PID" 2>/dev/null; then
     kill "$SERVICE_PID" 2>/dev/null || true
     wait "$SERVICE_PID" 2>/dev/null || true
   fi
@@ -42,15 +45,28 @@ stop_service() {
 trap stop_service EXIT
 trap 'exit 130' INT TERM
 
-URL=""
-i=0
-while [ $i -lt 300 ]; do
-  URL=$(sed -n 's/^listening on //p' "$DEMO/service.log" | head -n 1)
-  [ -n "$URL" ] && break
-  kill -0 "$SERVICE_PID" 2>/dev/null || break
-  sleep 0.1
-  i=$((i + 1))
-done
+start_service() {
+  rm -rf "$DATA" "$DEMO/service.log"
+  mkdir -p "$DATA"
+  "$SERVICE" --data "$DATA" "$@" --publish-certificate --seed-demo >"$DEMO/service.log" 2>&1 &
+  SERVICE_PID=$!
+  URL=""
+  i=0
+  while [ $i -lt 300 ]; do
+    URL=$(sed -n 's/^listening on //p' "$DEMO/service.log" | head -n 1)
+    [ -n "$URL" ] && break
+    kill -0 "$SERVICE_PID" 2>/dev/null || break
+    sleep 0.1
+    i=$((i + 1))
+  done
+}
+
+start_service
+if [ -z "$URL" ]; then
+  stop_service
+  echo "demo: the service's default port is taken; using a free one (card payments will not reach it)." >&2
+  start_service --port 0
+fi
 if [ -z "$URL" ]; then
   echo "demo: the local service did not start:" >&2
   cat "$DEMO/service.log" >&2

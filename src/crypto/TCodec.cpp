@@ -2,33 +2,53 @@
 
 #include <QCoreApplication>
 #include <QIODevice>
+#include <QTemporaryFile>
 
 #include <cstring>
 
 void TCodec::EncryptCore(QIODevice *ASource, QIODevice *ADestination) {
     CheckStreams(ASource, ADestination, true);
-    const bool sizeKnown = !ASource->isSequential();
-    if (sizeKnown && !ASource->seek(0))
+    if (!ASource->isSequential() && !ASource->seek(0))
         throw ECipherError(QCoreApplication::translate("TCodec", "Cannot rewind the source"));
-    const qint64 headerPos = ADestination->pos();
-    // A sequential source has no size up front; its pad count is patched in once it is known.
-    if (!sizeKnown && ADestination->isSequential())
-        throw ECipherError(QCoreApplication::translate("TCodec", "Source or destination must be seekable"));
+    // The pad count comes from the bytes actually read, never from size(): a source may hold other than
+    // it reports (a /proc file says 0), or change while it is read. So the header is completed afterwards,
+    // and a destination that cannot seek back gets the container through a temporary file.
+    if (ADestination->isSequential()) {
+        QTemporaryFile spool;
+        if (!spool.open())
+            throw ECipherError(QCoreApplication::translate("TCodec", "Cannot create a temporary file: %1")
+                                   .arg(spool.errorString()));
+        WriteContainer(ASource, &spool);
+        if (!spool.seek(0))
+            throw ECipherError(QCoreApplication::translate("TCodec", "Cannot read back the temporary file"));
+        char buf[ChunkSize];
+        for (;;) {
+            const qint64 n = ReadFull(&spool, buf, ChunkSize);
+            if (n == 0)
+                break;
+            WriteAll(ADestination, buf, n);
+        }
+        return;
+    }
+    WriteContainer(ASource, ADestination);
+}
 
+void TCodec::WriteContainer(QIODevice *ASource, QIODevice *ADestination) {
+    const qint64 headerPos = ADestination->pos();
     char header[HeaderSize] = {'Q', 'z', 'C', '1', 0, 0, 0};
-    header[6] = char(sizeKnown ? PadCount(ASource->size()) : 0);
     std::memcpy(header + 7, IV().data(), BlockSize);
     WriteAll(ADestination, header, HeaderSize);
 
     const qint64 plainSize = EncryptChain(ASource, ADestination);
-    if (!sizeKnown) {
-        const qint64 endPos = ADestination->pos();
-        const char pad = char(PadCount(plainSize));
-        if (!ADestination->seek(headerPos + 6))
-            throw ECipherError(QCoreApplication::translate("TCodec", "Cannot complete the header"));
-        WriteAll(ADestination, &pad, 1);
-        ADestination->seek(endPos);
-    }
+    const char pad = char(PadCount(plainSize));
+    if (pad == 0)
+        return;
+    const qint64 endPos = ADestination->pos();
+    if (!ADestination->seek(headerPos + 6))
+        throw ECipherError(QCoreApplication::translate("TCodec", "Cannot complete the header"));
+    WriteAll(ADestination, &pad, 1);
+    if (!ADestination->seek(endPos))
+        throw ECipherError(QCoreApplication::translate("TCodec", "Cannot complete the header"));
 }
 
 void TCodec::DecryptCore(QIODevice *ASource, QIODevice *ADestination) {
@@ -49,5 +69,5 @@ void TCodec::DecryptCore(QIODevice *ASource, QIODevice *ADestination) {
     TBlock128 iv;
     std::memcpy(iv.data(), header + 7, BlockSize);
     SetIV(iv);
-    DecryptChain(ASource, ADestination, pad);
+    DecryptChain(ASource, ADestination, pad, true);
 }

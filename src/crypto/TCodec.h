@@ -14,8 +14,14 @@ public:
     // Number of zero bytes that bring APlainSize to a whole number of blocks (0 to 15).
     static int PadCount(qint64 APlainSize) { return int((BlockSize - APlainSize % BlockSize) % BlockSize); }
 
-    // Rewinds the source and writes header plus cipher text at the destination's position.
+    // Rewinds the source and writes header plus cipher text at the destination's position; the pad count is
+    // that of the bytes actually read.
     void EncryptCore(QIODevice *ASource, QIODevice *ADestination) override;
     // Rewinds the source, checks the header, takes its IV and writes the plain text without the padding.
+    // Refuses a truncated cipher text and padding that is not zero (a wrong key or a damaged container).
     void DecryptCore(QIODevice *ASource, QIODevice *ADestination) override;
+
+private:
+    // Header, cipher text, then the pad count patched in; the destination must be able to seek.
+    void WriteContainer(QIODevice *ASource, QIODevice *ADestination);
 };

@@ -364,7 +364,7 @@ qint64 TzovAES128_Base::EncryptChain(QIODevice *ASource, QIODevice *ADestination
     return total;
 }
 
-void TzovAES128_Base::DecryptChain(QIODevice *ASource, QIODevice *ADestination, int ATrimTail) {
+void TzovAES128_Base::DecryptChain(QIODevice *ASource, QIODevice *ADestination, int ATrimTail, bool AContainer) {
     // Each chunk goes through one CBC update, the context carrying the chaining value into the next
     // chunk; OpenSSL XORs the blocks as it decrypts them, which spares a second pass over the output.
     alignas(16) unsigned char in[ChunkSize];
@@ -379,6 +379,7 @@ void TzovAES128_Base::DecryptChain(QIODevice *ASource, QIODevice *ADestination, 
     TChunkReader reader(ASource, in, memSource, memDest ? MemoryRunChunks : 1);
     TMemoryWriter writer(memDest);
     TCtxPtr ctx = NewContext(EVP_aes_128_cbc(), false, FKey.data(), FIV.data());
+    qint64 plainTotal = 0;
     for (;;) {
         const unsigned char *src = nullptr;
         const qint64 n = reader.Next(src, &TzovAES128_Base::ReadFull);
@@ -387,6 +388,9 @@ void TzovAES128_Base::DecryptChain(QIODevice *ASource, QIODevice *ADestination, 
         // A truncated last block is decrypted zero-filled; it yields no valid plain text, but the
         // bytes read are still written so the caller sees the failure rather than a crash.
         const qint64 rounded = (n + BlockSize - 1) / BlockSize * BlockSize;
+        if (AContainer && rounded != n)
+            throw ECipherError(QCoreApplication::translate(
+                "TzovAES128_Base", "Truncated container (the cipher text is not a whole number of blocks)"));
         if (src == in)
             std::memset(in + n, 0, size_t(rounded - n));
         unsigned char *dst = memDest && rounded == n ? writer.Reserve(n) : out;
@@ -395,6 +399,7 @@ void TzovAES128_Base::DecryptChain(QIODevice *ASource, QIODevice *ADestination, 
             throw ECipherError(QCoreApplication::translate("TzovAES128_Base", "Decryption failed"));
 
         const qint64 len = n;
+        plainTotal += len;
         if (dst != out) {
             writer.Commit(len);
         } else if (memDest) {
@@ -418,6 +423,21 @@ void TzovAES128_Base::DecryptChain(QIODevice *ASource, QIODevice *ADestination, 
         }
         if (n < ChunkSize)
             break;
+    }
+    if (AContainer) {
+        // Writers pad with zeros only; anything else means the key was wrong or the bytes were changed.
+        const unsigned char *tail = memDest ? reinterpret_cast<const unsigned char *>(memDest->buffer().constData()) +
+                                                  memDest->pos() - qMin<qint64>(ATrimTail, plainTotal)
+                                            : held;
+        bool zero = plainTotal >= ATrimTail;
+        for (int i = 0; zero && i < ATrimTail; ++i)
+            zero = tail[i] == 0;
+        if (!zero) {
+            OPENSSL_cleanse(out, sizeof out);
+            OPENSSL_cleanse(held, sizeof held);
+            throw ECipherError(QCoreApplication::translate(
+                "TzovAES128_Base", "Wrong start code or damaged file (the padding is not zero)"));
+        }
     }
     if (memDest)
         writer.DropTail(ATrimTail);

@@ -87,9 +87,10 @@ protected:
     // Returns the number of plain-text bytes read.
     qint64 EncryptChain(QIODevice *ASource, QIODevice *ADestination);
     // CBC decryption of the rest of the source; the last ATrimTail bytes of the plain text are not written.
-    // A cipher text that is not a whole number of blocks is decrypted with its last block zero-filled
-    // and written at the length read.
-    void DecryptChain(QIODevice *ASource, QIODevice *ADestination, int ATrimTail);
+    // Bare cipher text that is not a whole number of blocks is decrypted with its last block zero-filled
+    // and written at the length read. AContainer refuses that instead (a truncated container), and also
+    // padding that is not zero or longer than the plain text (a wrong key or a damaged container).
+    void DecryptChain(QIODevice *ASource, QIODevice *ADestination, int ATrimTail, bool AContainer = false);
 
     static void CheckStreams(QIODevice *ASource, QIODevice *ADestination, bool AEncrypting);
     // Reads until ABuf is full or the source ends; throws on a read error.

@@ -24,34 +24,40 @@ void TzovCryptoStreamTool::Copy(QIODevice *ASource, QIODevice *ADestination) {
     }
 }
 
-bool TzovCryptoStreamTool::Encrypt(QIODevice *ASource, QIODevice *ADestination, const QString &AStartCode) {
-    if (!ASource || !ADestination)
+bool TzovCryptoStreamTool::Run(bool AEncrypt, QIODevice *ASource, QIODevice *ADestination,
+                               const QString &AStartCode, QString *AError) {
+    auto fail = [AError](const QString &AReason) {
+        if (AError)
+            *AError = AReason;
         return false;
+    };
+    if (!ASource || !ADestination)
+        return fail(QCoreApplication::translate("TzovCryptoStreamTool", "No stream given"));
     try {
         std::unique_ptr<TCodec> codec =
             TzovCryptoTool::GetCodec(TzovCryptoTool::NormalizeStartCode(AStartCode));
-        if (codec)
+        if (!codec)
+            Copy(ASource, ADestination);
+        else if (AEncrypt)
             codec->EncryptStream(ASource, ADestination);
         else
-            Copy(ASource, ADestination);
+            codec->DecryptStream(ASource, ADestination);
         return true;
+    } catch (const ECipherError &e) {
+        return fail(e.Message());
+    } catch (const std::exception &e) {
+        return fail(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        return false;
+        return fail(QCoreApplication::translate("TzovCryptoStreamTool", "Unexpected failure"));
     }
 }
 
-bool TzovCryptoStreamTool::Decrypt(QIODevice *ASource, QIODevice *ADestination, const QString &AStartCode) {
-    if (!ASource || !ADestination)
-        return false;
-    try {
-        std::unique_ptr<TCodec> codec =
-            TzovCryptoTool::GetCodec(TzovCryptoTool::NormalizeStartCode(AStartCode));
-        if (codec)
-            codec->DecryptStream(ASource, ADestination);
-        else
-            Copy(ASource, ADestination);
-        return true;
-    } catch (...) {
-        return false;
-    }
+bool TzovCryptoStreamTool::Encrypt(QIODevice *ASource, QIODevice *ADestination, const QString &AStartCode,
+                                   QString *AError) {
+    return Run(true, ASource, ADestination, AStartCode, AError);
+}
+
+bool TzovCryptoStreamTool::Decrypt(QIODevice *ASource, QIODevice *ADestination, const QString &AStartCode,
+                                   QString *AError) {
+    return Run(false, ASource, ADestination, AStartCode, AError);
 }

@@ -3,11 +3,14 @@
 #include "util/TDateTimeTool.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
+
+#include <cstring>
 
 namespace {
 
@@ -104,6 +107,13 @@ QString TrimmedText(const QString &AText, const QString &) { return TrimText(ATe
 QString TextAsIs(const QString &AText, const QString &) { return AText; }
 
 qint32 IntFromText(const QString &AText, qint32 ADefault) {
+    // Only what the writer produces: an optional minus and digits; no blanks, no plus sign.
+    const qsizetype first = AText.startsWith(u'-') ? 1 : 0;
+    if (AText.size() == first)
+        return ADefault;
+    for (qsizetype i = first; i < AText.size(); ++i)
+        if (AText.at(i) < u'0' || AText.at(i) > u'9')
+            return ADefault;
     bool ok = false;
     const qint32 v = AText.toInt(&ok, 10);
     return ok ? v : ADefault;
@@ -117,14 +127,56 @@ double DoubleFromText(const QString &AText, double ADefault) {
     return ok ? v : ADefault;
 }
 
-pugi::xml_parse_result ParseBytes(pugi::xml_document &ADoc, const QByteArray &ABytes) {
+bool SetError(QString *AError, const QString &AReason) {
+    if (AError)
+        *AError = AReason;
+    return false;
+}
+
+// False when some node lies deeper than TDOX_Base::MaxNestingDepth; walks without recursion.
+bool DepthWithinCap(const pugi::xml_document &ADoc) {
+    int depth = 1;
+    pugi::xml_node n = ADoc.first_child();
+    while (n) {
+        if (n.first_child()) {
+            n = n.first_child();
+            if (++depth > TDOX_Base::MaxNestingDepth)
+                return false;
+            continue;
+        }
+        while (!n.next_sibling()) {
+            n = n.parent();
+            --depth;
+            if (!n || n == ADoc)
+                return true;
+        }
+        n = n.next_sibling();
+    }
+    return true;
+}
+
+// AExtraFlags: the pretty form keeps comments and processing instructions as well.
+bool ParseBytes(pugi::xml_document &ADoc, const QByteArray &ABytes, QString *AError = nullptr,
+                unsigned AExtraFlags = 0) {
     // Attribute line breaks and tabs are kept (no whitespace conversion), element text line ends normalised.
     // Always UTF-8 (a leading byte-order mark is skipped): the bytes are ours or come from QString::toUtf8,
     // so an encoding named in the declaration must not make the parser read them as another code page.
-    return ADoc.load_buffer(ABytes.constData(), size_t(ABytes.size()),
-                            pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol |
-                                pugi::parse_declaration,
-                            pugi::encoding_utf8);
+    const pugi::xml_parse_result result =
+        ADoc.load_buffer(ABytes.constData(), size_t(ABytes.size()),
+                         pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_declaration |
+                             AExtraFlags,
+                         pugi::encoding_utf8);
+    if (!result)
+        return SetError(AError, QCoreApplication::translate("TDOX_Base", "XML parse error: %1 at offset %2")
+                                    .arg(QString::fromUtf8(result.description()))
+                                    .arg(qint64(result.offset)));
+    // No record is nested this deep; a document that is would only cost time and memory in every reader.
+    if (!DepthWithinCap(ADoc)) {
+        ADoc.reset();
+        return SetError(AError, QCoreApplication::translate("TDOX_Base", "the document is nested deeper than %1 levels")
+                                    .arg(TDOX_Base::MaxNestingDepth));
+    }
+    return true;
 }
 
 } // namespace
@@ -214,10 +266,107 @@ bool TDOX_Base::SaveTo_Stream(QIODevice *AStream, const QString &ADocumentName) 
 }
 
 QByteArray TDOX_Base::Serialize(const pugi::xml_document &ADoc, const char *AIndent, unsigned AFlags) {
+    // The library writes ">" raw inside attribute values; the record format has it as "&gt;" there. The
+    // writer follows the markup as it streams by (the library escapes "<" and the quote inside values and
+    // text, so every raw "<" opens markup and every raw quote in a tag opens or closes a value) and changes
+    // nothing else.
     struct TWriter : pugi::xml_writer {
+        enum TState { stText, stMarkupStart, stTag, stValue, stSkip };
         QByteArray Out;
+        TState State = stText;
+        QByteArray SkipEnd; // what ends a comment, CDATA section, processing instruction or declaration
+        QByteArray Pending; // the start of a markup, until it is known which kind it is
+
         void write(const void *AData, size_t ASize) override {
-            Out.append(static_cast<const char *>(AData), qsizetype(ASize));
+            const char *p = static_cast<const char *>(AData);
+            const char *const end = p + ASize;
+            while (p < end) {
+                switch (State) {
+                case stText: {
+                    const char *lt = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
+                    if (!lt) {
+                        Out.append(p, end - p);
+                        return;
+                    }
+                    Out.append(p, lt - p + 1);
+                    p = lt + 1;
+                    State = stMarkupStart;
+                    Pending.clear();
+                    break;
+                }
+                case stMarkupStart:
+                    // "<!--", "<![CDATA[", "<!DOCTYPE", "<?": copied as they stand; any other is a tag.
+                    if (*p == '?' || *p == '!') {
+                        Pending.append(*p);
+                        Out.append(*p++);
+                        if (Pending == "?")
+                            Start(QByteArrayLiteral("?>"));
+                        else if (Pending.size() >= 3 && Pending.startsWith("!--"))
+                            Start(QByteArrayLiteral("-->"));
+                        else if (Pending.size() >= 8 && Pending.startsWith("![CDATA["))
+                            Start(QByteArrayLiteral("]]>"));
+                        continue;
+                    }
+                    if (!Pending.isEmpty()) {
+                        Pending.append(*p);
+                        Out.append(*p++);
+                        if (Pending.startsWith("!--"))
+                            Start(QByteArrayLiteral("-->"));
+                        else if (Pending.startsWith("![CDATA["))
+                            Start(QByteArrayLiteral("]]>"));
+                        else if (Pending.size() >= 8)
+                            Start(QByteArrayLiteral(">"));
+                        continue;
+                    }
+                    State = stTag;
+                    break;
+                case stTag: {
+                    const char *q = p;
+                    while (q < end && *q != '"' && *q != '>')
+                        ++q;
+                    if (q == end) {
+                        Out.append(p, end - p);
+                        return;
+                    }
+                    Out.append(p, q - p + 1);
+                    State = *q == '"' ? stValue : stText;
+                    p = q + 1;
+                    break;
+                }
+                case stValue: {
+                    const char *q = p;
+                    while (q < end && *q != '"' && *q != '>')
+                        ++q;
+                    Out.append(p, q - p);
+                    if (q == end)
+                        return;
+                    if (*q == '>') {
+                        Out.append("&gt;", 4);
+                    } else {
+                        Out.append('"');
+                        State = stTag;
+                    }
+                    p = q + 1;
+                    break;
+                }
+                case stSkip: {
+                    Out.append(*p);
+                    Pending.append(*p++);
+                    if (Pending.endsWith(SkipEnd)) {
+                        State = stText;
+                        Pending.clear();
+                    } else if (Pending.size() > 16) {
+                        Pending.remove(0, Pending.size() - 16);
+                    }
+                    break;
+                }
+                }
+            }
+        }
+        void Start(const QByteArray &AEnd) {
+            State = stSkip;
+            SkipEnd = AEnd;
+            Pending.clear();
         }
     } writer;
     ADoc.save(writer, AIndent, AFlags, pugi::encoding_utf8);
@@ -253,34 +402,48 @@ bool TDOX_Base::FindRecordNode(const pugi::xml_document &ADoc, const QString &AN
     return bool(ANode);
 }
 
-bool TDOX_Base::LoadFrom_Bytes(const QByteArray &ABytes) {
+bool TDOX_Base::LoadFrom_Bytes(const QByteArray &ABytes, QString *AError) {
     try {
         pugi::xml_document doc;
-        if (!ParseBytes(doc, ABytes))
+        if (!ParseBytes(doc, ABytes, AError))
             return false;
         TXmlNode node;
         if (!FindRecordNode(doc, FNodeName, node))
-            return false;
+            return SetError(AError, QCoreApplication::translate("TDOX_Base", "the document holds no \"%1\" record")
+                                        .arg(FNodeName));
         ReadFromNode(node);
         return true;
+    } catch (const std::exception &e) {
+        return SetError(AError, QString::fromUtf8(e.what()));
     } catch (...) {
-        return false;
+        return SetError(AError, QCoreApplication::translate("TDOX_Base", "Unexpected failure"));
     }
 }
 
-bool TDOX_Base::LoadFrom_String(const QByteArray &AStr) { return LoadFrom_Bytes(AStr); }
+bool TDOX_Base::LoadFrom_String(const QByteArray &AStr, QString *AError) { return LoadFrom_Bytes(AStr, AError); }
 
-bool TDOX_Base::LoadFrom_Stream(QIODevice *AStream) {
+bool TDOX_Base::LoadFrom_Stream(QIODevice *AStream, QString *AError) {
     if (!AStream)
-        return false;
-    return LoadFrom_Bytes(AStream->readAll());
+        return SetError(AError, Text_NoStream());
+    return LoadFrom_Bytes(AStream->readAll(), AError);
 }
 
-bool TDOX_Base::LoadFrom_File(const QString &AFQFilename) {
+bool TDOX_Base::OpenForReading(QFile &AFile, QString *AError) {
+    if (!AFile.exists())
+        return SetError(AError, QCoreApplication::translate("TDOX_Base", "File not found: %1").arg(AFile.fileName()));
+    if (!AFile.open(QIODevice::ReadOnly))
+        return SetError(AError, QCoreApplication::translate("TDOX_Base", "Cannot open %1: %2")
+                                    .arg(AFile.fileName(), AFile.errorString()));
+    return true;
+}
+
+QString TDOX_Base::Text_NoStream() { return QCoreApplication::translate("TDOX_Base", "No stream given"); }
+
+bool TDOX_Base::LoadFrom_File(const QString &AFQFilename, QString *AError) {
     QFile file(AFQFilename);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    if (!OpenForReading(file, AError))
         return false;
-    return LoadFrom_Stream(&file);
+    return LoadFrom_Stream(&file, AError);
 }
 
 void TDOX_Base::ChildNode_AddAndWrite(TXmlNode ANode, const TDOX_Base *AObj) {
@@ -297,10 +460,10 @@ void TDOX_Base::ChildNode_FindAndRead(TXmlNode ANode, TDOX_Base *AObj) {
         AObj->ReadFromNode(child);
 }
 
-QString TDOX_Base::XmlToPrettyFormat(const QString &AXmlStr) {
+QString TDOX_Base::XmlToPrettyFormat(const QString &AXmlStr, QString *AError) {
     pugi::xml_document doc;
     const QByteArray bytes = AXmlStr.toUtf8();
-    if (!ParseBytes(doc, bytes))
+    if (!ParseBytes(doc, bytes, AError, pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype))
         return {};
     return QString::fromUtf8(ApplyLineBreaks(Serialize(doc, "  ", pugi::format_indent | pugi::format_no_declaration), TLineBreak::lbCRLF));
 }

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 class QBuffer;
+class QFile;
 
 // The XML element a record writes into or reads from; a null node means "not set".
 using TXmlNode = pugi::xml_node;
@@ -53,19 +54,24 @@ public:
     virtual void WriteToNode(TXmlNode ANode) const;
     virtual void ReadFromNode(TXmlNode ANode);
 
-    // Plain documents. Never throw: failures give false or an empty result.
+    // No record nests this deep; every load refuses a document that does, before reading it.
+    static constexpr int MaxNestingDepth = 64;
+
+    // Plain documents. Never throw: failures give false or an empty result; a load also gives the reason in
+    // AError when one is passed (the XML parser's message and offset, a missing record, the depth cap).
     QByteArray SaveTo_String(const QString &ADocumentName = QString()) const;
     bool SaveTo_Stream(QIODevice *AStream, const QString &ADocumentName = QString()) const;
     bool SaveTo_File(const QString &AFQFilename, const QString &ADocumentName = QString()) const;
-    bool LoadFrom_String(const QByteArray &AStr);
-    bool LoadFrom_Stream(QIODevice *AStream);
-    bool LoadFrom_File(const QString &AFQFilename);
+    bool LoadFrom_String(const QByteArray &AStr, QString *AError = nullptr);
+    bool LoadFrom_Stream(QIODevice *AStream, QString *AError = nullptr);
+    bool LoadFrom_File(const QString &AFQFilename, QString *AError = nullptr);
 
     // Structural helpers.
     static void ChildNode_AddAndWrite(TXmlNode ANode, const TDOX_Base *AObj);
     static void ChildNode_FindAndRead(TXmlNode ANode, TDOX_Base *AObj);
-    // Re-indents a document (two blanks, CR LF); empty when it does not parse.
-    static QString XmlToPrettyFormat(const QString &AXmlStr);
+    // Re-indents a document (two blanks, CR LF), comments kept; empty (and the reason in AError) when it does
+    // not parse or nests deeper than MaxNestingDepth.
+    static QString XmlToPrettyFormat(const QString &AXmlStr, QString *AError = nullptr);
 
     // Value helpers. Writers throw EXmlWriteError for text XML cannot hold; readers never fail.
     static TXmlNode ChildNode_Write_AsString(TXmlNode ANode, const char *ANodeName, const QString &AValue);
@@ -166,7 +172,10 @@ protected:
     // Descendants call this last in Duplicate: a copy keeps the element name it was created with.
     void RestoreNodeName() { FNodeName = FNodeName_OnCreate; }
 
-    bool LoadFrom_Bytes(const QByteArray &ABytes);
+    bool LoadFrom_Bytes(const QByteArray &ABytes, QString *AError = nullptr);
+    // Opens an existing file for reading; false with the reason otherwise.
+    static bool OpenForReading(QFile &AFile, QString *AError);
+    static QString Text_NoStream();
     static TXmlNode AppendBase64Child(TXmlNode ANode, const char *ANodeName, const QByteArray &ABytes);
     static bool ReadBase64Child(TXmlNode ANode, const char *ANodeName, QByteArray &ABytes);
     // Builds the document that the saves serialise.

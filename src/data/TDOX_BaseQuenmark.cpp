@@ -5,6 +5,7 @@
 #include "util/TColorTool.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 
 namespace {
@@ -58,47 +59,68 @@ QString TDOX_BaseQuenmark::SaveTo_String(const QString &AStartCode) const {
     }
 }
 
-bool TDOX_BaseQuenmark::ReadDecrypted(const QByteArray &APlain) { return LoadFrom_Bytes(APlain); }
+bool TDOX_BaseQuenmark::ReadDecrypted(const QByteArray &APlain, QString *AError) {
+    QString reason;
+    if (LoadFrom_Bytes(APlain, &reason))
+        return true;
+    // What came out of the decryption did not parse: most often the wrong start code.
+    if (AError)
+        *AError = reason.startsWith(QLatin1String("XML parse error"))
+                      ? QCoreApplication::translate("TDOX_BaseQuenmark", "not a Tavix document (%1)").arg(reason)
+                      : reason;
+    return false;
+}
 
-bool TDOX_BaseQuenmark::LoadFrom_Stream(QIODevice *AStream, const QString &AStartCode) {
-    if (!AStream)
+bool TDOX_BaseQuenmark::LoadFrom_Stream(QIODevice *AStream, const QString &AStartCode, QString *AError) {
+    if (!AStream) {
+        if (AError)
+            *AError = Text_NoStream();
         return false;
+    }
     try {
         if (AStartCode.isEmpty())
-            return ReadDecrypted(AStream->readAll());
+            return ReadDecrypted(AStream->readAll(), AError);
         QByteArray plain;
         QBuffer dest(&plain);
         dest.open(QIODevice::ReadWrite);
-        if (!TzovCryptoStreamTool::Decrypt(AStream, &dest, AStartCode))
+        if (!TzovCryptoStreamTool::Decrypt(AStream, &dest, AStartCode, AError))
             return false;
         dest.close();
-        return ReadDecrypted(plain);
+        return ReadDecrypted(plain, AError);
+    } catch (const std::exception &e) {
+        if (AError)
+            *AError = QString::fromUtf8(e.what());
+        return false;
     } catch (...) {
         return false;
     }
 }
 
-bool TDOX_BaseQuenmark::LoadFrom_File(const QString &AFQFilename, const QString &AStartCode) {
+bool TDOX_BaseQuenmark::LoadFrom_File(const QString &AFQFilename, const QString &AStartCode, QString *AError) {
     QFile file(AFQFilename);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    if (!OpenForReading(file, AError))
         return false;
-    return LoadFrom_Stream(&file, AStartCode);
+    return LoadFrom_Stream(&file, AStartCode, AError);
 }
 
-bool TDOX_BaseQuenmark::LoadFrom_String(const QString &AStr, const QString &AStartCode) {
+bool TDOX_BaseQuenmark::LoadFrom_String(const QString &AStr, const QString &AStartCode, QString *AError) {
     try {
         if (AStartCode.isEmpty() || !Resolves(AStartCode))
-            return ReadDecrypted(AStr.toUtf8());
+            return ReadDecrypted(AStr.toUtf8(), AError);
         QByteArray cipher = AStr.toLatin1();
         QBuffer source(&cipher);
         source.open(QIODevice::ReadOnly);
         QByteArray plain;
         QBuffer dest(&plain);
         dest.open(QIODevice::ReadWrite);
-        if (!TzovCryptoStreamTool::Decrypt(&source, &dest, AStartCode))
+        if (!TzovCryptoStreamTool::Decrypt(&source, &dest, AStartCode, AError))
             return false;
         dest.close();
-        return ReadDecrypted(plain);
+        return ReadDecrypted(plain, AError);
+    } catch (const std::exception &e) {
+        if (AError)
+            *AError = QString::fromUtf8(e.what());
+        return false;
     } catch (...) {
         return false;
     }
@@ -158,7 +180,8 @@ bool TDOX_BaseQuenmark::ChildNode_Read_AsBinary(TXmlNode ANode, const char *ANod
     if (!AStream || !ReadBase64Child(ANode, ANodeName, bytes))
         return false;
     const bool wasOpen = AStream->isOpen();
-    const QIODevice::OpenMode mode = AStream->openMode();
+    // Reopening with Truncate would wipe the bytes just set.
+    const QIODevice::OpenMode mode = AStream->openMode() & ~(QIODevice::Truncate | QIODevice::Append);
     if (wasOpen)
         AStream->close();
     AStream->setData(bytes);

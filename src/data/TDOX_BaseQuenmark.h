@@ -13,9 +13,11 @@ public:
     QString SaveTo_String(const QString &AStartCode) const;
     bool SaveTo_Stream(QIODevice *AStream, const QString &AStartCode) const;
     bool SaveTo_File(const QString &AFQFilename, const QString &AStartCode) const;
-    bool LoadFrom_String(const QString &AStr, const QString &AStartCode);
-    bool LoadFrom_Stream(QIODevice *AStream, const QString &AStartCode);
-    bool LoadFrom_File(const QString &AFQFilename, const QString &AStartCode);
+    // Loads give the reason of a failure in AError when one is passed ("Invalid pad count 17", "not a Tavix
+    // document (...)", the depth cap).
+    bool LoadFrom_String(const QString &AStr, const QString &AStartCode, QString *AError = nullptr);
+    bool LoadFrom_Stream(QIODevice *AStream, const QString &AStartCode, QString *AError = nullptr);
+    bool LoadFrom_File(const QString &AFQFilename, const QString &AStartCode, QString *AError = nullptr);
 
     // The "Tavix" document as UTF-8, before encryption; throws EXmlWriteError for text XML cannot hold.
     QByteArray DocumentBytes() const;
@@ -36,12 +38,13 @@ public:
 
     // Whole memory stream as Base64, whatever its position (restored afterwards).
     static TXmlNode ChildNode_Write_AsBinary(TXmlNode ANode, const char *ANodeName, QBuffer *AStream);
-    // Replaces the stream's content with the decoded bytes and rewinds it; false without element or stream.
+    // Replaces the stream's content with the decoded bytes and rewinds it (an open stream stays open in its
+    // mode, without truncating what was just set); false without element or stream.
     static bool ChildNode_Read_AsBinary(TXmlNode ANode, const char *ANodeName, QBuffer *AStream);
     // The same for a byte array held by a record.
     static TXmlNode ChildNode_Write_AsBinary(TXmlNode ANode, const char *ANodeName, const QByteArray &AValue);
     static bool ChildNode_Read_AsBinary(TXmlNode ANode, const char *ANodeName, QByteArray &AValue);
 
 private:
-    bool ReadDecrypted(const QByteArray &APlain);
+    bool ReadDecrypted(const QByteArray &APlain, QString *AError);
 };

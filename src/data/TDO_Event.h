@@ -115,6 +115,10 @@ private:
 // The event's settings: question document, timing, answer-file limits.
 class TDO_Event_Covid19 : public TDOX_BaseQuenmark {
 public:
+    // Largest question document: the event carrying it Base64-encoded stays within the 64 MiB body the
+    // service accepts, and replies are capped to fit it (TNetHTTPClient::StandardMaxReplyBytes).
+    static constexpr qint64 MaxResourceFileBytes = 48ll * 1024 * 1024;
+
     TDO_Event_Covid19();
     TDO_Event_Covid19(const TDO_Event_Covid19 &AObj) : TDO_Event_Covid19() { Duplicate(AObj); }
     explicit TDO_Event_Covid19(const TDOX_Base &AObj) : TDO_Event_Covid19() { Duplicate(AObj); }

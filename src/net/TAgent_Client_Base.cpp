@@ -127,6 +127,10 @@ bool TAgent_Client_Base::ApplyResponse(const TNetHTTPResponse &AResponse, int &A
         AStatusCode = asNoReply;
         AStatusText = Text_CannotReachServer();
         return false;
+    case TNetHTTPResponse::hoTooLarge:
+        AStatusCode = asUnreadable;
+        AStatusText = Text_UnableToRead(AResponse.ErrorMessage);
+        return false;
     case TNetHTTPResponse::hoFailed:
         break;
     }

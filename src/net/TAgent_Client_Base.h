@@ -78,8 +78,8 @@ public:
     // Detail for a 200 reply whose body did not load into the record with the given element name.
     static QString Text_NotARecord(const QString &ANodeName);
 
-    // Maps a transport outcome to status 1 or 2; for a reply sets the HTTP status and reason phrase.
-    // Returns true when a reply arrived.
+    // Maps a transport outcome to status 1 or 2, and a reply past the size cap to status 4; for a reply sets
+    // the HTTP status and reason phrase. Returns true when a reply arrived.
     static bool ApplyResponse(const TNetHTTPResponse &AResponse, int &AStatusCode, QString &AStatusText);
 
     // The request record as the encrypted body under the network start code; false when it cannot be written.

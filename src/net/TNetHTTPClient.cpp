@@ -1,5 +1,7 @@
 #include "net/TNetHTTPClient.h"
 
+#include "data/TDO_Event.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -12,13 +14,14 @@
 namespace {
 std::atomic<int> GDefaultConnectMsec{15000};
 std::atomic<int> GDefaultTransferMsec{60000};
+std::atomic<qint64> GDefaultMaxReplyBytes{0};
 
 QString Tr(const char *AText) { return QCoreApplication::translate("TNetHTTPClient", AText); }
 } // namespace
 
 TNetHTTPClient::TNetHTTPClient()
     : FManager(std::make_unique<QNetworkAccessManager>()), FConnectMsec(GDefaultConnectMsec.load()),
-      FTransferMsec(GDefaultTransferMsec.load()) {}
+      FTransferMsec(GDefaultTransferMsec.load()), FMaxReplyBytes(DefaultMaxReplyBytes()) {}
 
 TNetHTTPClient::~TNetHTTPClient() = default;
 
@@ -38,6 +41,25 @@ void TNetHTTPClient::SetDefaultTimeouts(int AConnectMsec, int ATransferMsec) {
 
 int TNetHTTPClient::DefaultConnectTimeout() { return GDefaultConnectMsec; }
 int TNetHTTPClient::DefaultTransferTimeout() { return GDefaultTransferMsec; }
+
+qint64 TNetHTTPClient::StandardMaxReplyBytes() {
+    // Base64 turns 3 bytes into 4 and breaks lines every 76 characters with CR LF.
+    const qint64 base64 = (TDO_Event_Covid19::MaxResourceFileBytes + 2) / 3 * 4;
+    return base64 + base64 / 76 * 2 + 1024 * 1024;
+}
+
+void TNetHTTPClient::SetDefaultMaxReplyBytes(qint64 AValue) { GDefaultMaxReplyBytes = qMax<qint64>(0, AValue); }
+
+qint64 TNetHTTPClient::DefaultMaxReplyBytes() {
+    const qint64 value = GDefaultMaxReplyBytes.load();
+    return value > 0 ? value : StandardMaxReplyBytes();
+}
+
+QString TNetHTTPClient::Text_ReplyTooLarge(qint64 AMaxBytes) {
+    if (AMaxBytes >= 1024 * 1024)
+        return Tr("the reply is larger than %1 MiB").arg(AMaxBytes / (1024 * 1024));
+    return Tr("the reply is larger than %1 KiB").arg(qMax<qint64>(1, AMaxBytes / 1024));
+}
 
 TNetHTTPResponse TNetHTTPClient::Get(const QString &AURL) { return Perform(false, AURL, {}); }
 
@@ -115,11 +137,50 @@ TNetHTTPResponse TNetHTTPClient::Perform(bool APost, const QString &AURL, const 
         abortPoll.start(100);
     }
 
+    // The body is taken as it arrives, so the cap holds while reading: a declared length past it is refused
+    // at the headers, an undeclared one (chunked, or until close) once it grows past it.
+    QByteArray body;
+    bool tooLarge = false;
+    auto refuseTooLarge = [&] {
+        tooLarge = true;
+        body = QByteArray();
+        abortWith(Text_ReplyTooLarge(FMaxReplyBytes));
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (tooLarge || !length.isValid())
+            return;
+        if (length.toLongLong() > FMaxReplyBytes)
+            refuseTooLarge();
+        else
+            body.reserve(length.toLongLong()); // one allocation instead of doubling as it arrives
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+        if (tooLarge)
+            return;
+        const qint64 available = reply->bytesAvailable();
+        if (body.size() + available > FMaxReplyBytes) {
+            refuseTooLarge();
+            return;
+        }
+        // Straight into the body: no temporary copy of each piece.
+        const qsizetype had = body.size();
+        body.resize(had + available);
+        const qint64 got = reply->read(body.data() + had, available);
+        body.resize(had + qMax<qint64>(0, got));
+    });
+
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     connectTimer.stop();
     abortPoll.stop();
+
+    if (tooLarge) {
+        result.Outcome = TNetHTTPResponse::hoTooLarge;
+        result.ErrorMessage = ownAbortMessage;
+        return result;
+    }
 
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -136,7 +197,14 @@ TNetHTTPResponse TNetHTTPClient::Perform(bool APost, const QString &AURL, const 
         if (!ownReason.isEmpty())
             result.StatusText = QString::fromUtf8(ownReason);
         result.ContentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-        result.Body = reply->readAll();
+        if (body.size() + reply->bytesAvailable() > FMaxReplyBytes) {
+            result = TNetHTTPResponse();
+            result.Outcome = TNetHTTPResponse::hoTooLarge;
+            result.ErrorMessage = Text_ReplyTooLarge(FMaxReplyBytes);
+            return result;
+        }
+        body += reply->readAll();
+        result.Body = std::move(body);
         return result;
     }
 

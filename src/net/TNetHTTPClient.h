@@ -13,13 +13,14 @@ class QNetworkAccessManager;
 
 // What came back from one request.
 struct TNetHTTPResponse {
-    enum TOutcome { hoReply, hoNoReply, hoFailed };
+    // hoTooLarge: the reply grew past the client's size cap and was dropped unread (ErrorMessage says so).
+    enum TOutcome { hoReply, hoNoReply, hoFailed, hoTooLarge };
     TOutcome Outcome = hoNoReply;
     int StatusCode = 0;   // HTTP status when Outcome is hoReply
     QString StatusText;   // reason phrase when Outcome is hoReply
     QByteArray Body;
     QByteArray ContentType;
-    QString ErrorMessage; // the failure's message when Outcome is hoFailed
+    QString ErrorMessage; // the failure's message when Outcome is hoFailed or hoTooLarge
     bool HasReply() const { return Outcome == hoReply; }
 };
 
@@ -43,6 +44,10 @@ public:
     void SetTimeouts(int AConnectMsec, int ATransferMsec);
     int ConnectTimeout() const { return FConnectMsec; }
     int TransferTimeout() const { return FTransferMsec; }
+    // Largest reply body accepted, in bytes; a longer one (declared or as it arrives) is aborted while it is
+    // being read, so memory never holds more than about this much.
+    void SetMaxReplyBytes(qint64 AValue) { FMaxReplyBytes = qMax<qint64>(1, AValue); }
+    qint64 MaxReplyBytes() const { return FMaxReplyBytes; }
     // A flag that aborts a running request when it becomes true (checked a few times per second).
     void SetAbortFlag(const std::atomic<bool> *AFlag) { FAbortFlag = AFlag; }
 
@@ -53,6 +58,14 @@ public:
     static void SetDefaultTimeouts(int AConnectMsec, int ATransferMsec);
     static int DefaultConnectTimeout();
     static int DefaultTransferTimeout();
+    // The cap new clients start with: the largest record a reply carries, which is an event with its question
+    // document (Base64 in the XML, 4/3 of its size), plus room for the record around it and the container.
+    static qint64 StandardMaxReplyBytes();
+    // Tests lower it; 0 or less restores the standard cap.
+    static void SetDefaultMaxReplyBytes(qint64 AValue);
+    static qint64 DefaultMaxReplyBytes();
+    // "the reply is larger than %1 MiB" (or KiB below one MiB), the detail of a refused reply.
+    static QString Text_ReplyTooLarge(qint64 AMaxBytes);
 
 private:
     TNetHTTPResponse Perform(bool APost, const QString &AURL, const QByteArray &ABody);
@@ -64,5 +77,6 @@ private:
     QByteArray FAuthorization;
     int FConnectMsec;
     int FTransferMsec;
+    qint64 FMaxReplyBytes;
     const std::atomic<bool> *FAbortFlag = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "net/TzovPayment_StripeTool.h"
 
 #include "TavixDeployment.h"
+#include "util/TDeploymentFiles.h"
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -46,8 +47,11 @@ QString DecodeReply(const QByteArray &ABody, const QByteArray &AContentType) {
 TzovPayment_StripeTool::TzovPayment_StripeTool(const QString &APublishableKey, const QString &ASecretKey)
     : FPublishableKey(APublishableKey), FSecretKey(ASecretKey),
       FBaseURL(QString::fromUtf8(TavixDeployment::payment_api_address)) {
+    const QString deploymentCertificate = DeploymentCertificatePath();
+    if (!deploymentCertificate.isEmpty())
+        FTrusted = CertificatesFromFile(deploymentCertificate);
     QMutexLocker lock(&GTrustedLock);
-    FTrusted = DefaultTrusted();
+    FTrusted += DefaultTrusted();
     if (!DefaultBaseURL().isEmpty())
         FBaseURL = DefaultBaseURL();
     while (FBaseURL.endsWith(QLatin1Char('/')))
@@ -77,6 +81,8 @@ void TzovPayment_StripeTool::SetDefaultBaseURL(const QString &AValue) {
 QList<QSslCertificate> TzovPayment_StripeTool::CertificatesFromFile(const QString &APath) {
     return QSslCertificate::fromPath(APath, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
 }
+
+QString TzovPayment_StripeTool::DeploymentCertificatePath() { return TDeploymentFiles::PaymentTrustedCertificate(); }
 
 QByteArray TzovPayment_StripeTool::FormEncode(const QString &AValue) {
     return QUrl::toPercentEncoding(AValue, " ").replace(' ', '+');

@@ -15,8 +15,9 @@
 #include <optional>
 
 // Server certificates are checked the ordinary way. A development deployment whose processor endpoints run
-// on a self-signed server adds that one certificate as a trusted authority (AddTrustedCertificate, or
-// SetDefaultTrustedCertificates once at start-up for every tool made afterwards); nothing else is accepted.
+// on a self-signed server names that server's certificate (DeploymentCertificatePath; the local service
+// publishes its own there), and every tool trusts it as an authority besides the system's; tests add theirs
+// with AddTrustedCertificate or SetDefaultTrustedCertificates. Nothing else is accepted.
 // Requests block the calling thread: call them from a worker (TzovPayment_StripeTool_CreateCardThread).
 class TzovPayment_StripeTool {
 public:
@@ -41,6 +42,8 @@ public:
     static void SetDefaultBaseURL(const QString &AValue);
     // The PEM certificates in a file (the local service's certificate); empty when there are none.
     static QList<QSslCertificate> CertificatesFromFile(const QString &APath);
+    // The file the deployment names for the processor's certificate (TDeploymentFiles).
+    static QString DeploymentCertificatePath();
 
     // Form bodies, each value's UTF-8 bytes percent-encoded and a blank as "+".
     static std::optional<QByteArray> CreatePostStream_forCreateCard(const TzovPayment_Stripe_Data_CardInformation *ACard,

@@ -1,8 +1,9 @@
 #include "TUiServices.h"
 
+#include "util/TLaunchShellApp.h"
+
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -29,6 +30,12 @@ QMessageBox::Icon IconOf(TMessageKind AKind) {
 
 QString TitleOr(const QString &ATitle) {
     return ATitle.isEmpty() ? TUiServices::DefaultTitle() : ATitle;
+}
+
+// Texts in boxes often carry a reason from the server or a name a person typed; Qt's guess at rich text
+// would render markup in them, so they are always shown as they stand.
+void ShowAsPlainText(QMessageBox &ABox) {
+    ABox.setTextFormat(Qt::PlainText);
 }
 
 } // namespace
@@ -61,6 +68,7 @@ void TUiServices::ShowError(QWidget *AParent, const QString &AFirstLine, const Q
 void TQtUiServices::ShowMessage(QWidget *AParent, TMessageKind AKind, const QString &ATitle,
                                 const QString &AText) {
     QMessageBox box(IconOf(AKind), TitleOr(ATitle), AText, QMessageBox::Ok, AParent);
+    ShowAsPlainText(box);
     box.exec();
 }
 
@@ -68,6 +76,7 @@ void TQtUiServices::ShowMessageNonBlocking(QWidget *AParent, TMessageKind AKind,
                                            const QString &AText) {
     // Window-modal at most, so the parent stays usable once the box is gone; the box frees itself.
     auto *box = new QMessageBox(IconOf(AKind), TitleOr(ATitle), AText, QMessageBox::Ok, AParent);
+    ShowAsPlainText(*box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();
@@ -77,6 +86,7 @@ bool TQtUiServices::AskYesNo(QWidget *AParent, const QString &ATitle, const QStr
                              bool ADefaultYes) {
     QMessageBox box(QMessageBox::Question, TitleOr(ATitle), AText, QMessageBox::Yes | QMessageBox::No,
                     AParent);
+    ShowAsPlainText(box);
     box.setDefaultButton(ADefaultYes ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
@@ -125,5 +135,12 @@ std::optional<QString> TQtUiServices::ClipboardText() {
 }
 
 bool TQtUiServices::OpenUrl(const QUrl &AUrl) {
-    return QDesktopServices::openUrl(AUrl);
+    // Through the program's one launcher, so what it refuses (and a test's launcher hook) holds here too.
+    return TLaunchShellApp::OpenBrowser(AUrl.isLocalFile() ? AUrl.toLocalFile() : AUrl.toString(QUrl::FullyEncoded));
+}
+
+QString TUiServices::OpenFolder(const QString &APath) {
+    return TLaunchShellApp::OpenFolder(APath, [this](const QString &AFolder) {
+        return OpenUrl(QUrl::fromLocalFile(AFolder));
+    });
 }

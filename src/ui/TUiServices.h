@@ -51,7 +51,9 @@ public:
     // Helpers built on the operations above.
     // An error message: the first line names what failed, the second gives the detail (may be empty).
     void ShowError(QWidget *AParent, const QString &AFirstLine, const QString &ADetail = QString());
-    bool OpenFolder(const QString &APath) { return OpenUrl(QUrl::fromLocalFile(APath)); }
+    // Empty when the folder was handed to the desktop, else the launcher's message to show ("Unable to find
+    // directory:" or "Failed to open directory:", a line break, the path).
+    QString OpenFolder(const QString &APath);
     bool OpenFile(const QString &APath) { return OpenUrl(QUrl::fromLocalFile(APath)); }
 
     // The caption of message boxes that have no better one: the program's name.
@@ -65,7 +67,8 @@ TUiServices &Ui();
 // Replaces the process-wide service (tests install a scripted one); null restores the Qt one.
 void SetUiServices(std::unique_ptr<TUiServices> AServices);
 
-// The real desktop: QMessageBox, QFileDialog, the application clipboard and QDesktopServices.
+// The real desktop: QMessageBox (always plain text), QFileDialog, the application clipboard and the launcher
+// of util (TLaunchShellApp).
 class TQtUiServices : public TUiServices {
 public:
     void ShowMessage(QWidget *AParent, TMessageKind AKind, const QString &ATitle,

@@ -628,8 +628,11 @@ void TdlgEventFiles::DownloadCompleted(TAgent_Client_Base *ASender) {
         }
     }
     text += QLatin1String("\n\n") + tr("Open the folder?");
-    if (Ui().AskYesNo(this, TUiServices::DefaultTitle(), text, true))
-        Ui().OpenFolder(agent->Folder());
+    if (Ui().AskYesNo(this, TUiServices::DefaultTitle(), text, true)) {
+        const QString failure = Ui().OpenFolder(agent->Folder());
+        if (!failure.isEmpty())
+            Ui().ShowMessage(this, mkError, TUiServices::DefaultTitle(), failure);
+    }
     emit DownloadFinished();
 }
 

@@ -144,10 +144,16 @@ int TLaunchShellApp::PerformAndWait(quintptr AHandle, const QString &ACmdLine, c
 }
 
 QString TLaunchShellApp::OpenFolder(const QString &APath) {
+    return OpenFolder(APath, [](const QString &AFolder) {
+        return Perform(AFolder, QString(), QStringLiteral("open"), false);
+    });
+}
+
+QString TLaunchShellApp::OpenFolder(const QString &APath, const std::function<bool(const QString &)> &AOpen) {
     // An empty path would otherwise stand for the current folder.
     if (APath.isEmpty() || !QFileInfo(APath).isDir())
         return Message(QT_TRANSLATE_NOOP("TLaunchShellApp", "Unable to find directory:"), APath);
-    if (!Perform(APath, QString(), QStringLiteral("open"), false))
+    if (!AOpen || !AOpen(APath))
         return Message(QT_TRANSLATE_NOOP("TLaunchShellApp", "Failed to open directory:"), APath);
     return {};
 }

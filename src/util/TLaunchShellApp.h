@@ -48,6 +48,9 @@ public:
 
     // Empty on success, else the message to show. Launches nothing for a folder that does not exist.
     static QString OpenFolder(const QString &APath);
+    // The same with the launch itself left to AOpen (the user interface's service), the checks and messages
+    // staying the launcher's.
+    static QString OpenFolder(const QString &APath, const std::function<bool(const QString &)> &AOpen);
     static bool OpenBrowser(const QString &AUrl);
     // "mailto:" address with an optional subject; the body is accepted but not passed on.
     static bool OpenEmail(const QString &AAddress, const QString &ASubject, const QString &ABody);

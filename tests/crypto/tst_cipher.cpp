@@ -64,6 +64,43 @@ private:
     qint64 FPos = 0;
 };
 
+// Random access over bytes whose size() tells a fixed untruth, as a /proc file does (it says 0).
+class TLyingSizeDevice : public QIODevice {
+public:
+    TLyingSizeDevice(const QByteArray &AData, qint64 AReportedSize) : FData(AData), FReported(AReportedSize) {
+        open(QIODevice::ReadOnly);
+    }
+    qint64 size() const override { return FReported; }
+    bool atEnd() const override { return pos() >= FData.size(); }
+
+protected:
+    qint64 readData(char *AData, qint64 AMax) override {
+        const qint64 n = qMax<qint64>(0, qMin<qint64>(AMax, FData.size() - pos()));
+        std::memcpy(AData, FData.constData() + pos(), size_t(n));
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray FData;
+    qint64 FReported;
+};
+
+// A write-only stream that cannot seek back, like a pipe.
+class TSequentialSink : public QIODevice {
+public:
+    TSequentialSink() { open(QIODevice::WriteOnly); }
+    bool isSequential() const override { return true; }
+    QByteArray Written;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *AData, qint64 ALen) override {
+        Written.append(AData, ALen);
+        return ALen;
+    }
+};
+
 QString CaughtMessage(const std::function<void()> &AAction) {
     try {
         AAction();
@@ -94,6 +131,9 @@ private slots:
     void twoEncryptionsDiffer();
     void containerAtDestinationPosition();
     void containerFromSequentialSource();
+    void padCountFromBytesRead_data();
+    void padCountFromBytesRead();
+    void containerToSequentialDestination();
     void badContainers_data();
     void badContainers();
     void writeFailureRaises();
@@ -352,6 +392,40 @@ void tst_Cipher::containerFromSequentialSource() {
     QCOMPARE(TCodec(QStringLiteral("pw")).DecryptBytes(box), plain);
 }
 
+void tst_Cipher::padCountFromBytesRead_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<qint64>("reported");
+    QTest::newRow("125 bytes, says 0 (a /proc file)") << 125 << qint64(0);
+    QTest::newRow("125 bytes, says 128") << 125 << qint64(128);
+    QTest::newRow("1601 bytes, says 1600") << 1601 << qint64(1600);
+    QTest::newRow("16 bytes, says 5") << 16 << qint64(5);
+}
+
+// The header's pad count matches what was encrypted, whatever the source claims its size is.
+void tst_Cipher::padCountFromBytesRead() {
+    QFETCH(int, size);
+    QFETCH(qint64, reported);
+    const QByteArray plain = RandomBytes(size);
+    TLyingSizeDevice src(plain, reported);
+    QByteArray box;
+    QBuffer dst(&box);
+    dst.open(QIODevice::WriteOnly);
+    TCodec(QStringLiteral("pw")).EncryptCore(&src, &dst);
+    QCOMPARE(int(quint8(box.at(6))), TCodec::PadCount(size));
+    QCOMPARE(TCodec(QStringLiteral("pw")).DecryptBytes(box), plain);
+}
+
+void tst_Cipher::containerToSequentialDestination() {
+    for (int size : {0, 125, 1601}) {
+        const QByteArray plain = RandomBytes(size);
+        TTrickleDevice src(plain);
+        TSequentialSink dst;
+        TCodec(QStringLiteral("pw")).EncryptCore(&src, &dst);
+        QCOMPARE(dst.Written.size(), 23 + (size + 15) / 16 * 16);
+        QCOMPARE(TCodec(QStringLiteral("pw")).DecryptBytes(dst.Written), plain);
+    }
+}
+
 void tst_Cipher::badContainers_data() {
     QTest::addColumn<QByteArray>("box");
     QTest::addColumn<QString>("message");
@@ -366,6 +440,16 @@ void tst_Cipher::badContainers_data() {
     QByteArray badPad = good;
     badPad[6] = char(16);
     QTest::newRow("pad count 16") << badPad << "Invalid pad count 16";
+    const QString truncated =
+        QStringLiteral("Truncated container (the cipher text is not a whole number of blocks)");
+    QTest::newRow("cipher text one byte short") << good.left(good.size() - 1) << truncated;
+    QTest::newRow("cipher text one byte long") << good + 'x' << truncated;
+    // One plain byte, so 15 pad bytes that a wrong key turns into noise.
+    const QString wrongKey = QStringLiteral("Wrong start code or damaged file (the padding is not zero)");
+    QTest::newRow("other key") << TCodec(QStringLiteral("other")).EncryptBytes("x") << wrongKey;
+    QByteArray padWithoutText = TCodec(QStringLiteral("pw")).EncryptBytes(QByteArray());
+    padWithoutText[6] = char(5);
+    QTest::newRow("padding longer than the text") << padWithoutText << wrongKey;
 }
 
 void tst_Cipher::badContainers() {

@@ -63,6 +63,7 @@ private slots:
     void unresolvedStartCodes_data();
     void unresolvedStartCodes();
     void secretNumbers();
+    void developmentKnownAnswer();
     void streamRoundTrip_data();
     void streamRoundTrip();
     void streamFailures();
@@ -149,6 +150,24 @@ void tst_CryptoTool::secretNumbers() {
     QVERIFY(!TzovCryptoTool::IsValid_SecretNbr(-1));
     QVERIFY(!TzovCryptoTool::GetCodec()->Password().size());
     QVERIFY(TzovAES128_Base::IsKeyZero(TzovCryptoTool::GetCodec()->Key()));
+}
+
+// Fixed figures worked out outside this code (SHA-1 and AES-128-CBC of the openssl command line), so a
+// mistake shared by the client and the local service, which use the same code, cannot pass unseen.
+void tst_CryptoTool::developmentKnownAnswer() {
+    if (QLatin1String(TavixDeployment::network_start_code) != QLatin1String("TVXCLW0WTS"))
+        QSKIP("The vector belongs to the development deployment.");
+    QCOMPARE(TzovCryptoTool::GetPassword(QStringLiteral("TVXCLW0WTS")), QStringLiteral("W0WTS-10632-DVQ"));
+    std::unique_ptr<TCodec> codec = TzovCryptoTool::GetCodec(QStringLiteral("TVXCLW0WTS"));
+    QVERIFY(codec);
+    QCOMPARE(codec->Key_AsHexString(), QStringLiteral("55e22a5d7b6acd93d7a423a4d6aee678"));
+    // printf '<Tavix/>' + 8 zero bytes | openssl enc -aes-128-cbc -K <key> -iv 000102...0f -nopad
+    TzovAES128_Base::TBlock128 iv;
+    for (int i = 0; i < 16; ++i)
+        iv[size_t(i)] = uchar(i);
+    codec->SetIV(iv);
+    QCOMPARE(codec->EncryptBytes("<Tavix/>").toHex(),
+             QByteArray("517a4331000008000102030405060708090a0b0c0d0e0f") + "eb9e635b2899be9c2ede86dd4ef893a6");
 }
 
 void tst_CryptoTool::streamRoundTrip_data() {

@@ -1,4 +1,5 @@
 // Coupon records and the HTML receipt: normal forms, validity, tokens, expiry, saves and loads, escaping.
+#include "TestSupport.h"
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDO_CouponCode.h"
 #include "data/TDO_Coupon_Entry.h"
@@ -19,18 +20,6 @@ using TKind = TDO_Coupon_Redeemer::TInstitutionKind;
 using TAction = TDO_Coupon_Request::TAction;
 
 const TDateTime KStamp = TDateTime::Encode(2024, 3, 5, 15, 4, 5);
-
-template <class T> bool RoundTrip(const T &ASrc, T &ADst) {
-    QBuffer buf;
-    buf.open(QIODevice::ReadWrite);
-    if (!ASrc.SaveTo_Stream(&buf, TzovCryptoTool::NetworkStartCode()))
-        return false;
-    // Really encrypted: the element names must not show.
-    if (buf.data().contains(ASrc.NodeName().toUtf8()))
-        return false;
-    buf.seek(0);
-    return ADst.LoadFrom_Stream(&buf, TzovCryptoTool::NetworkStartCode());
-}
 
 void FillRedeemer(TDO_Coupon_Redeemer &R, const QString &ASuffix) {
     R.SetInstitutionName("Springfield " + ASuffix);
@@ -282,19 +271,19 @@ private slots:
         TClock::SetFixedUTC(KStamp.AddDays(3));
         {
             TDO_CouponCode a("q1w2 e3r4"), b;
-            QVERIFY(RoundTrip(a, b));
+            QVERIFY(!NetworkRoundTrip(a, b).isEmpty());
             QCOMPARE(b.Code(), a.Code());
         }
         {
             TDO_Coupon_Redeemer a, b;
             FillRedeemer(a, " & <x>");
-            QVERIFY(RoundTrip(a, b));
+            QVERIFY(!NetworkRoundTrip(a, b).isEmpty());
             CompareRedeemer(a, b);
         }
         {
             TDO_Coupon_Transaction a, b;
             FillTransaction(a);
-            QVERIFY(RoundTrip(a, b));
+            QVERIFY(!NetworkRoundTrip(a, b).isEmpty());
             CompareTransaction(a, b);
         }
         {
@@ -303,7 +292,7 @@ private slots:
             a.SetUsesRemaining(17);
             a.SetExpirationUTC(KStamp);
             a.SetProductID(TProductID::pidAny);
-            QVERIFY(RoundTrip(a, b));
+            QVERIFY(!NetworkRoundTrip(a, b).isEmpty());
             QCOMPARE(b.CouponCode().Code(), a.CouponCode().Code());
             QCOMPARE(b.UsesRemaining(), 17);
             QCOMPARE(b.ExpirationUTC(), KStamp);
@@ -315,7 +304,7 @@ private slots:
             a.CouponCode().SetCode("REQ-CODE");
             FillTransaction(a.Transaction());
             FillRedeemer(a.Redeemer(), "R");
-            QVERIFY(RoundTrip(a, b));
+            QVERIFY(!NetworkRoundTrip(a, b).isEmpty());
             QCOMPARE(int(b.Action()), int(TAction::raRedeemTransaction));
             // The request's code and the transaction's code are separate children of the same name.
             QCOMPARE(b.CouponCode().Code(), QStringLiteral("REQ-CODE"));

@@ -1,4 +1,5 @@
 // Data-object base: value text forms, document structure, encrypted saves and loads.
+#include "crypto/TzovCryptoStreamTool.h"
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDOX_BaseQuenmark.h"
 #include "TestSupport.h"
@@ -219,6 +220,13 @@ private slots:
         QTest::newRow("negative") << "-17" << false << -17;
         QTest::newRow("overflow") << "2147483648" << false << 5;
         QTest::newRow("max") << "2147483647" << false << 2147483647;
+        // Only what the writer produces reads as a number.
+        QTest::newRow("leading blank") << " 5" << false << 5;
+        QTest::newRow("trailing blank") << "6 " << false << 5;
+        QTest::newRow("plus sign") << "+6" << false << 5;
+        QTest::newRow("minus alone") << "-" << false << 5;
+        QTest::newRow("empty") << "" << false << 5;
+        QTest::newRow("leading zeros") << "007" << false << 7;
     }
     void booleanAndInteger() {
         QFETCH(QString, text);
@@ -398,7 +406,129 @@ private slots:
     void prettyFormat() {
         const QString pretty = TDOX_Base::XmlToPrettyFormat(QStringLiteral("<a><b x=\"1\"><c>t</c></b></a>"));
         QCOMPARE(pretty, QStringLiteral("<a>\r\n  <b x=\"1\">\r\n    <c>t</c>\r\n  </b>\r\n</a>\r\n"));
-        QVERIFY(TDOX_Base::XmlToPrettyFormat(QStringLiteral("<a><b></a>")).isEmpty());
+        QString error;
+        QVERIFY(TDOX_Base::XmlToPrettyFormat(QStringLiteral("<a><b></a>"), &error).isEmpty());
+        QVERIFY2(error.startsWith(QLatin1String("XML parse error: ")) && error.endsWith(QLatin1String(" at offset 8")),
+                 qPrintable(error));
+        // Comments are part of what a person wants to see.
+        QCOMPARE(TDOX_Base::XmlToPrettyFormat(QStringLiteral("<a><!-- note --><b/></a>")),
+                 QStringLiteral("<a>\r\n  <!-- note -->\r\n  <b />\r\n</a>\r\n"));
+    }
+
+    // A document nested deeper than any record is refused by every reader, with the reason.
+    void nestingDepthCap_data() {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("at the cap") << TDOX_Base::MaxNestingDepth << true;
+        QTest::newRow("one over") << TDOX_Base::MaxNestingDepth + 1 << false;
+        QTest::newRow("10000") << 10000 << false;
+    }
+    void nestingDepthCap() {
+        QFETCH(int, depth);
+        QFETCH(bool, accepted);
+        // Root and record take two levels; the rest is nested inside the record.
+        QByteArray xml = "<Tavix><sample_record count=\"3\">";
+        for (int i = 2; i < depth; ++i)
+            xml += "<n>";
+        for (int i = 2; i < depth; ++i)
+            xml += "</n>";
+        xml += "</sample_record></Tavix>";
+        const QString reason = QStringLiteral("the document is nested deeper than 64 levels");
+        QString error;
+        TDO_Sample plain;
+        QCOMPARE(plain.TDOX_Base::LoadFrom_String(xml, &error), accepted);
+        QCOMPARE(error, accepted ? QString() : reason);
+        QCOMPARE(plain.Count, accepted ? 3 : 7);
+
+        QByteArray box;
+        QBuffer source(&xml), dest(&box);
+        source.open(QIODevice::ReadOnly);
+        dest.open(QIODevice::WriteOnly);
+        QVERIFY(TzovCryptoStreamTool::Encrypt(&source, &dest, TzovCryptoTool::NetworkStartCode()));
+        dest.close();
+        TDO_Sample encrypted;
+        error.clear();
+        QBuffer boxStream(&box);
+        boxStream.open(QIODevice::ReadOnly);
+        QCOMPARE(encrypted.LoadFrom_Stream(&boxStream, TzovCryptoTool::NetworkStartCode(), &error), accepted);
+        QCOMPARE(error, accepted ? QString() : reason);
+        error.clear();
+        QCOMPARE(TDOX_Base::XmlToPrettyFormat(QString::fromUtf8(xml), &error).isEmpty(), !accepted);
+        QCOMPARE(error, accepted ? QString() : reason);
+    }
+
+    // Loads stay false and never throw, and say why when asked.
+    void loadFailureReasons() {
+        const QString net = TzovCryptoTool::NetworkStartCode();
+        const QByteArray good = Filled().SaveTo_String(net).toLatin1();
+        QByteArray badPad = good;
+        badPad[6] = char(17);
+        QTemporaryDir dir;
+        const struct {
+            QByteArray Bytes;
+            QString StartCode;
+            QString Reason;
+        } cases[] = {
+            {badPad, net, QStringLiteral("Invalid pad count 17")},
+            {QByteArray("<?xml version=\"1.0\"?><Tavix/>"), net,
+             QStringLiteral("Unknown stream format (missing QzC1)")},
+            {good, TzovCryptoTool::ConfigurationStartCode(), QString()}, // either reason of a wrong key
+            {QByteArray("<Tavix><sample_record"), QString(),
+             QStringLiteral("not a Tavix document (XML parse error: Error parsing start element tag at offset 20)")},
+            {QByteArray("<Tavix><other/></Tavix>"), QString(),
+             QStringLiteral("the document holds no \"sample_record\" record")},
+        };
+        for (const auto &c : cases) {
+            QByteArray bytes = c.Bytes;
+            QBuffer stream(&bytes);
+            stream.open(QIODevice::ReadOnly);
+            TDO_Sample s;
+            QString error;
+            QVERIFY(!s.LoadFrom_Stream(&stream, c.StartCode, &error));
+            if (c.Reason.isEmpty())
+                QVERIFY2(error.startsWith(QLatin1String("Wrong start code or damaged file")) ||
+                             error.startsWith(QLatin1String("not a Tavix document (")),
+                         qPrintable(error));
+            else
+                QCOMPARE(error, c.Reason);
+            QCOMPARE(s.Count, 7);
+        }
+        TDO_Sample s;
+        QString error;
+        QVERIFY(!s.LoadFrom_File(dir.filePath(QStringLiteral("missing.xml")), net, &error));
+        QCOMPARE(error, QStringLiteral("File not found: ") + dir.filePath(QStringLiteral("missing.xml")));
+    }
+
+    // ">" inside attribute values is written as "&gt;"; every other byte stays as the library writes it.
+    void attributeGreaterThanEscaped() {
+        TDO_Sample s;
+        s.Name = QStringLiteral("a>b \"c\" <d> & e>");
+        s.Note = QStringLiteral("x > y <!-- not a comment -->");
+        const QByteArray doc = s.DocumentBytes();
+        QCOMPARE(doc, QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>"
+                                 "<Tavix><sample_record name=\"a&gt;b &quot;c&quot; &lt;d&gt; &amp; e&gt;\" "
+                                 "count=\"7\" flag=\"false\" when_utc=\"1899/12/30 - 12:00:00 AM\">"
+                                 "<note>x &gt; y &lt;!-- not a comment --&gt;</note><colour>FF000000</colour>"
+                                 "<data/></sample_record></Tavix>"));
+        TDO_Sample back;
+        QVERIFY(back.LoadFrom_String(QString::fromUtf8(doc), QString()));
+        QCOMPARE(back.Name, s.Name);
+        QCOMPARE(back.Note, s.Note);
+        // The plain form and the pretty form escape it too.
+        QVERIFY(s.TDOX_Base::SaveTo_String(QString()).contains("name=\"a&gt;b &quot;c&quot; &lt;d&gt; &amp; e&gt;\""));
+        QVERIFY(TDOX_Base::XmlToPrettyFormat(QString::fromUtf8(doc)).contains(QLatin1String("a&gt;b")));
+    }
+
+    // Reading into a buffer opened with Truncate must not wipe what was just read.
+    void binaryIntoTruncatingBuffer() {
+        pugi::xml_document doc;
+        TXmlNode n = doc.append_child("r");
+        TDOX_BaseQuenmark::ChildNode_Write_AsBinary(n, "d", QByteArray("payload"));
+        QBuffer stream;
+        QVERIFY(stream.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(TDOX_BaseQuenmark::ChildNode_Read_AsBinary(n, "d", &stream));
+        QCOMPARE(stream.data(), QByteArray("payload"));
+        QCOMPARE(stream.pos(), 0);
     }
 };
 

@@ -1,4 +1,5 @@
 // Payment records: processor texts, card normalisation, processor replies, charge record, saves and loads.
+#include "TestSupport.h"
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDOX_BaseQuenmark.h"
 #include "data/TDO_Config_Payment.h"
@@ -31,16 +32,9 @@ private:
 
 // Saves ASrc under the network start code and loads it into ADst; returns the encrypted bytes.
 QByteArray RoundTrip(TDOX_Base &ASrc, TDOX_Base &ADst) {
-    QBuffer buf;
-    buf.open(QIODevice::ReadWrite);
     TCarrier out(ASrc);
-    if (!out.SaveTo_Stream(&buf, TzovCryptoTool::NetworkStartCode()))
-        return {};
-    buf.seek(0);
     TCarrier in(ADst);
-    if (!in.LoadFrom_Stream(&buf, TzovCryptoTool::NetworkStartCode()))
-        return {};
-    return buf.data();
+    return NetworkRoundTrip(out, in);
 }
 
 // The plain XML a record writes, for checks of names and order.

@@ -1,5 +1,6 @@
 // Uploaded files, upload requests and the event with its uploaded list, including the build from a store on
 // disk.
+#include "TestSupport.h"
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDO_Coupon_Transaction.h"
 #include "data/TDO_Event_WithUploadedList.h"
@@ -74,17 +75,6 @@ void CompareStudents(const TDO_Event_StudentEntries &A, const TDO_Event_StudentE
         QCOMPARE(A[i]->AvailabilityStartUTC(), B[i]->AvailabilityStartUTC());
         QCOMPARE(A[i]->AvailabilityStopUTC(), B[i]->AvailabilityStopUTC());
     }
-}
-
-template <class T> bool RoundTrip(const T &ASource, T &ADest) {
-    QByteArray wire;
-    QBuffer out(&wire);
-    out.open(QIODevice::WriteOnly);
-    if (!ASource.SaveTo_Stream(&out, TzovCryptoTool::NetworkStartCode()))
-        return false;
-    QBuffer in(&wire);
-    in.open(QIODevice::ReadOnly);
-    return ADest.LoadFrom_Stream(&in, TzovCryptoTool::NetworkStartCode());
 }
 
 template <class T> bool ReadXml(T &ARecord, const QByteArray &AInner) {
@@ -234,7 +224,7 @@ private slots:
         TDO_UploadedFile u;
         FillUpload(u);
         TDO_UploadedFile back;
-        QVERIFY(RoundTrip(u, back));
+        QVERIFY(!NetworkRoundTrip(u, back).isEmpty());
         CompareUpload(back, u);
 
         TDO_UploadedFile_Request r(u);
@@ -250,7 +240,7 @@ private slots:
         r.CouponTransaction().SetCreatedUTC(At(9));
         r.SetPassword(QStringLiteral("student-pw"));
         TDO_UploadedFile_Request rb;
-        QVERIFY(RoundTrip(r, rb));
+        QVERIFY(!NetworkRoundTrip(r, rb).isEmpty());
         CompareUpload(rb, r);
         QCOMPARE(rb.Action(), r.Action());
         QCOMPARE(rb.CustomerID(), r.CustomerID());
@@ -319,7 +309,7 @@ private slots:
         e.Upload_AddEntry(Upload(QStringLiteral("s1"), QStringLiteral("x"), At(11), 2));
 
         TDO_Event_WithUploadedList back;
-        QVERIFY(RoundTrip(e, back));
+        QVERIFY(!NetworkRoundTrip(e, back).isEmpty());
         QCOMPARE(back.ID(), e.ID());
         QCOMPARE(back.Covid19().ResourceFileData(), e.Covid19().ResourceFileData());
         QCOMPARE(back.PaymentCharge().Amount(), 100);

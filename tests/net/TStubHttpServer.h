@@ -17,6 +17,7 @@ public:
         QByteArray Reason = "OK";
         QByteArray Body;
         bool Hang = false; // accept the request and never answer
+        bool NoLength = false; // no Content-Length: the body ends when the connection closes
     };
 
     TStubHttpServer() { listen(QHostAddress::LocalHost, 0); }
@@ -71,9 +72,12 @@ private:
             reply = FHandler(path, FBodies.last());
         if (reply.Hang)
             return;
+        const QByteArray framing = reply.NoLength ? QByteArray("Connection: close")
+                                                 : "Content-Length: " + QByteArray::number(reply.Body.size());
         ASocket->write("HTTP/1.1 " + QByteArray::number(reply.Status) + ' ' + reply.Reason +
-                       "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                       QByteArray::number(reply.Body.size()) + "\r\n\r\n" + reply.Body);
+                       "\r\nContent-Type: application/octet-stream\r\n" + framing + "\r\n\r\n" + reply.Body);
+        if (reply.NoLength)
+            ASocket->disconnectFromHost();
     }
 
     std::function<TReply(const QByteArray &, const QByteArray &)> FHandler;

@@ -3,6 +3,7 @@
 #include "TStubHttpServer.h"
 
 #include "net/TAgent_Client_CheckVersion.h"
+#include "net/TAgent_Client_Event.h"
 #include "util/TzovUtil_ApplicationVersion.h"
 
 #include <QElapsedTimer>
@@ -17,6 +18,8 @@ private slots:
     void defaultVersionIsTheProgramsOwn();
     void transportFailures_data();
     void transportFailures();
+    void replySizeCap_data();
+    void replySizeCap();
     void completionOnUIThreadThenDisposed();
     void abandonBeforeStart();
     void abandonWhileRunning();
@@ -94,6 +97,55 @@ void TestAgentBase::transportFailures() {
     QVERIFY2(outcome.StatusText.startsWith("Cannot reach server (") && outcome.StatusText.endsWith(")") &&
                  outcome.StatusText.size() > 22,
              qPrintable(outcome.StatusText));
+}
+
+void TestAgentBase::replySizeCap_data() {
+    QTest::addColumn<bool>("declared");
+    QTest::addColumn<int>("overCap");
+    QTest::newRow("declared length, one byte over") << true << 1;
+    QTest::newRow("undeclared length, one byte over") << false << 1;
+    QTest::newRow("declared length, at the cap") << true << 0;
+    QTest::newRow("undeclared length, at the cap") << false << 0;
+}
+
+// A reply longer than the cap is dropped while it arrives, with status 4 naming the cap; one that fits is read.
+void TestAgentBase::replySizeCap() {
+    QFETCH(bool, declared);
+    QFETCH(int, overCap);
+    TDO_Event event;
+    event.SetID(QStringLiteral("CAPTEST"));
+    QByteArray document(200 * 1024, 'q');
+    for (int i = 0; i < document.size(); ++i)
+        document[i] = char(i * 7919 % 251);
+    event.Covid19().SetResourceFileData(document);
+    QByteArray body;
+    QVERIFY(TAgent_Client_Base::SaveRequest(event, body));
+
+    TStubHttpServer server;
+    TStubHttpServer::TReply reply{200, "OK", body, false};
+    reply.NoLength = !declared;
+    server.SetReply("/v1/event", reply);
+    TNetHTTPClient::SetDefaultMaxReplyBytes(body.size() - overCap);
+    TDO_Event_Request request;
+    request.SetAction(TDO_Event_Request::raFetch);
+    QByteArray received;
+    auto outcome = RunAgent<TAgent_Client_Event>(new TAgent_Client_Event(server.BaseURL(), request),
+                                                 [&](TAgent_Client_Event *A) {
+                                                     if (A->Event())
+                                                         received = A->Event()->Covid19().ResourceFileData();
+                                                 });
+    TNetHTTPClient::SetDefaultMaxReplyBytes(0);
+    QVERIFY(outcome.Completed);
+    if (overCap > 0) {
+        QVERIFY(!outcome.Success);
+        QCOMPARE(outcome.StatusCode, 4);
+        QCOMPARE(outcome.StatusText,
+                 QStringLiteral("Unable to read response (the reply is larger than %1 KiB)").arg((body.size() - 1) / 1024));
+        QVERIFY(received.isEmpty());
+    } else {
+        QVERIFY2(outcome.Success, qPrintable(outcome.StatusText));
+        QCOMPARE(received, document);
+    }
 }
 
 void TestAgentBase::completionOnUIThreadThenDisposed() {

@@ -5,6 +5,8 @@
 
 #include "net/TzovPayment_StripeTool.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -28,6 +30,7 @@ private slots:
     void noNetwork();
     void selfSignedServerNotTrustedByDefault();
     void cardThread();
+    void deploymentCertificatePublishedAndTrusted();
 
 private:
     std::unique_ptr<TzovPayment_StripeTool> TestTool() const {
@@ -38,10 +41,15 @@ private:
         return tool;
     }
 
+    QTemporaryDir FDataHome;
     TServiceFixture FService;
 };
 
 void TestStripe::initTestCase() {
+    // The user's data folder (where the deployment's processor certificate lies) is a temporary one here,
+    // for this process and the services it starts.
+    QVERIFY(FDataHome.isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(FDataHome.path()));
     QVERIFY2(FService.Start(), qPrintable(FService.ErrorText()));
     QVERIFY(!TzovPayment_StripeTool::CertificatesFromFile(FService.CertificatePath()).isEmpty());
 }
@@ -194,6 +202,28 @@ void TestStripe::cardThread() {
     QCOMPARE(outcome.StatusCode, 200);
     QVERIFY(token.startsWith("tok_"));
     QCOMPARE(statusText, outcome.StatusText);
+}
+
+// The development deployment names the processor's certificate; the local service publishes its own there on
+// request, and a tool made without any certificate of its own then reaches it.
+void TestStripe::deploymentCertificatePublishedAndTrusted() {
+    const QString published = TzovPayment_StripeTool::DeploymentCertificatePath();
+    QVERIFY(published.startsWith(FDataHome.path() + QLatin1Char('/')));
+    QVERIFY(!QFile::exists(published));
+    TServiceFixture publisher;
+    QVERIFY2(publisher.Start({QStringLiteral("--publish-certificate")}), qPrintable(publisher.ErrorText()));
+    QFile mine(publisher.CertificatePath()), there(published);
+    QVERIFY(mine.open(QIODevice::ReadOnly) && there.open(QIODevice::ReadOnly));
+    QCOMPARE(there.readAll(), mine.readAll());
+
+    auto tool = TzovPayment_StripeTool::CreateQuenmark_TEST();
+    tool->SetBaseURL(publisher.BaseURL());
+    const auto card = Card("4242424242424242");
+    const auto reply = tool->CreateCard(&card, nullptr);
+    QVERIFY(reply);
+    QCOMPARE(tool->StatusCode(), 200);
+    QVERIFY(reply->Token().startsWith("tok_"));
+    QVERIFY(QFile::remove(published));
 }
 
 QTEST_GUILESS_MAIN(TestStripe)

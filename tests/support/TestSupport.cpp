@@ -1,5 +1,10 @@
 #include "TestSupport.h"
 
+#include "crypto/TzovCryptoTool.h"
+#include "data/TDOX_BaseQuenmark.h"
+
+#include <QBuffer>
+
 TFailingDevice::TFailingDevice(qint64 AFailAfter, QObject *AParent) : QIODevice(AParent), FFailAfter(AFailAfter) {
     open(QIODevice::WriteOnly);
 }
@@ -11,4 +16,19 @@ qint64 TFailingDevice::writeData(const char *AData, qint64 ALen) {
     const qint64 n = qMin(room, ALen);
     FWritten.append(AData, n);
     return n;
+}
+
+QByteArray NetworkRoundTrip(const TDOX_BaseQuenmark &ASource, TDOX_BaseQuenmark &ADest) {
+    QByteArray wire;
+    QBuffer out(&wire);
+    out.open(QIODevice::WriteOnly);
+    if (!ASource.SaveTo_Stream(&out, TzovCryptoTool::NetworkStartCode()) ||
+        wire.contains(ASource.NodeName().toUtf8()))
+        return {};
+    out.close();
+    QBuffer in(&wire);
+    in.open(QIODevice::ReadOnly);
+    if (!ADest.LoadFrom_Stream(&in, TzovCryptoTool::NetworkStartCode()))
+        return {};
+    return wire;
 }

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QIODevice>
 
+class TDOX_BaseQuenmark;
+
 // A write-only device that accepts the first N bytes and then fails, for the error paths of saves.
 class TFailingDevice : public QIODevice {
 public:
@@ -18,3 +20,7 @@ private:
     qint64 FFailAfter;
     QByteArray FWritten;
 };
+
+// Saves ASource under the network start code, as agents send it, and loads it into ADest. Returns the
+// encrypted bytes; empty when a step failed or the record's element name shows in them (not encrypted).
+QByteArray NetworkRoundTrip(const TDOX_BaseQuenmark &ASource, TDOX_BaseQuenmark &ADest);

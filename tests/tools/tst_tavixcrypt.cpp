@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 struct TRun {
@@ -52,6 +56,9 @@ private slots:
     void showStoredRecords();
     void errors_data();
     void errors();
+    void damagedContainers_data();
+    void damagedContainers();
+    void fifoTargetStaysAFifo();
 
 private:
     QString Path(const QString &AName) const { return FDir.filePath(AName); }
@@ -102,7 +109,7 @@ void tst_TavixCrypt::show() {
     const TRun wrong = Run({"show", Path("r.box"), "--network"});
     QCOMPARE(wrong.Exit, 1);
     QVERIFY(wrong.Out.isEmpty());
-    QVERIFY(wrong.Err.contains("not XML"));
+    QVERIFY2(wrong.Err.toLower().contains("wrong start code or damaged file"), wrong.Err.constData());
 }
 
 // Records the program itself wrote are named and shown.
@@ -157,6 +164,75 @@ void tst_TavixCrypt::errors() {
     QCOMPARE(r.Exit, exitCode);
     QVERIFY2(r.Err.contains(message.toUtf8()), r.Err.constData());
     QVERIFY(!QFile::exists(Path("out.bin")));
+}
+
+void tst_TavixCrypt::damagedContainers_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("plain");
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<QStringList>("codeArgs");
+    QTest::addColumn<QString>("message");
+    const QString truncated = QStringLiteral("Truncated container");
+    const QString wrong = QStringLiteral("rong start code or damaged file");
+    QByteArray deep = "<Tavix>";
+    for (int i = 0; i < 10000; ++i)
+        deep += "<n>";
+    for (int i = 0; i < 10000; ++i)
+        deep += "</n>";
+    deep += "</Tavix>";
+    for (const QString &command : {QStringLiteral("decrypt"), QStringLiteral("show")}) {
+        QTest::addRow("%s, one byte cut", qPrintable(command))
+            << command << QByteArray("<Tavix/>") << 1 << QStringList() << truncated;
+        // One plain byte: 15 pad bytes that the other key turns into noise.
+        QTest::addRow("%s, other start code", qPrintable(command))
+            << command << QByteArray("x") << 0 << QStringList{"--network"} << wrong;
+    }
+    QTest::newRow("show, not a Tavix document")
+        << QStringLiteral("show") << QByteArray("<Other/>") << 0 << QStringList() << wrong;
+    QTest::newRow("show, 10000 levels deep")
+        << QStringLiteral("show") << deep << 0 << QStringList() << QStringLiteral("nested deeper than 64 levels");
+}
+
+// A container that is cut, made under another start code or not a record is refused with a reason.
+void tst_TavixCrypt::damagedContainers() {
+    QFETCH(QString, command);
+    QFETCH(QByteArray, plain);
+    QFETCH(int, cut);
+    QFETCH(QStringList, codeArgs);
+    QFETCH(QString, message);
+    WriteFile(Path("plain.bin"), plain);
+    QCOMPARE(Run({"encrypt", Path("plain.bin"), Path("c.box")}).Exit, 0);
+    const QByteArray box = ReadFile(Path("c.box"));
+    WriteFile(Path("c.box"), box.left(box.size() - cut));
+    QStringList args{command, Path("c.box")};
+    if (command == QLatin1String("decrypt"))
+        args << Path("out.bin");
+    const TRun r = Run(args + codeArgs);
+    QCOMPARE(r.Exit, 1);
+    QVERIFY2(r.Err.contains(message.toUtf8()), r.Err.constData());
+    QVERIFY(r.Out.isEmpty());
+    QVERIFY(!QFile::exists(Path("out.bin")));
+}
+
+// Writing to a FIFO writes into it; the node is never replaced by a regular file.
+void tst_TavixCrypt::fifoTargetStaysAFifo() {
+    const QByteArray plain("bytes for whoever reads the pipe");
+    WriteFile(Path("plain.bin"), plain);
+    QCOMPARE(Run({"encrypt", Path("plain.bin"), Path("f.box")}).Exit, 0);
+    const QByteArray fifo = QFile::encodeName(Path("pipe"));
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    // Opened for reading first (without waiting for a writer), so the tool's open does not block.
+    const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    const TRun r = Run({"decrypt", Path("f.box"), Path("pipe")});
+    QByteArray got(4096, '\0');
+    const ssize_t n = ::read(reader, got.data(), size_t(got.size()));
+    ::close(reader);
+    QCOMPARE(r.Exit, 0);
+    QCOMPARE(got.left(int(qMax<ssize_t>(0, n))), plain);
+    struct stat info {};
+    QCOMPARE(::stat(fifo.constData(), &info), 0);
+    QVERIFY(S_ISFIFO(info.st_mode));
 }
 
 QTEST_GUILESS_MAIN(tst_TavixCrypt)

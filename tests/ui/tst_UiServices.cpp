@@ -1,8 +1,13 @@
 // The scripted desktop service that every dialog test relies on.
 #include "TScriptedUi.h"
 
+#include "util/TLaunchShellApp.h"
+
 #include <QApplication>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 class tst_UiServices : public QObject {
     Q_OBJECT
@@ -18,6 +23,8 @@ private slots:
     void errorTextHasFirstLineAndDetail_data();
     void errorTextHasFirstLineAndDetail();
     void clipboardAndUrls();
+    void qtServiceLaunchesThroughTheLauncher();
+    void qtServiceBoxesArePlainText();
 
 private:
     TScriptedUi *FUi = nullptr;
@@ -126,13 +133,62 @@ void tst_UiServices::clipboardAndUrls() {
     QVERIFY(!Ui().SetClipboardText(QStringLiteral("lost")));
     QCOMPARE(FUi->ClipboardTexts().size(), 1);
 
+    const QTemporaryDir answers;
     QVERIFY(Ui().OpenUrl(QUrl(QStringLiteral("https://example.invalid/"))));
-    QVERIFY(Ui().OpenFolder(QStringLiteral("/tmp/answers")));
+    QCOMPARE(Ui().OpenFolder(answers.path()), QString());
     FUi->SetOpenUrlResult(false);
     QVERIFY(!Ui().OpenFile(QStringLiteral("/tmp/receipt.html")));
+    // The launcher's messages reach the caller: a refused launch, and a folder that is not there.
+    QCOMPARE(Ui().OpenFolder(answers.path()), "Failed to open directory:\r\n" + answers.path());
+    const QString missing = answers.filePath(QStringLiteral("gone"));
+    QCOMPARE(Ui().OpenFolder(missing), "Unable to find directory:\r\n" + missing);
     QCOMPARE(FUi->OpenedUrls(), (QList<QUrl>{QUrl(QStringLiteral("https://example.invalid/")),
-                                             QUrl::fromLocalFile(QStringLiteral("/tmp/answers")),
-                                             QUrl::fromLocalFile(QStringLiteral("/tmp/receipt.html"))}));
+                                             QUrl::fromLocalFile(answers.path()),
+                                             QUrl::fromLocalFile(QStringLiteral("/tmp/receipt.html")),
+                                             QUrl::fromLocalFile(answers.path())}));
+}
+
+// The desktop's own service opens addresses through the launcher of util, whose hook sees them.
+void tst_UiServices::qtServiceLaunchesThroughTheLauncher() {
+    SetUiServices(nullptr);
+    QStringList launched;
+    int result = 0;
+    TLaunchShellApp::SetLauncher([&](const TLaunchShellAppData &AData) {
+        launched << AData.Command;
+        return result;
+    });
+    const QTemporaryDir folder;
+    QVERIFY(Ui().OpenUrl(QUrl(QStringLiteral("https://example.invalid/a%20b"))));
+    QCOMPARE(Ui().OpenFolder(folder.path()), QString());
+    result = -1;
+    QCOMPARE(Ui().OpenFolder(folder.path()), "Failed to open directory:\r\n" + folder.path());
+    TLaunchShellApp::SetLauncher(nullptr);
+    QCOMPARE(launched, (QStringList{QStringLiteral("https://example.invalid/a%20b"), folder.path(), folder.path()}));
+}
+
+// Boxes of the desktop's service show text from outside as it stands, never as markup.
+void tst_UiServices::qtServiceBoxesArePlainText() {
+    SetUiServices(nullptr);
+    const QString text = QStringLiteral("Unable to open event.\n<b>Bad</b> request <a href=\"x\">here</a>");
+    Ui().ShowMessageNonBlocking(nullptr, mkError, QString(), text);
+    QMessageBox *box = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *b = qobject_cast<QMessageBox *>(w))
+            box = b;
+    QVERIFY(box);
+    QCOMPARE(box->text(), text);
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    box->close();
+
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto *modal = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        checked = modal && modal->textFormat() == Qt::PlainText;
+        if (modal)
+            modal->accept();
+    });
+    Ui().ShowMessage(nullptr, mkError, QString(), text);
+    QVERIFY(checked);
 }
 
 QTEST_MAIN(tst_UiServices)

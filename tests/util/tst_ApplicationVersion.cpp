@@ -81,9 +81,16 @@ private slots:
         QCOMPARE(TVersion::ArchitectureSuffix("x86_64"), QString(" on Intel (x64)"));
         QCOMPARE(TVersion::ArchitectureSuffix("arm"), QString(" on ARM (32-bit)"));
         QCOMPARE(TVersion::ArchitectureSuffix("arm64"), QString());
-        const QString text = TVersion::OSDescription();
-        QVERIFY(text.startsWith(QSysInfo::prettyProductName()));
-        QVERIFY(text.endsWith(TVersion::ArchitectureSuffix(QSysInfo::currentCpuArchitecture())));
+        // The whole text, with the suffix worked out here rather than by the code under test.
+        const QString arch = QSysInfo::currentCpuArchitecture();
+        const QString suffix = arch == QLatin1String("x86_64") ? QStringLiteral(" on Intel (x64)")
+                               : arch == QLatin1String("i386") ? QStringLiteral(" on Intel (x86)")
+                               : arch == QLatin1String("arm")  ? QStringLiteral(" on ARM (32-bit)")
+                                                               : QString();
+        QCOMPARE(TVersion::OSDescription(), QStringLiteral("%1 (%2 %3)")
+                                                    .arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(),
+                                                         QSysInfo::kernelVersion()) +
+                                                suffix);
     }
 
     void regexOptions_data() {

@@ -20,6 +20,7 @@
 
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <pugixml.hpp>
@@ -61,26 +62,59 @@ bool CheckContainer(QFile &AFile) {
     return true;
 }
 
+// Writes through AWrite into AOut: a regular file (or a new one) through a temporary file renamed at the end,
+// so a failure never leaves half a file and the output may replace the input; anything else (a FIFO, a
+// device) directly, since renaming over it would replace the node with a regular file.
+bool WriteOutput(const QString &AOut, const std::function<bool(QIODevice *, QString *)> &AWrite, QString &AError) {
+    const QFileInfo info(AOut);
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        QFile out(AOut);
+        if (!out.open(QIODevice::WriteOnly)) {
+            AError = Tr("Cannot open %1: %2").arg(AOut, out.errorString());
+            return false;
+        }
+        if (!AWrite(&out, &AError))
+            return false;
+        if (!out.flush() || out.error() != QFileDevice::NoError) {
+            AError = Tr("Cannot write %1: %2").arg(AOut, out.errorString());
+            return false;
+        }
+        return true;
+    }
+    QSaveFile out(AOut);
+    if (!out.open(QIODevice::WriteOnly)) {
+        AError = Tr("Cannot create %1: %2").arg(AOut, out.errorString());
+        return false;
+    }
+    if (!AWrite(&out, &AError)) {
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit()) {
+        AError = Tr("Cannot write %1: %2").arg(AOut, out.errorString());
+        return false;
+    }
+    return true;
+}
+
 int Transform(bool AEncrypt, const QString &AIn, const QString &AOut, const QString &AStartCode) {
     QFile in(AIn);
     if (!OpenInput(in) || (!AEncrypt && !CheckContainer(in)))
         return exFailed;
-    // Written to a temporary file and renamed at the end, so a failure never leaves half a file
-    // (and the output may replace the input).
-    QSaveFile out(AOut);
-    if (!out.open(QIODevice::WriteOnly)) {
-        PrintError(Tr("Cannot create %1: %2").arg(AOut, out.errorString()));
-        return exFailed;
-    }
-    const bool ok = AEncrypt ? TzovCryptoStreamTool::Encrypt(&in, &out, AStartCode)
-                             : TzovCryptoStreamTool::Decrypt(&in, &out, AStartCode);
+    QString error;
+    const bool ok = WriteOutput(
+        AOut,
+        [&](QIODevice *AOutput, QString *AError) {
+            QString reason;
+            const bool done = AEncrypt ? TzovCryptoStreamTool::Encrypt(&in, AOutput, AStartCode, &reason)
+                                       : TzovCryptoStreamTool::Decrypt(&in, AOutput, AStartCode, &reason);
+            if (!done)
+                *AError = (AEncrypt ? Tr("Encrypting %1 failed: %2") : Tr("Decrypting %1 failed: %2")).arg(AIn, reason);
+            return done;
+        },
+        error);
     if (!ok) {
-        out.cancelWriting();
-        PrintError((AEncrypt ? Tr("Encrypting %1 failed") : Tr("Decrypting %1 failed")).arg(AIn));
-        return exFailed;
-    }
-    if (!out.commit()) {
-        PrintError(Tr("Cannot write %1: %2").arg(AOut, out.errorString()));
+        PrintError(error);
         return exFailed;
     }
     return exOk;
@@ -121,10 +155,12 @@ void DescribeRecord(const QString &AFile, const QByteArray &APlain) {
         if (element != QLatin1String(kind.Element))
             continue;
         auto obj = kind.Make();
-        if (obj->LoadFrom_String(QString::fromUtf8(APlain), QString()))
+        QString reason;
+        if (obj->LoadFrom_String(QString::fromUtf8(APlain), QString(), &reason))
             std::fprintf(stderr, "tavix-crypt: %s holds a record of kind \"%s\"\n", qPrintable(AFile), kind.Description);
         else
-            PrintError(Tr("%1 names a %2 record that does not read back").arg(AFile, QLatin1String(kind.Description)));
+            PrintError(Tr("%1 names a %2 record that does not read back: %3")
+                           .arg(AFile, QLatin1String(kind.Description), reason));
         return;
     }
     PrintError(Tr("%1 holds an element \"%2\" that is no record of this program").arg(AFile, element));
@@ -137,13 +173,21 @@ int Show(const QString &AFile, const QString &AStartCode) {
     QByteArray plain;
     QBuffer out(&plain);
     out.open(QIODevice::WriteOnly);
-    if (!TzovCryptoStreamTool::Decrypt(&in, &out, AStartCode)) {
-        PrintError(Tr("Decrypting %1 failed").arg(AFile));
+    QString reason;
+    if (!TzovCryptoStreamTool::Decrypt(&in, &out, AStartCode, &reason)) {
+        PrintError(Tr("Decrypting %1 failed: %2").arg(AFile, reason));
         return exFailed;
     }
-    const QString pretty = TDOX_Base::XmlToPrettyFormat(QString::fromUtf8(plain));
+    const QString pretty = TDOX_Base::XmlToPrettyFormat(QString::fromUtf8(plain), &reason);
     if (pretty.isEmpty()) {
-        PrintError(Tr("The decrypted contents of %1 are not XML; is the start code right?").arg(AFile));
+        PrintError(Tr("%1: wrong start code or damaged file (%2)").arg(AFile, reason));
+        return exFailed;
+    }
+    // Every container this program writes holds a "Tavix" document.
+    pugi::xml_document doc;
+    if (!doc.load_buffer(plain.constData(), size_t(plain.size())) ||
+        std::strcmp(doc.document_element().name(), "Tavix") != 0) {
+        PrintError(Tr("%1: wrong start code or damaged file (not a Tavix document)").arg(AFile));
         return exFailed;
     }
     DescribeRecord(AFile, plain);

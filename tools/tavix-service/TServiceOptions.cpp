@@ -31,6 +31,8 @@ QString TServiceOptions::UsageText() {
         "                               (default: tls/service.crt and tls/service.key in the data folder)\n"
         "  --max-body-mib <n>           largest request body in MiB (default: 64)\n"
         "  --threads <n>                worker threads (default: 16)\n"
+        "  --publish-certificate        copy the certificate to where the desktop program looks for the\n"
+        "                               card processor's (the deployment's payment_trusted_certificate)\n"
         "  --seed-demo                  create a practice event with students whose window is open now,\n"
         "                               print its code and one student's identifiers, and keep serving\n")
         .arg(DefaultDataFolder())
@@ -102,6 +104,8 @@ bool TServiceOptions::Parse(const QStringList &AArgs, TServiceOptions &AOut, QSt
                 return false;
         } else if (Arg == QLatin1String("--seed-demo")) {
             AOut.SeedDemo = true;
+        } else if (Arg == QLatin1String("--publish-certificate")) {
+            AOut.PublishCertificate = true;
         } else {
             AError = Tr("Unknown option \"%1\".").arg(Arg);
             return false;

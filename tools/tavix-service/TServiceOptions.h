@@ -15,6 +15,8 @@ struct TServiceOptions {
     qint64 MaxBodyBytes = 64ll * 1024 * 1024;
     int Threads = 16;
     bool SeedDemo = false;
+    // Copies the certificate to where the deployment tells clients to find the processor's (demo use).
+    bool PublishCertificate = false;
 
     // Fills the defaults that depend on others (certificate inside the data folder).
     void Complete();

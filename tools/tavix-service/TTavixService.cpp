@@ -8,8 +8,13 @@
 
 #include <httplib.h>
 
+#include "util/TDeploymentFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 namespace {
 QString Tr(const char *AText) { return QCoreApplication::translate("TTavixService", AText); }
@@ -39,6 +44,20 @@ bool TTavixService::Prepare(QString &AError) {
         return false;
     if (!TServiceCertificate::Ensure(FOptions.CertPath, FOptions.KeyPath, AError))
         return false;
+    // The service is also the development deployment's card processor: clients trust the certificate the
+    // deployment names for it, so put this one there.
+    if (FOptions.PublishCertificate) {
+        const QString Target = TDeploymentFiles::PaymentTrustedCertificate();
+        QFile Source(FOptions.CertPath);
+        QSaveFile Out(Target);
+        if (Target.isEmpty() || !QDir().mkpath(QFileInfo(Target).absolutePath()) ||
+            !Source.open(QIODevice::ReadOnly) || !Out.open(QIODevice::WriteOnly) ||
+            Out.write(Source.readAll()) < 0 || !Out.commit()) {
+            AError = Target.isEmpty() ? Tr("The deployment names no certificate for the card processor.")
+                                      : Tr("Cannot publish the certificate to %1.").arg(Target);
+            return false;
+        }
+    }
     FServer = std::make_unique<httplib::SSLServer>(QFile::encodeName(FOptions.CertPath).constData(),
                                                    QFile::encodeName(FOptions.KeyPath).constData());
     if (!FServer->is_valid()) {
