@@ -1,0 +1,292 @@
+// The local service against hostile or careless clients, and its time rules, over loopback HTTPS.
+#include "TServiceFixture.h"
+#include "TServiceTestHttp.h"
+#include "TavixDeployment.h"
+#include "data/TDO_Coupon_Request.h"
+#include "data/TDO_Coupon_Transaction.h"
+#include "data/TDO_Event_WithUploadedList.h"
+
+#include <QElapsedTimer>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QtTest>
+
+class tst_service_rules : public QObject {
+    Q_OBJECT
+
+private:
+    TServiceFixture FService;
+
+    QString URL(const char *APath) const { return FService.BaseURL() + QLatin1String(APath); }
+
+    QString CardToken() {
+        const QByteArray Form = "card[number]=4242424242424242&card[exp_month]=12&card[exp_year]=2049&card[cvc]=123";
+        const TServiceTestReply Reply =
+            ServiceSend(URL("/v1/tokens"), &Form, "application/x-www-form-urlencoded",
+                        "Basic " + (QByteArray(TavixDeployment::payment_test_secret_key) + ":").toBase64());
+        return Reply.Json().value("id").toString();
+    }
+
+    TServiceTestReply CreateByCard(TDO_Event_Request ARequest, const QString &AToken) {
+        ARequest.SetCardToken(AToken);
+        ARequest.SetReceiptEmail(QStringLiteral("teacher@school.example"));
+        return ServicePost(URL("/v1/event"), ARequest);
+    }
+
+    int EventFolderCount() const {
+        return QDir(FService.DataFolder() + QStringLiteral("/events")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    }
+
+    // An event stored straight into the data folder, open now, without a list of students.
+    TDO_Event SeedOpenEvent(const QString &ACode, int ACountLimit) {
+        TDO_Event Event(NewEventRequest({}, 1, ACountLimit));
+        Event.SetID(ACode);
+        Event.SetPassword(QStringLiteral("Instructor-Secret"));
+        return Event;
+    }
+
+    TServiceTestReply Download(const QString &ACode, const QString &AStudent, const QString &AProtected, int ACopy) {
+        TDO_UploadedFile_Request Request;
+        Request.SetAction(TDO_UploadedFile_Request::ufaDownload);
+        Request.SetClientVersion(ClientVersion);
+        Request.SetEventID(ACode);
+        Request.SetStudentID(AStudent);
+        Request.SetProtectedInfo(AProtected);
+        Request.SetCopyNumber(ACopy);
+        Request.SetPassword(QStringLiteral("Instructor-Secret"));
+        return ServicePost(URL("/v1/event/upload"), Request);
+    }
+
+    TServiceTestReply AskCoupon(const QString &ACode) {
+        TDO_Coupon_Request Ask;
+        Ask.SetAction(TDO_Coupon_Request::TAction::raCreateTransaction);
+        Ask.CouponCode().SetCode(ACode);
+        Ask.Redeemer().SetInstitutionName(QStringLiteral("North College"));
+        Ask.Redeemer().SetInstitutionKind(TDO_Coupon_Redeemer::TInstitutionKind::ikTertiary);
+        Ask.Redeemer().SetState(QStringLiteral("OR"));
+        Ask.Redeemer().SetZip(QStringLiteral("97201"));
+        Ask.Redeemer().SetCountry(QStringLiteral("United States"));
+        return ServicePost(URL("/v1/coupon"), Ask);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY2(FService.Start(), qPrintable(FService.ErrorText())); }
+
+    // An event that cannot be stored is refused before the card is charged or the coupon is used.
+    void nothingPaidForAnUnstorableEvent_data() {
+        QTest::addColumn<QString>("Name");
+        QTest::addColumn<QString>("StudentID");
+        QTest::newRow("control character in the name") << QStringLiteral("Mid\x01term") << QStringLiteral("s1");
+        QTest::newRow("control character in a student ID") << QStringLiteral("Midterm") << QStringLiteral("s\x02" "1");
+        QTest::newRow("300-character student ID") << QStringLiteral("Midterm") << QString(300, QLatin1Char('s'));
+    }
+    void nothingPaidForAnUnstorableEvent() {
+        QFETCH(QString, Name);
+        QFETCH(QString, StudentID);
+        TDO_Event_Request Bad = NewEventRequest({{StudentID, QString()}});
+        Bad.SetName(Name);
+        const int Folders = EventFolderCount();
+        const QString Token = CardToken();
+        const TServiceTestReply Refused = CreateByCard(Bad, Token);
+        QCOMPARE(Refused.Status, 400);
+        QVERIFY(!Refused.XReason.isEmpty());
+        QCOMPARE(EventFolderCount(), Folders);
+        // The token was not spent: it still pays for a sound event.
+        QCOMPARE(CreateByCard(NewEventRequest({{"s1", ""}}), Token).Status, 200);
+    }
+
+    void nothingRedeemedForAnUnstorableEvent() {
+        QVERIFY(FService.SeedCoupon(QStringLiteral("KEEP00000001"), 1, TProductID::pidCreateEvent, TDateTime()));
+        TDO_Coupon_Transaction Granted;
+        QVERIFY(AskCoupon(QStringLiteral("KEEP00000001")).Read(Granted));
+        TDO_Event_Request Request = NewEventRequest({});
+        Request.CouponTransaction() = Granted;
+        Request.SetName(QStringLiteral("Bad\x07name"));
+        QCOMPARE(ServicePost(URL("/v1/event"), Request).Status, 400);
+        Request.SetName(QStringLiteral("Good name"));
+        QCOMPARE(ServicePost(URL("/v1/event"), Request).Status, 200);
+    }
+
+    // Unusable input gets 400 with a reason that quotes only a short prefix of what was sent.
+    void badInputRefusedBriefly_data() {
+        QTest::addColumn<QString>("EventCode");
+        QTest::addColumn<QString>("StudentID");
+        QTest::addColumn<QString>("ProtectedInfo");
+        QTest::addColumn<int>("Status");
+        QTest::newRow("control character in the student ID") << "" << "bo\x03" "b" << "1234" << 400;
+        QTest::newRow("300-character student ID") << "" << QString(300, QLatin1Char('b')) << "1234" << 400;
+        QTest::newRow("control character in the protected info") << "" << "bob" << "12\x1f" "34" << 400;
+        QTest::newRow("100,000-character event code") << QString(100000, QLatin1Char('Q')) << "bob" << "1234" << 404;
+    }
+    void badInputRefusedBriefly() {
+        QFETCH(QString, EventCode);
+        QFETCH(QString, StudentID);
+        QFETCH(QString, ProtectedInfo);
+        QFETCH(int, Status);
+        const TDO_Event Event = SeedOpenEvent(QStringLiteral("BAD234"), 3);
+        QVERIFY(FService.SeedEvent(Event));
+        TDO_UploadedFile_Request Request =
+            NewSubmit(EventCode.isEmpty() ? Event.ID() : EventCode, StudentID, QString(), "a.pdf", "x");
+        Request.SetProtectedInfo(ProtectedInfo);
+        const TServiceTestReply Reply = ServicePost(URL("/v1/event/upload"), Request);
+        QCOMPARE(Reply.Status, Status);
+        QVERIFY(!Reply.XReason.isEmpty());
+        QVERIFY2(Reply.XReason.size() < 200, Reply.XReason.left(300).constData());
+    }
+
+    // The count limit and the copy numbers belong to the student ID, whatever protected information is typed,
+    // and student IDs compare without regard to case.
+    void countAndCopyNumbersPerStudent() {
+        const TDO_Event Event = SeedOpenEvent(QStringLiteral("CNT234"), 2);
+        QVERIFY(FService.SeedEvent(Event));
+        auto Submit = [&](const char *AStudent, const char *AProtected) {
+            TDO_UploadedFile_Request Request = NewSubmit(Event.ID(), AStudent, QString(), "a.pdf", "x");
+            Request.SetProtectedInfo(QString::fromLatin1(AProtected));
+            return ServicePost(URL("/v1/event/upload"), Request);
+        };
+        TDO_UploadedFile First, Second;
+        QVERIFY(Submit("dana", "1111").Read(First));
+        QVERIFY(Submit("DANA", "2222").Read(Second));
+        QCOMPARE(First.CopyNumber(), 1);
+        QCOMPARE(Second.CopyNumber(), 2);
+        QCOMPARE(Submit("dana", "3333").Status, 409);
+        QCOMPARE(Submit("erin", "1111").Status, 200);
+    }
+
+    // Parts that ran together under the older names are told apart, and files stored under those names are
+    // still found and counted.
+    void storedNamesAreUnambiguous() {
+        const TDO_Event Event = SeedOpenEvent(QStringLiteral("NAM234"), 1);
+        QVERIFY(FService.SeedEvent(Event));
+        auto Submit = [&](const char *AStudent, const char *AProtected, const QByteArray &AData) {
+            TDO_UploadedFile_Request Request = NewSubmit(Event.ID(), AStudent, QString(), "a.pdf", AData);
+            Request.SetProtectedInfo(QString::fromLatin1(AProtected));
+            return ServicePost(URL("/v1/event/upload"), Request).Status;
+        };
+        QCOMPARE(Submit("x", "y_1234", "from x"), 200);
+        QCOMPARE(Submit("x_y", "1234", "from x_y"), 200);
+        QCOMPARE(Submit("a/b", "..%2F", "slashes"), 200);
+        TDO_UploadedFile Got;
+        QVERIFY(Download(Event.ID(), "x", "y_1234", 1).Read(Got));
+        QCOMPARE(Got.FileData(), QByteArray("from x"));
+        QVERIFY(Download(Event.ID(), "x_y", "1234", 1).Read(Got));
+        QCOMPARE(Got.FileData(), QByteArray("from x_y"));
+        QVERIFY(Download(Event.ID(), "a/b", "..%2F", 1).Read(Got));
+        QCOMPARE(Got.FileData(), QByteArray("slashes"));
+
+        // An upload stored by an older version under "old_1234_1.xml".
+        TDO_UploadedFile Old;
+        Old.SetEventID(Event.ID());
+        Old.SetStudentID(QStringLiteral("old"));
+        Old.SetProtectedInfo(QStringLiteral("1234"));
+        Old.SetCopyNumber(1);
+        Old.SetFilename(QStringLiteral("old.pdf"));
+        Old.SetFileData("stored long ago");
+        QVERIFY(FService.SeedUpload(Event, Old));
+        QVERIFY(Download(Event.ID(), "old", "1234", 1).Read(Got));
+        QCOMPARE(Got.FileData(), QByteArray("stored long ago"));
+        QCOMPARE(Submit("old", "5678", "again"), 409);
+        // The older name of ("old_1234", "1") would be the same file; it is not handed out for that key.
+        QCOMPARE(Download(Event.ID(), "old", "1234_1", 1).Status, 404);
+    }
+
+    // A coupon code names a stored entry; it never climbs out of the coupon folder.
+    void couponCodeIsNotAPath() {
+        // The entry such a code would have reached: "<data>/coupons/../X12.xml".
+        QVERIFY(FService.SeedCoupon(QStringLiteral("../X12345"), 5, TProductID::pidCreateEvent, TDateTime()));
+        QVERIFY(QFileInfo::exists(FService.DataFolder() + QStringLiteral("/X12.xml")));
+        const TServiceTestReply Reply = AskCoupon(QStringLiteral("../X12345"));
+        QCOMPARE(Reply.Status, 404);
+    }
+
+    // A granted transaction not redeemed within the hour is refused, and deleted by a later sweep.
+    void unredeemedTransactionsExpire() {
+        QVERIFY(FService.SeedCoupon(QStringLiteral("LATE00000001"), 3, TProductID::pidCreateEvent, TDateTime()));
+        TDO_Coupon_Transaction Granted;
+        QVERIFY(AskCoupon(QStringLiteral("LATE00000001")).Read(Granted));
+        const QDir Folder(FService.DataFolder() + QStringLiteral("/coupons/transactions"));
+        const QStringList Files = Folder.entryList({QStringLiteral("*.xml")}, QDir::Files);
+        QString Path;
+        for (const QString &Name : Files)
+            if (Granted.Token().contains(Name.chopped(4)))
+                Path = Folder.filePath(Name);
+        QVERIFY(!Path.isEmpty());
+        TDO_Coupon_Transaction Stored;
+        QVERIFY(Stored.LoadFrom_File(Path, TzovCryptoTool::NetworkStartCode()));
+        Stored.SetCreatedUTC(TClock::NowUTC().AddMinutes(-61));
+        QVERIFY(Stored.SaveTo_File(Path, TzovCryptoTool::NetworkStartCode()));
+        QFile File(Path);
+        QVERIFY(File.open(QIODevice::ReadWrite));
+        QVERIFY(File.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-61 * 60), QFileDevice::FileModificationTime));
+        File.close();
+
+        TDO_Event_Request Request = NewEventRequest({});
+        Request.CouponTransaction() = Granted;
+        const TServiceTestReply Reply = ServicePost(URL("/v1/event"), Request);
+        QCOMPARE(Reply.Status, 402);
+        QVERIFY(Reply.XReason.contains("expired"));
+
+        // A fresh start sweeps on its first coupon request.
+        QVERIFY2(FService.Restart(), qPrintable(FService.ErrorText()));
+        QVERIFY(AskCoupon(QStringLiteral("LATE00000001")).Status == 200);
+        QVERIFY(!QFileInfo::exists(Path));
+    }
+
+    // After a few wrong codes, each further wrong code is answered only after a delay.
+    void wrongCouponCodesSlowThePeer() {
+        QElapsedTimer Timer;
+        Timer.start();
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(AskCoupon(QStringLiteral("WRONG%1").arg(i, 7, 10, QLatin1Char('0'))).Status, 404);
+        const qint64 Free = Timer.restart();
+        QCOMPARE(AskCoupon(QStringLiteral("WRONG9999999")).Status, 404);
+        QVERIFY2(Timer.elapsed() >= 900, qPrintable(QString::number(Timer.elapsed())));
+        QVERIFY2(Free < 5 * 900, qPrintable(QString::number(Free)));
+    }
+
+    // A chunked body carries no length; it is still refused once it passes the limit.
+    void chunkedBodyOverTheLimit() {
+        TServiceFixture Small;
+        QVERIFY2(Small.Start({QStringLiteral("--max-body-mib"), QStringLiteral("1")}), qPrintable(Small.ErrorText()));
+        QSslSocket Socket;
+        Socket.setPeerVerifyMode(QSslSocket::VerifyNone);
+        Socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), quint16(Small.Port()));
+        QVERIFY(Socket.waitForEncrypted(10000));
+        Socket.write("POST /v1/event HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n"
+                     "Content-Type: application/octet-stream\r\n\r\n");
+        const QByteArray Chunk(64 * 1024, 'z');
+        // Up to 4 MiB, stopping as soon as the service answers.
+        for (int i = 0; i < 64 && Socket.bytesAvailable() == 0 && Socket.state() == QAbstractSocket::ConnectedState;
+             ++i) {
+            Socket.write(QByteArray::number(Chunk.size(), 16) + "\r\n" + Chunk + "\r\n");
+            while (Socket.bytesToWrite() > 0 && Socket.waitForBytesWritten(2000)) {
+            }
+            Socket.waitForReadyRead(10);
+        }
+        QByteArray Answer = Socket.readAll();
+        if (!Answer.contains("\r\n"))
+            Socket.waitForReadyRead(5000), Answer += Socket.readAll();
+        QVERIFY2(Answer.startsWith("HTTP/1.1 413"), Answer.left(200).constData());
+    }
+
+    // Connections that never send a request hold only their own workers; others are still served.
+    void silentConnectionsDoNotBlockOthers() {
+        TServiceFixture Few;
+        QVERIFY2(Few.Start({QStringLiteral("--threads"), QStringLiteral("2")}), qPrintable(Few.ErrorText()));
+        std::vector<std::unique_ptr<QTcpSocket>> Silent;
+        for (int i = 0; i < 6; ++i) {
+            Silent.push_back(std::make_unique<QTcpSocket>());
+            Silent.back()->connectToHost(QStringLiteral("127.0.0.1"), quint16(Few.Port()));
+            QVERIFY(Silent.back()->waitForConnected(5000));
+        }
+        QTest::qWait(200);
+        QElapsedTimer Timer;
+        Timer.start();
+        const TServiceTestReply Reply = ServiceGet(Few.BaseURL() + QStringLiteral("/v1/client/check_version/1.0.0.1"));
+        QCOMPARE(Reply.Status, 202);
+        QVERIFY2(Timer.elapsed() < 5000, qPrintable(QString::number(Timer.elapsed())));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_service_rules)
+#include "tst_service_rules.moc"
