@@ -11,6 +11,10 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+namespace {
+constexpr int TimeNotSet = 100000;
+} // namespace
+
 class tst_service_rules : public QObject {
     Q_OBJECT
 
@@ -242,6 +246,102 @@ private slots:
         QCOMPARE(AskCoupon(QStringLiteral("WRONG9999999")).Status, 404);
         QVERIFY2(Timer.elapsed() >= 900, qPrintable(QString::number(Timer.elapsed())));
         QVERIFY2(Free < 5 * 900, qPrintable(QString::number(Free)));
+    }
+
+    // The time rules as the running service applies them: windows, deferrals, duration limits with
+    // accommodations, and the due time a student sees before and after starting. Times are minutes from now;
+    // "none" means not set.
+    void timeRules_data() {
+        QTest::addColumn<int>("Open");
+        QTest::addColumn<int>("Close");
+        QTest::addColumn<int>("Duration");
+        QTest::addColumn<int>("Accommodation");
+        QTest::addColumn<int>("DeferOpen");
+        QTest::addColumn<int>("DeferClose");
+        QTest::addColumn<int>("CheckedOut");
+        QTest::addColumn<bool>("WithQuestion");
+        QTest::addColumn<int>("Status");
+        QTest::addColumn<int>("UploadStatus");
+        QTest::addColumn<QString>("DueFrom");
+        QTest::addColumn<int>("DueMinutes");
+        const int None = TimeNotSet;
+        // clang-format off
+        QTest::newRow("open window, no limit")        << -5   << 60  << 0  << 0  << None << None << None << true  << 200 << 200 << "now" << 60;
+        QTest::newRow("before the window")            << 10   << 60  << 0  << 0  << None << None << None << true  << 403 << 403 << ""    << 0;
+        QTest::newRow("before the window, no question")<< 10  << 60  << 0  << 0  << None << None << None << false << 200 << 403 << "now" << 60;
+        QTest::newRow("after the window")             << -60  << -5  << 0  << 0  << None << None << None << true  << 403 << 200 << "now" << -5;
+        QTest::newRow("limit, not started: no due")   << -5   << 60  << 30 << 0  << None << None << None << false << 200 << 200 << "none" << 0;
+        QTest::newRow("limit from the check-out")     << -5   << 60  << 30 << 0  << None << None << None << true  << 200 << 200 << "checkout" << 30;
+        QTest::newRow("limit with accommodation")     << -5   << 60  << 30 << 15 << None << None << None << true  << 200 << 200 << "checkout" << 45;
+        QTest::newRow("earlier check-out stands")     << -60  << 60  << 30 << 0  << None << None << -10  << true  << 200 << 200 << "checkout" << 30;
+        QTest::newRow("limit passed")                 << -60  << 60  << 30 << 0  << None << None << -40  << true  << 200 << 200 << "checkout" << 30;
+        QTest::newRow("deferral opens a closed event") << -120 << -60 << 0  << 0  << -5   << 60   << None << true  << 200 << 200 << "now" << 60;
+        QTest::newRow("deferral not open yet")        << -5   << 60  << 0  << 0  << 30   << 90   << None << true  << 403 << 403 << ""    << 0;
+        QTest::newRow("deferral closed")              << -5   << 60  << 0  << 0  << -90  << -30  << None << true  << 403 << 200 << "now" << -30;
+        // clang-format on
+    }
+    void timeRules() {
+        QFETCH(int, Open);
+        QFETCH(int, Close);
+        QFETCH(int, Duration);
+        QFETCH(int, Accommodation);
+        QFETCH(int, DeferOpen);
+        QFETCH(int, DeferClose);
+        QFETCH(int, CheckedOut);
+        QFETCH(bool, WithQuestion);
+        QFETCH(int, Status);
+        QFETCH(int, UploadStatus);
+        QFETCH(QString, DueFrom);
+        QFETCH(int, DueMinutes);
+        // Whole seconds keep the expected times exact through the stored text form.
+        const qint64 NowMs = TClock::NowUTC().MSecs();
+        const TDateTime Now = TDateTime::FromMSecs(NowMs - NowMs % 1000);
+        auto At = [&](int AMinutes) { return AMinutes == TimeNotSet ? TDateTime() : Now.AddMinutes(AMinutes); };
+        static int Serial = 0;
+        TDO_Event Event = SeedOpenEvent(QStringLiteral("TIM%1").arg(200 + ++Serial), 1);
+        Event.Covid19().SetAvailabilityStartUTC(At(Open));
+        Event.Covid19().SetAvailabilityStopUTC(At(Close));
+        Event.Covid19().SetDurationLimit_InMinutes(Duration);
+        auto Student = std::make_unique<TDO_Event_StudentEntry>();
+        Student->SetID(QStringLiteral("sam"));
+        Student->SetAccomodation_Time_InMinutes(Accommodation);
+        Student->SetAvailabilityStartUTC(At(DeferOpen));
+        Student->SetAvailabilityStopUTC(At(DeferClose));
+        Student->SetCheckedOutUTC(At(CheckedOut));
+        Event.Students().AddEntry(std::move(Student));
+        QVERIFY(FService.SeedEvent(Event));
+
+        TDO_Event_Request Fetch;
+        Fetch.SetAction(WithQuestion ? TDO_Event_Request::raFetchForStudent_IncludeResources
+                                     : TDO_Event_Request::raFetchForStudent_ExcludeResources);
+        Fetch.SetClientVersion(ClientVersion);
+        Fetch.SetID(Event.ID());
+        Fetch.SetStudentID(QStringLiteral("sam"));
+        const TServiceTestReply Reply = ServicePost(URL("/v1/event"), Fetch);
+        QCOMPARE(Reply.Status, Status);
+        if (Status == 200) {
+            TDO_Event Seen;
+            QVERIFY(Reply.Read(Seen));
+            QCOMPARE(Seen.Students().Count(), 1);
+            const TDateTime Started = Seen.Students().Entries()[0]->CheckedOutUTC();
+            if (CheckedOut != TimeNotSet)
+                QCOMPARE(Started, At(CheckedOut));
+            QCOMPARE(Started.IsSet(), WithQuestion || CheckedOut != TimeNotSet);
+            const TDateTime Due = Seen.Covid19().SubmissionDeadlineUTC();
+            if (DueFrom == QLatin1String("none"))
+                QVERIFY(!Due.IsSet());
+            else if (DueFrom == QLatin1String("checkout"))
+                QCOMPARE(Due, Started.AddMinutes(DueMinutes));
+            else
+                QCOMPARE(Due, At(DueMinutes));
+        }
+        TDO_UploadedFile Upload;
+        const TServiceTestReply Uploaded = ServicePost(URL("/v1/event/upload"), NewSubmit(Event.ID(), "sam", "", "a.pdf", "x"));
+        QCOMPARE(Uploaded.Status, UploadStatus);
+        if (UploadStatus == 200 && DueFrom != QLatin1String("none")) {
+            QVERIFY(Uploaded.Read(Upload));
+            QVERIFY(Upload.SubmitDueUTC().IsSet());
+        }
     }
 
     // A chunked body carries no length; it is still refused once it passes the limit.
