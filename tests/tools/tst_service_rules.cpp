@@ -138,6 +138,18 @@ private slots:
         QVERIFY2(Reply.XReason.size() < 200, Reply.XReason.left(300).constData());
     }
 
+    // An answer over the event's limit is refused from what the upload declares, before the record is built
+    // (and so before the student's password is even looked at).
+    void oversizeUploadRefusedFirst() {
+        TDO_Event Event(NewEventRequest({{"bob", "banana"}}, 1, 3));
+        Event.SetID(QStringLiteral("BIG234"));
+        QVERIFY(FService.SeedEvent(Event));
+        const TServiceTestReply Reply = ServicePost(
+            URL("/v1/event/upload"), NewSubmit(QStringLiteral("big 234"), "bob", "wrong", "a.pdf", QByteArray(1025, 'x')));
+        QCOMPARE(Reply.Status, 413);
+        QVERIFY(Reply.XReason.contains("1 KB"));
+    }
+
     // The count limit and the copy numbers belong to the student ID, whatever protected information is typed,
     // and student IDs compare without regard to case.
     void countAndCopyNumbersPerStudent() {

@@ -13,6 +13,9 @@
 #include "data/TzovPayment_Data_ChargeSuccessful.h"
 #include "data/TzovPayment_Stripe_Data_BaseResponse.h"
 #include "util/TzovUtil_ApplicationVersion.h"
+#include "crypto/TzovCryptoStreamTool.h"
+
+#include <pugixml.hpp>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -77,6 +80,29 @@ bool ReadBody(const httplib::Request &AReq, TDOX_BaseQuenmark &ARecord, const ch
         return false;
     }
     return true;
+}
+
+// The event code and the answer file's size an upload request declares, read from its decrypted bytes without
+// building the record (whose parse costs several times the body); false when they cannot be found this way.
+bool PeekUpload(const QByteArray &APlain, QString &AEventID, qint64 &AFileBytes) {
+    const qsizetype Open = APlain.indexOf("<filedata");
+    const qsizetype ContentStart = Open < 0 ? -1 : APlain.indexOf('>', Open);
+    const qsizetype Close = ContentStart < 0 ? -1 : APlain.indexOf("</filedata>", ContentStart);
+    if (Close < 0)
+        return false;
+    qint64 Chars = 0;
+    for (qsizetype i = ContentStart + 1; i < Close; ++i) {
+        const char C = APlain.at(i);
+        Chars += (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '+' || C == '/';
+    }
+    AFileBytes = Chars * 3 / 4;
+    // Only the part before the file's bytes: the parse stops at its end, keeping the start tags it read.
+    pugi::xml_document Doc;
+    Doc.load_buffer(APlain.constData(), size_t(Open));
+    const pugi::xml_node Record =
+        Doc.find_node([](const pugi::xml_node &ANode) { return !ANode.attribute("event_id").empty(); });
+    AEventID = QString::fromUtf8(Record.attribute("event_id").value());
+    return !AEventID.isEmpty();
 }
 
 void SendRecord(httplib::Response &ARes, const TDOX_BaseQuenmark &ARecord) {
@@ -455,7 +481,34 @@ void TServiceEndpoints::FetchForStudent(TDO_Event_Request &ARequest, bool AWithR
 // ---------------------------------------------------------------------------------------------------------------
 // Uploads and downloads
 
+bool TServiceEndpoints::UploadWithinEventLimit(const httplib::Request &AReq, httplib::Response &ARes) {
+    QString EventID;
+    qint64 FileBytes = 0;
+    {
+        QByteArray Cipher = QByteArray::fromRawData(AReq.body.data(), qsizetype(AReq.body.size()));
+        QBuffer Source(&Cipher);
+        Source.open(QIODevice::ReadOnly);
+        QByteArray Plain;
+        Plain.reserve(Cipher.size());
+        QBuffer Dest(&Plain);
+        Dest.open(QIODevice::WriteOnly);
+        if (!TzovCryptoStreamTool::Decrypt(&Source, &Dest, TServiceStore::StartCode()) ||
+            !PeekUpload(Plain, EventID, FileBytes))
+            return true; // the full read refuses what cannot be read
+    }
+    TDO_Event Event;
+    if (EventID.size() > MaxEventCodeLength || !FStore.LoadEvent(TDO_Event::NormalizeID(EventID), Event))
+        return true;
+    const int LimitKB = Event.Covid19().UploadKilobyteLimit();
+    if (FileBytes <= qint64(LimitKB) * 1024)
+        return true;
+    TServiceHttp::Refuse(ARes, 413, Tr("The answer file is larger than this event's limit of %1 KB").arg(LimitKB));
+    return false;
+}
+
 void TServiceEndpoints::Upload(const httplib::Request &AReq, httplib::Response &ARes) {
+    if (!AReq.body.empty() && !UploadWithinEventLimit(AReq, ARes))
+        return;
     TDO_UploadedFile_Request Request;
     if (!ReadBody(AReq, Request, "upload request", ARes) || !ClientVersionAccepted(Request.ClientVersion(), ARes))
         return;

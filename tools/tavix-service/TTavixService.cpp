@@ -88,6 +88,12 @@ void TTavixService::Route() {
     auto Bounded = [MaxBody](std::function<void(const Request &, Response &)> AHandler) {
         return [MaxBody, AHandler](const Request &AReq, Response &ARes, const ContentReader &AReader) {
             std::string Body;
+            // A declared length within the limit is reserved once, so the body is not copied as it grows.
+            const qint64 Declared = AReq.has_header("Content-Length")
+                                        ? QByteArray::fromStdString(AReq.get_header_value("Content-Length")).toLongLong()
+                                        : 0;
+            if (Declared > 0 && Declared <= MaxBody)
+                Body.reserve(size_t(Declared));
             bool TooLarge = false;
             const bool Read = AReader([&](const char *AData, size_t ALength) {
                 if (qint64(Body.size() + ALength) > MaxBody) {
