@@ -2,6 +2,7 @@
 #include "TServiceFixture.h"
 #include "TServiceTestHttp.h"
 #include "TavixDeployment.h"
+#include "crypto/TzovCryptoStreamTool.h"
 #include "data/TDO_Coupon_Request.h"
 #include "data/TDO_Coupon_Transaction.h"
 #include "data/TDO_Event_WithUploadedList.h"
@@ -31,10 +32,26 @@ private:
         return Reply.Json().value("id").toString();
     }
 
-    TServiceTestReply CreateByCard(TDO_Event_Request ARequest, const QString &AToken) {
+    // The request as a hostile client may send it: AFrom in its XML replaced by ATo, which the record's own
+    // setters would never let through.
+    TServiceTestReply CreateByCard(TDO_Event_Request ARequest, const QString &AToken, const QByteArray &AFrom = {},
+                                   const QByteArray &ATo = {}) {
         ARequest.SetCardToken(AToken);
         ARequest.SetReceiptEmail(QStringLiteral("teacher@school.example"));
-        return ServicePost(URL("/v1/event"), ARequest);
+        return RawPost("/v1/event", ARequest, AFrom, ATo);
+    }
+
+    TServiceTestReply RawPost(const char *APath, const TDOX_BaseQuenmark &ARecord, const QByteArray &AFrom,
+                              const QByteArray &ATo) {
+        QByteArray Plain = ARecord.DocumentBytes();
+        if (!AFrom.isEmpty())
+            Plain.replace(AFrom, ATo);
+        QBuffer Source(&Plain);
+        Source.open(QIODevice::ReadOnly);
+        QBuffer Body;
+        Body.open(QIODevice::WriteOnly);
+        TzovCryptoStreamTool::Encrypt(&Source, &Body, TzovCryptoTool::NetworkStartCode());
+        return ServiceSend(URL(APath), &Body.data());
     }
 
     int EventFolderCount() const {
@@ -78,25 +95,44 @@ private slots:
 
     // An event that cannot be stored is refused before the card is charged or the coupon is used.
     void nothingPaidForAnUnstorableEvent_data() {
-        QTest::addColumn<QString>("Name");
-        QTest::addColumn<QString>("StudentID");
-        QTest::newRow("control character in the name") << QStringLiteral("Mid\x01term") << QStringLiteral("s1");
-        QTest::newRow("control character in a student ID") << QStringLiteral("Midterm") << QStringLiteral("s\x02" "1");
-        QTest::newRow("300-character student ID") << QStringLiteral("Midterm") << QString(300, QLatin1Char('s'));
+        QTest::addColumn<QByteArray>("From");
+        QTest::addColumn<QByteArray>("To");
+        QTest::newRow("control character in the name") << QByteArray("Midterm") << QByteArray("Mid&#1;term");
+        QTest::newRow("control character in a student ID") << QByteArray("\"s1\"") << QByteArray("\"s&#2;1\"");
+        QTest::newRow("control character in a password") << QByteArray("Instructor-Secret")
+                                                         << QByteArray("Instructor&#27;Secret");
+        QTest::newRow("300-character student ID") << QByteArray("\"s1\"") << "\"" + QByteArray(300, 's') + "\"";
     }
     void nothingPaidForAnUnstorableEvent() {
-        QFETCH(QString, Name);
-        QFETCH(QString, StudentID);
-        TDO_Event_Request Bad = NewEventRequest({{StudentID, QString()}});
-        Bad.SetName(Name);
+        QFETCH(QByteArray, From);
+        QFETCH(QByteArray, To);
+        const TDO_Event_Request Request = NewEventRequest({{"s1", "pw"}});
+        QVERIFY(Request.DocumentBytes().contains(From));
         const int Folders = EventFolderCount();
         const QString Token = CardToken();
-        const TServiceTestReply Refused = CreateByCard(Bad, Token);
+        const TServiceTestReply Refused = CreateByCard(Request, Token, From, To);
         QCOMPARE(Refused.Status, 400);
         QVERIFY(!Refused.XReason.isEmpty());
         QCOMPARE(EventFolderCount(), Folders);
         // The token was not spent: it still pays for a sound event.
-        QCOMPARE(CreateByCard(NewEventRequest({{"s1", ""}}), Token).Status, 200);
+        QCOMPARE(CreateByCard(Request, Token).Status, 200);
+    }
+
+    // The records' one-line setters drop control characters, so the program itself never sends them.
+    void lineSettersDropControlCharacters() {
+        const QString Dirty = QStringLiteral(" Mid\x01te\trm\x7f ");
+        TDO_Event Event;
+        Event.SetName(Dirty);
+        Event.SetPassword(Dirty);
+        TDO_Event_StudentEntry Student;
+        Student.SetID(Dirty);
+        TDO_UploadedFile Upload;
+        Upload.SetStudentID(Dirty);
+        Upload.SetProtectedInfo(Dirty);
+        Upload.SetFilename(Dirty);
+        for (const QString &Clean : {Event.Name(), Event.Password(), Student.ID(), Upload.StudentID(),
+                                     Upload.ProtectedInfo(), Upload.Filename()})
+            QCOMPARE(Clean, QStringLiteral("Midterm"));
     }
 
     void nothingRedeemedForAnUnstorableEvent() {
@@ -105,8 +141,7 @@ private slots:
         QVERIFY(AskCoupon(QStringLiteral("KEEP00000001")).Read(Granted));
         TDO_Event_Request Request = NewEventRequest({});
         Request.CouponTransaction() = Granted;
-        Request.SetName(QStringLiteral("Bad\x07name"));
-        QCOMPARE(ServicePost(URL("/v1/event"), Request).Status, 400);
+        QCOMPARE(RawPost("/v1/event", Request, "Midterm", "Mid&#7;term").Status, 400);
         Request.SetName(QStringLiteral("Good name"));
         QCOMPARE(ServicePost(URL("/v1/event"), Request).Status, 200);
     }
@@ -114,25 +149,25 @@ private slots:
     // Unusable input gets 400 with a reason that quotes only a short prefix of what was sent.
     void badInputRefusedBriefly_data() {
         QTest::addColumn<QString>("EventCode");
-        QTest::addColumn<QString>("StudentID");
-        QTest::addColumn<QString>("ProtectedInfo");
+        QTest::addColumn<QByteArray>("From");
+        QTest::addColumn<QByteArray>("To");
         QTest::addColumn<int>("Status");
-        QTest::newRow("control character in the student ID") << "" << "bo\x03" "b" << "1234" << 400;
-        QTest::newRow("300-character student ID") << "" << QString(300, QLatin1Char('b')) << "1234" << 400;
-        QTest::newRow("control character in the protected info") << "" << "bob" << "12\x1f" "34" << 400;
-        QTest::newRow("100,000-character event code") << QString(100000, QLatin1Char('Q')) << "bob" << "1234" << 404;
+        QTest::newRow("control character in the student ID") << "" << QByteArray("\"bob\"") << QByteArray("\"bo&#3;b\"") << 400;
+        QTest::newRow("300-character student ID") << "" << QByteArray("\"bob\"") << "\"" + QByteArray(300, 'b') + "\"" << 400;
+        QTest::newRow("control character in the protected info") << "" << QByteArray("\"1234\"") << QByteArray("\"12&#31;34\"") << 400;
+        QTest::newRow("100,000-character event code") << QString(100000, QLatin1Char('Q')) << QByteArray() << QByteArray() << 404;
     }
     void badInputRefusedBriefly() {
         QFETCH(QString, EventCode);
-        QFETCH(QString, StudentID);
-        QFETCH(QString, ProtectedInfo);
+        QFETCH(QByteArray, From);
+        QFETCH(QByteArray, To);
         QFETCH(int, Status);
         const TDO_Event Event = SeedOpenEvent(QStringLiteral("BAD234"), 3);
         QVERIFY(FService.SeedEvent(Event));
-        TDO_UploadedFile_Request Request =
-            NewSubmit(EventCode.isEmpty() ? Event.ID() : EventCode, StudentID, QString(), "a.pdf", "x");
-        Request.SetProtectedInfo(ProtectedInfo);
-        const TServiceTestReply Reply = ServicePost(URL("/v1/event/upload"), Request);
+        const TDO_UploadedFile_Request Request =
+            NewSubmit(EventCode.isEmpty() ? Event.ID() : EventCode, "bob", QString(), "a.pdf", "x");
+        QVERIFY(From.isEmpty() || Request.DocumentBytes().contains(From));
+        const TServiceTestReply Reply = RawPost("/v1/event/upload", Request, From, To);
         QCOMPARE(Reply.Status, Status);
         QVERIFY(!Reply.XReason.isEmpty());
         QVERIFY2(Reply.XReason.size() < 200, Reply.XReason.left(300).constData());

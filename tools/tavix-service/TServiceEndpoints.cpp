@@ -220,13 +220,23 @@ bool TServiceEndpoints::CheckEventContent(TDO_Event &AEvent, httplib::Response &
         TServiceHttp::Refuse(ARes, 400, AReason);
         return false;
     };
-    AEvent.SetName(AEvent.Name());
-    if (AEvent.Name().isEmpty())
-        return Refuse(Tr("An event name is required"));
+    // Values read from XML bypass the setters, which would drop control characters silently; a password or a
+    // name the client did not mean is refused instead.
     if (HasControlCharacter(AEvent.Name()))
         return Refuse(Tr("The event name contains a control character"));
     if (HasControlCharacter(AEvent.Password()) || HasControlCharacter(AEvent.AccommPIN()))
         return Refuse(Tr("The event password or accommodation PIN contains a control character"));
+    for (const auto &Student : AEvent.Students().Entries()) {
+        const QString Problem = StudentIDProblem(Student->ID());
+        if (!Problem.isEmpty())
+            return Refuse(Problem);
+        if (HasControlCharacter(Student->Password()))
+            return Refuse(Tr("The password of student %1 contains a control character").arg(Quoted(Student->ID())));
+    }
+    AEvent.SetName(AEvent.Name());
+    if (AEvent.Name().isEmpty())
+        return Refuse(Tr("An event name is required"));
+
     TDO_Event_Covid19 &Settings = AEvent.Covid19();
     Settings.SetResourceFilename(SafeBaseName(Settings.ResourceFilename()));
     if (Settings.ResourceFilename().isEmpty() || Settings.ResourceFileData().isEmpty())
@@ -255,11 +265,6 @@ bool TServiceEndpoints::CheckEventContent(TDO_Event &AEvent, httplib::Response &
         Student->SetPassword(Student->Password());
         if (Student->ID().isEmpty())
             return Refuse(Tr("Every student needs an ID"));
-        const QString Problem = StudentIDProblem(Student->ID());
-        if (!Problem.isEmpty())
-            return Refuse(Problem);
-        if (HasControlCharacter(Student->Password()))
-            return Refuse(Tr("The password of student %1 contains a control character").arg(Quoted(Student->ID())));
         const QString Key = Student->ID().toCaseFolded();
         if (Seen.contains(Key))
             return Refuse(Tr("The student ID %1 appears more than once").arg(Quoted(Student->ID())));
@@ -286,11 +291,11 @@ bool TServiceEndpoints::EventStorable(const TDO_Event &AEvent, httplib::Response
 
 void TServiceEndpoints::CreateEvent(TDO_Event_Request &ARequest, httplib::Response &ARes) {
     TDO_Event Event(ARequest);
+    if (!CheckEventContent(Event, ARes))
+        return;
     Event.SetPassword(Event.Password());
     if (Event.Password().isEmpty())
         return TServiceHttp::Refuse(ARes, 400, Tr("An event password is required"));
-    if (!CheckEventContent(Event, ARes))
-        return;
     const QString Code = FStore.ReserveEventCode();
     if (Code.isEmpty())
         return TServiceHttp::Refuse(ARes, 500, Tr("No event code could be assigned"));
@@ -378,11 +383,11 @@ void TServiceEndpoints::UpdateEvent(TDO_Event_Request &ARequest, httplib::Respon
         return;
     const TDO_Event &Stored = Open.Event;
     TDO_Event Event(ARequest);
+    if (!CheckEventContent(Event, ARes))
+        return;
     Event.SetPassword(Event.Password());
     if (Event.Password().isEmpty())
         return TServiceHttp::Refuse(ARes, 400, Tr("An event password is required"));
-    if (!CheckEventContent(Event, ARes))
-        return;
     Event.SetID(Stored.ID());
     Event.SetCreatedUTC(Stored.CreatedUTC());
     Event.PaymentCharge() = Stored.PaymentCharge();
