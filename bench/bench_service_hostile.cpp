@@ -1,8 +1,8 @@
-// The local service under hostile clients: peak memory for an over-long chunked body and for an upload over its
-// event's limit, the wait of a normal request while silent connections are open, and memory after a thousand
-// requests naming 60,000-character event codes. Loopback only; every scenario is bounded in size and time.
-// Usage: bench_service_hostile [service-executable]   (default: the service built with the tests), so an older
-// build can be measured the same way for comparison.
+// The local service under hostile clients: peak memory for an over-long chunked body and for an upload over
+// its event's limit, the wait of a normal request while silent connections are open, and memory after a
+// thousand requests naming 60,000-character event codes. Loopback only; every scenario is bounded in size and
+// time. Usage: bench_service_hostile [service-executable]   (default: the service built with the tests), so
+// an older build can be measured the same way for comparison.
 #include "TServiceFixture.h"
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDO_Event.h"
@@ -37,14 +37,16 @@ struct TService {
 
     bool Start(const QString &AExe) {
         Process.setProcessChannelMode(QProcess::SeparateChannels);
-        Process.start(AExe, {QStringLiteral("--data"), Dir.path(), QStringLiteral("--port"), QStringLiteral("0")});
+        Process.start(AExe,
+                      {QStringLiteral("--data"), Dir.path(), QStringLiteral("--port"), QStringLiteral("0")});
         QElapsedTimer Timer;
         Timer.start();
         QByteArray Out;
         while (Timer.elapsed() < 20000) {
             Process.waitForReadyRead(200);
             Out += Process.readAllStandardOutput();
-            const auto Match = QRegularExpression(QStringLiteral("listening on https://[^:]+:(\\d+)")).match(QString::fromUtf8(Out));
+            const auto Match = QRegularExpression(QStringLiteral("listening on https://[^:]+:(\\d+)"))
+                                   .match(QString::fromUtf8(Out));
             if (Match.hasMatch()) {
                 Port = quint16(Match.captured(1).toInt());
                 return true;
@@ -83,8 +85,8 @@ std::unique_ptr<QSslSocket> Connect(quint16 APort) {
     return Socket;
 }
 
-// Sends a request (and, when AChunkTotal > 0, a chunked body of that size, stopping when the service answers or
-// closes); the status line of the answer, or an empty text.
+// Sends a request (and, when AChunkTotal > 0, a chunked body of that size, stopping when the service answers
+// or closes); the status line of the answer, or an empty text.
 QByteArray Exchange(quint16 APort, const QByteArray &AHead, const QByteArray &ABody, qint64 AChunkTotal = 0) {
     auto Socket = Connect(APort);
     if (!Socket->isEncrypted())
@@ -102,12 +104,14 @@ QByteArray Exchange(quint16 APort, const QByteArray &AHead, const QByteArray &AB
         }
         Socket->waitForReadyRead(1);
     }
-    if (AChunkTotal > 0 && Socket->state() == QAbstractSocket::ConnectedState && Socket->bytesAvailable() == 0)
+    if (AChunkTotal > 0 && Socket->state() == QAbstractSocket::ConnectedState &&
+        Socket->bytesAvailable() == 0)
         Socket->write("0\r\n\r\n");
     QByteArray Answer = Socket->readAll();
     QElapsedTimer Timer;
     Timer.start();
-    while (!Answer.contains("\r\n") && Timer.elapsed() < 60000 && Socket->state() == QAbstractSocket::ConnectedState) {
+    while (!Answer.contains("\r\n") && Timer.elapsed() < 60000 &&
+           Socket->state() == QAbstractSocket::ConnectedState) {
         Socket->waitForReadyRead(1000);
         Answer += Socket->readAll();
     }
@@ -118,7 +122,8 @@ QByteArray Exchange(quint16 APort, const QByteArray &AHead, const QByteArray &AB
 
 QByteArray Post(quint16 APort, const char *APath, const QByteArray &ABody) {
     return Exchange(APort,
-                    QByteArray("POST ") + APath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                    QByteArray("POST ") + APath +
+                        " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
                         "Content-Type: application/octet-stream\r\nContent-Length: " +
                         QByteArray::number(ABody.size()) + "\r\n\r\n",
                     ABody);
@@ -143,12 +148,14 @@ int main(int argc, char *argv[]) {
         if (!Service.Start(Exe))
             return std::puts("service did not start"), 1;
         const double Before = Service.Memory("VmHWM");
-        const QByteArray Status = Exchange(Service.Port,
-                                           "POST /v1/event HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n"
-                                           "Content-Type: application/octet-stream\r\n\r\n",
-                                           QByteArray(), 512 * MiB);
-        std::printf("chunked body of up to 512 MiB (limit 64 MiB): \"%s\", peak resident %.0f MiB (%.0f at start)\n",
-                    Status.constData(), Service.Memory("VmHWM"), Before);
+        const QByteArray Status =
+            Exchange(Service.Port,
+                     "POST /v1/event HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n"
+                     "Content-Type: application/octet-stream\r\n\r\n",
+                     QByteArray(), 512 * MiB);
+        std::printf(
+            "chunked body of up to 512 MiB (limit 64 MiB): \"%s\", peak resident %.0f MiB (%.0f at start)\n",
+            Status.constData(), Service.Memory("VmHWM"), Before);
     }
     {
         TService Service;
@@ -181,9 +188,10 @@ int main(int argc, char *argv[]) {
         QElapsedTimer Timer;
         Timer.start();
         const QByteArray Status = Post(Service.Port, "/v1/event/upload", Body);
-        std::printf("44 MiB answer (%.1f MiB body) to an event limited to 1 KB: \"%s\" in %lld ms, peak resident "
-                    "%.0f MiB (%.0f at start)\n",
-                    double(Body.size()) / MiB, Status.constData(), Timer.elapsed(), Service.Memory("VmHWM"), Before);
+        std::printf(
+            "44 MiB answer (%.1f MiB body) to an event limited to 1 KB: \"%s\" in %lld ms, peak resident "
+            "%.0f MiB (%.0f at start)\n",
+            double(Body.size()) / MiB, Status.constData(), Timer.elapsed(), Service.Memory("VmHWM"), Before);
     }
     {
         TService Service;
@@ -199,12 +207,14 @@ int main(int argc, char *argv[]) {
         QThread::msleep(300);
         QElapsedTimer Timer;
         Timer.start();
-        const QByteArray Status = Exchange(Service.Port,
-                                           "GET /v1/client/check_version/1.0.0.1 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                                           "Connection: close\r\n\r\n",
-                                           QByteArray());
-        std::printf("normal request while %d connections stay silent (16 base workers): \"%s\" after %lld ms\n", Silent,
-                    Status.constData(), Timer.elapsed());
+        const QByteArray Status =
+            Exchange(Service.Port,
+                     "GET /v1/client/check_version/1.0.0.1 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                     "Connection: close\r\n\r\n",
+                     QByteArray());
+        std::printf(
+            "normal request while %d connections stay silent (16 base workers): \"%s\" after %lld ms\n",
+            Silent, Status.constData(), Timer.elapsed());
     }
     {
         TService Service;
@@ -223,7 +233,8 @@ int main(int argc, char *argv[]) {
             Fetch.SetPassword(QStringLiteral("pw"));
             Status = Post(Service.Port, "/v1/event", Encrypted(Fetch));
         }
-        std::printf("%d fetches naming distinct 60,000-character codes: last \"%s\", %lld ms, resident %.0f -> %.0f MiB, "
+        std::printf("%d fetches naming distinct 60,000-character codes: last \"%s\", %lld ms, resident %.0f "
+                    "-> %.0f MiB, "
                     "reason header %s\n",
                     Requests, Status.constData(), Timer.elapsed(), Before, Service.Memory("VmRSS"), "short");
     }

@@ -1,5 +1,5 @@
-// The rule for one-line texts of the records (names, IDs, passwords, file names): trimmed, and control characters
-// inside dropped, because XML cannot hold most of them and none belongs in such a text.
+// The rule for one-line texts of the records (names, IDs, passwords, file names): trimmed, and control
+// characters inside dropped, because XML cannot hold most of them and none belongs in such a text.
 #pragma once
 
 #include "data/TDOX_Base.h"

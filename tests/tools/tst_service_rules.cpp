@@ -25,7 +25,8 @@ private:
     QString URL(const char *APath) const { return FService.BaseURL() + QLatin1String(APath); }
 
     QString CardToken() {
-        const QByteArray Form = "card[number]=4242424242424242&card[exp_month]=12&card[exp_year]=2049&card[cvc]=123";
+        const QByteArray Form =
+            "card[number]=4242424242424242&card[exp_month]=12&card[exp_year]=2049&card[cvc]=123";
         const TServiceTestReply Reply =
             ServiceSend(URL("/v1/tokens"), &Form, "application/x-www-form-urlencoded",
                         "Basic " + (QByteArray(TavixDeployment::payment_test_secret_key) + ":").toBase64());
@@ -34,8 +35,8 @@ private:
 
     // The request as a hostile client may send it: AFrom in its XML replaced by ATo, which the record's own
     // setters would never let through.
-    TServiceTestReply CreateByCard(TDO_Event_Request ARequest, const QString &AToken, const QByteArray &AFrom = {},
-                                   const QByteArray &ATo = {}) {
+    TServiceTestReply CreateByCard(TDO_Event_Request ARequest, const QString &AToken,
+                                   const QByteArray &AFrom = {}, const QByteArray &ATo = {}) {
         ARequest.SetCardToken(AToken);
         ARequest.SetReceiptEmail(QStringLiteral("teacher@school.example"));
         return RawPost("/v1/event", ARequest, AFrom, ATo);
@@ -55,7 +56,9 @@ private:
     }
 
     int EventFolderCount() const {
-        return QDir(FService.DataFolder() + QStringLiteral("/events")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+        return QDir(FService.DataFolder() + QStringLiteral("/events"))
+            .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+            .size();
     }
 
     // An event stored straight into the data folder, open now, without a list of students.
@@ -66,7 +69,8 @@ private:
         return Event;
     }
 
-    TServiceTestReply Download(const QString &ACode, const QString &AStudent, const QString &AProtected, int ACopy) {
+    TServiceTestReply Download(const QString &ACode, const QString &AStudent, const QString &AProtected,
+                               int ACopy) {
         TDO_UploadedFile_Request Request;
         Request.SetAction(TDO_UploadedFile_Request::ufaDownload);
         Request.SetClientVersion(ClientVersion);
@@ -98,10 +102,12 @@ private slots:
         QTest::addColumn<QByteArray>("From");
         QTest::addColumn<QByteArray>("To");
         QTest::newRow("control character in the name") << QByteArray("Midterm") << QByteArray("Mid&#1;term");
-        QTest::newRow("control character in a student ID") << QByteArray("\"s1\"") << QByteArray("\"s&#2;1\"");
-        QTest::newRow("control character in a password") << QByteArray("Instructor-Secret")
-                                                         << QByteArray("Instructor&#27;Secret");
-        QTest::newRow("300-character student ID") << QByteArray("\"s1\"") << "\"" + QByteArray(300, 's') + "\"";
+        QTest::newRow("control character in a student ID")
+            << QByteArray("\"s1\"") << QByteArray("\"s&#2;1\"");
+        QTest::newRow("control character in a password")
+            << QByteArray("Instructor-Secret") << QByteArray("Instructor&#27;Secret");
+        QTest::newRow("300-character student ID")
+            << QByteArray("\"s1\"") << "\"" + QByteArray(300, 's') + "\"";
     }
     void nothingPaidForAnUnstorableEvent() {
         QFETCH(QByteArray, From);
@@ -136,7 +142,8 @@ private slots:
     }
 
     void nothingRedeemedForAnUnstorableEvent() {
-        QVERIFY(FService.SeedCoupon(QStringLiteral("KEEP00000001"), 1, TProductID::pidCreateEvent, TDateTime()));
+        QVERIFY(
+            FService.SeedCoupon(QStringLiteral("KEEP00000001"), 1, TProductID::pidCreateEvent, TDateTime()));
         TDO_Coupon_Transaction Granted;
         QVERIFY(AskCoupon(QStringLiteral("KEEP00000001")).Read(Granted));
         TDO_Event_Request Request = NewEventRequest({});
@@ -152,10 +159,14 @@ private slots:
         QTest::addColumn<QByteArray>("From");
         QTest::addColumn<QByteArray>("To");
         QTest::addColumn<int>("Status");
-        QTest::newRow("control character in the student ID") << "" << QByteArray("\"bob\"") << QByteArray("\"bo&#3;b\"") << 400;
-        QTest::newRow("300-character student ID") << "" << QByteArray("\"bob\"") << "\"" + QByteArray(300, 'b') + "\"" << 400;
-        QTest::newRow("control character in the protected info") << "" << QByteArray("\"1234\"") << QByteArray("\"12&#31;34\"") << 400;
-        QTest::newRow("100,000-character event code") << QString(100000, QLatin1Char('Q')) << QByteArray() << QByteArray() << 404;
+        QTest::newRow("control character in the student ID")
+            << "" << QByteArray("\"bob\"") << QByteArray("\"bo&#3;b\"") << 400;
+        QTest::newRow("300-character student ID")
+            << "" << QByteArray("\"bob\"") << "\"" + QByteArray(300, 'b') + "\"" << 400;
+        QTest::newRow("control character in the protected info")
+            << "" << QByteArray("\"1234\"") << QByteArray("\"12&#31;34\"") << 400;
+        QTest::newRow("100,000-character event code")
+            << QString(100000, QLatin1Char('Q')) << QByteArray() << QByteArray() << 404;
     }
     void badInputRefusedBriefly() {
         QFETCH(QString, EventCode);
@@ -179,8 +190,9 @@ private slots:
         TDO_Event Event(NewEventRequest({{"bob", "banana"}}, 1, 3));
         Event.SetID(QStringLiteral("BIG234"));
         QVERIFY(FService.SeedEvent(Event));
-        const TServiceTestReply Reply = ServicePost(
-            URL("/v1/event/upload"), NewSubmit(QStringLiteral("big 234"), "bob", "wrong", "a.pdf", QByteArray(1025, 'x')));
+        const TServiceTestReply Reply =
+            ServicePost(URL("/v1/event/upload"),
+                        NewSubmit(QStringLiteral("big 234"), "bob", "wrong", "a.pdf", QByteArray(1025, 'x')));
         QCOMPARE(Reply.Status, 413);
         QVERIFY(Reply.XReason.contains("1 KB"));
     }
@@ -252,7 +264,8 @@ private slots:
 
     // A granted transaction not redeemed within the hour is refused, and deleted by a later sweep.
     void unredeemedTransactionsExpire() {
-        QVERIFY(FService.SeedCoupon(QStringLiteral("LATE00000001"), 3, TProductID::pidCreateEvent, TDateTime()));
+        QVERIFY(
+            FService.SeedCoupon(QStringLiteral("LATE00000001"), 3, TProductID::pidCreateEvent, TDateTime()));
         TDO_Coupon_Transaction Granted;
         QVERIFY(AskCoupon(QStringLiteral("LATE00000001")).Read(Granted));
         const QDir Folder(FService.DataFolder() + QStringLiteral("/coupons/transactions"));
@@ -268,7 +281,8 @@ private slots:
         QVERIFY(Stored.SaveTo_File(Path, TzovCryptoTool::NetworkStartCode()));
         QFile File(Path);
         QVERIFY(File.open(QIODevice::ReadWrite));
-        QVERIFY(File.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-61 * 60), QFileDevice::FileModificationTime));
+        QVERIFY(File.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-61 * 60),
+                                 QFileDevice::FileModificationTime));
         File.close();
 
         TDO_Event_Request Request = NewEventRequest({});
@@ -343,7 +357,9 @@ private slots:
         // Whole seconds keep the expected times exact through the stored text form.
         const qint64 NowMs = TClock::NowUTC().MSecs();
         const TDateTime Now = TDateTime::FromMSecs(NowMs - NowMs % 1000);
-        auto At = [&](int AMinutes) { return AMinutes == TimeNotSet ? TDateTime() : Now.AddMinutes(AMinutes); };
+        auto At = [&](int AMinutes) {
+            return AMinutes == TimeNotSet ? TDateTime() : Now.AddMinutes(AMinutes);
+        };
         static int Serial = 0;
         TDO_Event Event = SeedOpenEvent(QStringLiteral("TIM%1").arg(200 + ++Serial), 1);
         Event.Covid19().SetAvailabilityStartUTC(At(Open));
@@ -383,7 +399,8 @@ private slots:
                 QCOMPARE(Due, At(DueMinutes));
         }
         TDO_UploadedFile Upload;
-        const TServiceTestReply Uploaded = ServicePost(URL("/v1/event/upload"), NewSubmit(Event.ID(), "sam", "", "a.pdf", "x"));
+        const TServiceTestReply Uploaded =
+            ServicePost(URL("/v1/event/upload"), NewSubmit(Event.ID(), "sam", "", "a.pdf", "x"));
         QCOMPARE(Uploaded.Status, UploadStatus);
         if (UploadStatus == 200 && DueFrom != QLatin1String("none")) {
             QVERIFY(Uploaded.Read(Upload));
@@ -394,7 +411,8 @@ private slots:
     // A chunked body carries no length; it is still refused once it passes the limit.
     void chunkedBodyOverTheLimit() {
         TServiceFixture Small;
-        QVERIFY2(Small.Start({QStringLiteral("--max-body-mib"), QStringLiteral("1")}), qPrintable(Small.ErrorText()));
+        QVERIFY2(Small.Start({QStringLiteral("--max-body-mib"), QStringLiteral("1")}),
+                 qPrintable(Small.ErrorText()));
         QSslSocket Socket;
         Socket.setPeerVerifyMode(QSslSocket::VerifyNone);
         Socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), quint16(Small.Port()));
@@ -403,7 +421,8 @@ private slots:
                      "Content-Type: application/octet-stream\r\n\r\n");
         const QByteArray Chunk(64 * 1024, 'z');
         // Up to 4 MiB, stopping as soon as the service answers.
-        for (int i = 0; i < 64 && Socket.bytesAvailable() == 0 && Socket.state() == QAbstractSocket::ConnectedState;
+        for (int i = 0;
+             i < 64 && Socket.bytesAvailable() == 0 && Socket.state() == QAbstractSocket::ConnectedState;
              ++i) {
             Socket.write(QByteArray::number(Chunk.size(), 16) + "\r\n" + Chunk + "\r\n");
             while (Socket.bytesToWrite() > 0 && Socket.waitForBytesWritten(2000)) {
@@ -429,7 +448,8 @@ private slots:
         QTest::qWait(200);
         QElapsedTimer Timer;
         Timer.start();
-        const TServiceTestReply Reply = ServiceGet(Few.BaseURL() + QStringLiteral("/v1/client/check_version/1.0.0.1"));
+        const TServiceTestReply Reply =
+            ServiceGet(Few.BaseURL() + QStringLiteral("/v1/client/check_version/1.0.0.1"));
         QCOMPARE(Reply.Status, 202);
         QVERIFY2(Timer.elapsed() < 5000, qPrintable(QString::number(Timer.elapsed())));
     }
