@@ -30,7 +30,8 @@ QString TServiceOptions::UsageText() {
         "  --cert <file> --key <file>   TLS certificate and key, made on first start when missing\n"
         "                               (default: tls/service.crt and tls/service.key in the data folder)\n"
         "  --max-body-mib <n>           largest request body in MiB (default: 64)\n"
-        "  --threads <n>                worker threads (default: 16)\n"
+        "  --threads <n>                worker threads kept ready; more start on demand, up to 256\n"
+        "                               (default: 16)\n"
         "  --seed-demo                  create a practice event with students whose window is open now,\n"
         "                               print its code and one student's identifiers, and keep serving\n")
         .arg(DefaultDataFolder())
