@@ -234,9 +234,8 @@ int main(int argc, char *argv[]) {
             Status = Post(Service.Port, "/v1/event", Encrypted(Fetch));
         }
         std::printf("%d fetches naming distinct 60,000-character codes: last \"%s\", %lld ms, resident %.0f "
-                    "-> %.0f MiB, "
-                    "reason header %s\n",
-                    Requests, Status.constData(), Timer.elapsed(), Before, Service.Memory("VmRSS"), "short");
+                    "-> %.0f MiB\n",
+                    Requests, Status.constData(), Timer.elapsed(), Before, Service.Memory("VmRSS"));
     }
     return 0;
 }
