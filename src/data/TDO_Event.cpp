@@ -105,7 +105,7 @@ bool TDO_Event_StudentEntry::IsPasswordOK(const QString &APassword) const {
 }
 
 QString TDO_Event_StudentEntry::CleanID(const QString &AValue) {
-    return RemoveBlanks(TrimText(AValue));
+    return RemoveBlanks(TrimLineText(AValue));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

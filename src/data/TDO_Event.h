@@ -2,6 +2,7 @@
 #pragma once
 
 #include "data/TDOX_BaseQuenmark.h"
+#include "data/TDO_TextRules.h"
 
 #include <QByteArray>
 #include <QString>
@@ -35,7 +36,7 @@ public:
     const QString &ID() const { return FID; }
     void SetID(const QString &AValue) { FID = CleanID(AValue); }
     const QString &Password() const { return FPassword; }
-    void SetPassword(const QString &AValue) { FPassword = TrimText(AValue); }
+    void SetPassword(const QString &AValue) { FPassword = TrimLineText(AValue); }
     qint32 Accomodation_Time_InMinutes() const { return FAccomodation_Time_InMinutes; }
     void SetAccomodation_Time_InMinutes(qint32 AValue) { FAccomodation_Time_InMinutes = AValue; }
     TDateTime CheckedOutUTC() const { return FCheckedOutUTC; }
@@ -135,7 +136,7 @@ public:
     const QByteArray &ResourceFileData() const { return FResourceFileData; }
     void SetResourceFileData(const QByteArray &AValue) { FResourceFileData = AValue; }
     const QString &ResourceFilename() const { return FResourceFilename; }
-    void SetResourceFilename(const QString &AValue) { FResourceFilename = TrimText(AValue); }
+    void SetResourceFilename(const QString &AValue) { FResourceFilename = TrimLineText(AValue); }
     bool ResourceAllowSave() const { return FResourceAllowSave; }
     void SetResourceAllowSave(bool AValue) { FResourceAllowSave = AValue; }
     TDateTime AvailabilityStartUTC() const { return FAvailabilityStartUTC; }
@@ -204,11 +205,11 @@ public:
     const QString &ID() const { return FID; }
     void SetID(const QString &AValue) { FID = NormalizeID(AValue); }
     const QString &Name() const { return FName; }
-    void SetName(const QString &AValue) { FName = TrimText(AValue); }
+    void SetName(const QString &AValue) { FName = TrimLineText(AValue); }
     const QString &Password() const { return FPassword; }
-    void SetPassword(const QString &AValue) { FPassword = TrimText(AValue); }
+    void SetPassword(const QString &AValue) { FPassword = TrimLineText(AValue); }
     const QString &AccommPIN() const { return FAccommPIN; }
-    void SetAccommPIN(const QString &AValue) { FAccommPIN = TrimText(AValue); }
+    void SetAccommPIN(const QString &AValue) { FAccommPIN = TrimLineText(AValue); }
 
     // Owned for the record's whole life; callers change their contents, never replace them.
     TDO_Event_Covid19 &Covid19() { return FCovid19; }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "data/TDOX_BaseQuenmark.h"
+#include "data/TDO_TextRules.h"
 
 #include <QByteArray>
 #include <QString>
@@ -36,15 +37,15 @@ public:
     const QString &EventID() const { return FEventID; }
     void SetEventID(const QString &AValue) { FEventID = TrimText(AValue); }
     const QString &StudentID() const { return FStudentID; }
-    void SetStudentID(const QString &AValue) { FStudentID = TrimText(AValue); }
+    void SetStudentID(const QString &AValue) { FStudentID = TrimLineText(AValue); }
     const QString &ProtectedInfo() const { return FProtectedInfo; }
-    void SetProtectedInfo(const QString &AValue) { FProtectedInfo = TrimText(AValue); }
+    void SetProtectedInfo(const QString &AValue) { FProtectedInfo = TrimLineText(AValue); }
     qint32 CopyNumber() const { return FCopyNumber; }
     void SetCopyNumber(qint32 AValue) { FCopyNumber = AValue <= 0 ? 1 : AValue; }
     const QByteArray &FileData() const { return FFileData; }
     void SetFileData(const QByteArray &AValue) { FFileData = AValue; }
     const QString &Filename() const { return FFilename; }
-    void SetFilename(const QString &AValue) { FFilename = TrimText(AValue); }
+    void SetFilename(const QString &AValue) { FFilename = TrimLineText(AValue); }
     TzovPayment_Data_ChargeSuccessful &PaymentCharge() { return *FPaymentCharge; }
     const TzovPayment_Data_ChargeSuccessful &PaymentCharge() const { return *FPaymentCharge; }
     TDateTime CheckedOutUTC() const { return FCheckedOutUTC; }

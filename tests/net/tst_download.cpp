@@ -105,14 +105,17 @@ private slots:
 private:
     TServiceFixture FService;
     std::unique_ptr<TDO_Event> FEvent;
-    TDO_UploadedFiles FUploads; // twelve answers of "s2", then two copies of one answer of "s1"
+    TDO_UploadedFiles FUploads; // twelve answers of "s2" (copies 1 to 12), then two copies of one answer of "s1"
     QTemporaryDir FTarget;
 };
 
 void TestDownload::initTestCase() {
     QVERIFY2(FService.Start(), qPrintable(FService.ErrorText()));
     QString error;
-    FEvent = CreateEvent(FService, MakeEventRequest(QStringLiteral("Downloads")), &error);
+    // The count limit applies per student ID, so "s2" needs room for all twelve answers.
+    TDO_Event_Request request = MakeEventRequest(QStringLiteral("Downloads"));
+    request.Covid19().SetUploadCountLimit(12);
+    FEvent = CreateEvent(FService, request, &error);
     QVERIFY2(FEvent, qPrintable(error));
     auto upload = [&](const QString &AStudent, const QString &APassword, const QString &AInfo, const QByteArray &AData) {
         auto request = MakeUploadRequest(*FEvent, AStudent, APassword, "answer.txt", AData);
@@ -178,7 +181,7 @@ void TestDownload::progressCadence() {
     const QStringList files = FilesIn(run.Folder);
     QCOMPARE(files.size(), count);
     for (int i = 0; i < count; ++i) {
-        QFile file(run.Folder + QStringLiteral("s2_p%1_1_answer.txt").arg(i, 2, 10, QLatin1Char('0')));
+        QFile file(run.Folder + QStringLiteral("s2_p%1_%2_answer.txt").arg(i, 2, 10, QLatin1Char('0')).arg(i + 1));
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
         QCOMPARE(file.readAll(), Content(i));
     }
@@ -209,7 +212,7 @@ void TestDownload::refusedEntryAmongGoodOnes() {
     QVERIFY(run.Outcome.Completed);
     QVERIFY(!run.Outcome.Success);
     QCOMPARE(run.Position, 3);
-    QCOMPARE(FilesIn(run.Folder), (QStringList{"s2_p00_1_answer.txt", "s2_p01_1_answer.txt"}));
+    QCOMPARE(FilesIn(run.Folder), (QStringList{"s2_p00_1_answer.txt", "s2_p01_2_answer.txt"}));
     QCOMPARE(run.Failures.size(), size_t(1));
     QCOMPARE(run.Failures[0].Index, 1);
     QCOMPARE(run.Failures[0].Identifier, QStringLiteral("s1 (4242-7)"));

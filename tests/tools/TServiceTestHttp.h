@@ -3,6 +3,10 @@
 
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDOX_BaseQuenmark.h"
+#include "data/TDO_Event.h"
+#include "data/TDO_Event_Request.h"
+#include "data/TDO_UploadedFile.h"
+#include "util/TDateTime.h"
 
 #include <QBuffer>
 #include <QEventLoop>
@@ -60,4 +64,51 @@ inline TServiceTestReply ServicePost(const QString &AURL, const TDOX_BaseQuenmar
     ARecord.SaveTo_Stream(&Buffer, TzovCryptoTool::NetworkStartCode());
     const QByteArray Body = Buffer.data();
     return ServiceSend(AURL, &Body);
+}
+
+// Records the service tests send: an event open now with the given students, and one answer upload.
+inline const QString ClientVersion = QStringLiteral("1.0.0.1");
+
+struct TStudentSeed {
+    QString ID;
+    QString Password;
+};
+
+inline TDO_Event_Request NewEventRequest(const QList<TStudentSeed> &AStudents, int AKilobyteLimit = 1, int ACountLimit = 2) {
+    TDO_Event_Request Request;
+    Request.SetAction(TDO_Event_Request::raCreateFromCovid19);
+    Request.SetClientVersion(ClientVersion);
+    Request.SetName(QStringLiteral("Midterm"));
+    Request.SetPassword(QStringLiteral("Instructor-Secret"));
+    TDO_Event_Covid19 &Settings = Request.Covid19();
+    Settings.SetResourceFilename(QStringLiteral("question.pdf"));
+    Settings.SetResourceFileData(QByteArray("%PDF-1.4 question bytes"));
+    const TDateTime Now = TClock::NowUTC();
+    Settings.SetAvailabilityStartUTC(Now.AddMinutes(-5));
+    Settings.SetAvailabilityStopUTC(Now.AddDays(1));
+    Settings.SetUploadFileExtenstions({QStringLiteral(".pdf"), QStringLiteral(".DOCX")});
+    Settings.SetUploadKilobyteLimit(AKilobyteLimit);
+    Settings.SetUploadCountLimit(ACountLimit);
+    for (const TStudentSeed &Seed : AStudents) {
+        auto Entry = std::make_unique<TDO_Event_StudentEntry>();
+        Entry->SetID(Seed.ID);
+        Entry->SetPassword(Seed.Password);
+        Entry->SetAccomodation_Time_InMinutes(15);
+        Request.Students().AddEntry(std::move(Entry));
+    }
+    return Request;
+}
+
+inline TDO_UploadedFile_Request NewSubmit(const QString &AEventID, const QString &AStudent, const QString &APassword,
+                                   const QString &AFilename, const QByteArray &AData) {
+    TDO_UploadedFile_Request Request;
+    Request.SetAction(TDO_UploadedFile_Request::ufaSubmit);
+    Request.SetClientVersion(ClientVersion);
+    Request.SetEventID(AEventID);
+    Request.SetStudentID(AStudent);
+    Request.SetProtectedInfo(QStringLiteral("1234"));
+    Request.SetPassword(APassword);
+    Request.SetFilename(AFilename);
+    Request.SetFileData(AData);
+    return Request;
 }

@@ -14,55 +14,6 @@
 
 #include <QtTest>
 
-namespace {
-
-const QString ClientVersion = QStringLiteral("1.0.0.1");
-
-struct TStudentSeed {
-    QString ID;
-    QString Password;
-};
-
-TDO_Event_Request NewEventRequest(const QList<TStudentSeed> &AStudents, int AKilobyteLimit = 1, int ACountLimit = 2) {
-    TDO_Event_Request Request;
-    Request.SetAction(TDO_Event_Request::raCreateFromCovid19);
-    Request.SetClientVersion(ClientVersion);
-    Request.SetName(QStringLiteral("Midterm"));
-    Request.SetPassword(QStringLiteral("Instructor-Secret"));
-    TDO_Event_Covid19 &Settings = Request.Covid19();
-    Settings.SetResourceFilename(QStringLiteral("question.pdf"));
-    Settings.SetResourceFileData(QByteArray("%PDF-1.4 question bytes"));
-    const TDateTime Now = TClock::NowUTC();
-    Settings.SetAvailabilityStartUTC(Now.AddMinutes(-5));
-    Settings.SetAvailabilityStopUTC(Now.AddDays(1));
-    Settings.SetUploadFileExtenstions({QStringLiteral(".pdf"), QStringLiteral(".DOCX")});
-    Settings.SetUploadKilobyteLimit(AKilobyteLimit);
-    Settings.SetUploadCountLimit(ACountLimit);
-    for (const TStudentSeed &Seed : AStudents) {
-        auto Entry = std::make_unique<TDO_Event_StudentEntry>();
-        Entry->SetID(Seed.ID);
-        Entry->SetPassword(Seed.Password);
-        Entry->SetAccomodation_Time_InMinutes(15);
-        Request.Students().AddEntry(std::move(Entry));
-    }
-    return Request;
-}
-
-TDO_UploadedFile_Request NewSubmit(const QString &AEventID, const QString &AStudent, const QString &APassword,
-                                   const QString &AFilename, const QByteArray &AData) {
-    TDO_UploadedFile_Request Request;
-    Request.SetAction(TDO_UploadedFile_Request::ufaSubmit);
-    Request.SetClientVersion(ClientVersion);
-    Request.SetEventID(AEventID);
-    Request.SetStudentID(AStudent);
-    Request.SetProtectedInfo(QStringLiteral("1234"));
-    Request.SetPassword(APassword);
-    Request.SetFilename(AFilename);
-    Request.SetFileData(AData);
-    return Request;
-}
-
-} // namespace
 
 class tst_service_events : public QObject {
     Q_OBJECT
@@ -198,9 +149,14 @@ private slots:
         TDO_Event Created;
         QVERIFY(Create(Request, Created));
 
-        QCOMPARE(StudentFetch(Created.ID(), "alice", "", false).Status, 401);
-        QCOMPARE(StudentFetch(Created.ID(), "alice", "banana", false).Status, 401);
-        QCOMPARE(StudentFetch(Created.ID(), "mallory", "", false).Status, 403);
+        // An unlisted ID is answered exactly as a wrong password, so the list cannot be probed.
+        const TServiceTestReply Wrong = StudentFetch(Created.ID(), "alice", "banana", false);
+        const TServiceTestReply Unlisted = StudentFetch(Created.ID(), "mallory", "banana", false);
+        QCOMPARE(Wrong.Status, 401);
+        QCOMPARE(Unlisted.Status, Wrong.Status);
+        QCOMPARE(Unlisted.XReason, Wrong.XReason);
+        QCOMPARE(StudentFetch(Created.ID(), "alice", "", false).XReason,
+                 StudentFetch(Created.ID(), "mallory", "", false).XReason);
 
         TServiceTestReply Reply = StudentFetch(Created.ID(), "ALICE", "APPLE", false);
         QCOMPARE(Reply.Status, 200);
@@ -243,7 +199,7 @@ private slots:
             int Status;
         } Refused[] = {
             {"wrong password", NewSubmit(Code, "alice", "pear", "a.pdf", "x"), 401},
-            {"not on the list", NewSubmit(Code, "carol", "", "a.pdf", "x"), 403},
+            {"not on the list", NewSubmit(Code, "carol", "pear", "a.pdf", "x"), 401},
             {"extension not accepted", NewSubmit(Code, "bob", "", "answer.exe", "x"), 415},
             {"over the size limit", NewSubmit(Code, "bob", "", "answer.pdf", QByteArray(1025, 'x')), 413},
             {"empty file", NewSubmit(Code, "bob", "", "answer.pdf", QByteArray()), 400},

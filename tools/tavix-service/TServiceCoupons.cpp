@@ -10,7 +10,11 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 namespace {
 
@@ -29,8 +33,27 @@ bool ProductFits(TProductID AGranted, TProductID AWanted) {
     return AGranted == TProductID::pidAny || AWanted == TProductID::pidAny || AGranted == AWanted;
 }
 
-// Transactions granted but not used within a day must be asked for again.
-constexpr int TransactionLifetimeMinutes = 24 * 60;
+// Transactions granted but not used within an hour must be asked for again, and are then deleted.
+constexpr int TransactionLifetimeMinutes = 60;
+
+// Coupon entries are stored by the first characters of the normalised code; a code holding anything but
+// letters and digits names no entry, so it can never point outside the coupon folder.
+QString CouponEntryPath(const TServiceStore &AStore, const QString &ACode) {
+    const QString Code = TDO_CouponCode::NormalizeCode(ACode);
+    if (Code.isEmpty() || Code.size() > 64)
+        return QString();
+    for (const QChar C : Code)
+        if (!((C >= QLatin1Char('A') && C <= QLatin1Char('Z')) || (C >= QLatin1Char('0') && C <= QLatin1Char('9'))))
+            return QString();
+    return AStore.CouponsFolder() + TDO_CouponCode(Code).RecommendedStorageFilename();
+}
+
+bool HasControlCharacter(const QString &AValue) {
+    for (const QChar C : AValue)
+        if (C.unicode() < 0x20 || C.unicode() == 0x7f)
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -78,9 +101,16 @@ bool TServiceEndpoints::RedeemCouponTransaction(const TDO_Coupon_Transaction &AT
     if (!ProductFits(AStored.RedeemedFor(), AProduct))
         return Refuse(Tr("The coupon code is not for this product"));
 
+    // What the transaction will record must be storable before the coupon's use is spent.
+    if (HasControlCharacter(AEventCode) || HasControlCharacter(AExamineeID) || AEventCode.size() > 64 ||
+        AExamineeID.size() > 64) {
+        AStatus = 400;
+        AReason = Tr("The event code or student ID of the redemption cannot be stored");
+        return false;
+    }
     TDO_Coupon_Entry Entry;
-    const QString EntryPath = FStore.CouponsFolder() + AStored.CouponCode().RecommendedStorageFilename();
-    if (!Entry.LoadFrom_File(EntryPath, TServiceStore::StartCode()) ||
+    const QString EntryPath = CouponEntryPath(FStore, AStored.CouponCode().Code());
+    if (EntryPath.isEmpty() || !Entry.LoadFrom_File(EntryPath, TServiceStore::StartCode()) ||
         Entry.CouponCode().Code() != AStored.CouponCode().Code())
         return Refuse(Tr("The coupon code is not known"));
     if (Entry.IsExpired())
@@ -137,25 +167,86 @@ void TServiceEndpoints::Coupon(const httplib::Request &AReq, httplib::Response &
     if (!Request.IsValid())
         return TServiceHttp::Refuse(ARes, 400, Request.InvalidReason());
 
-    std::lock_guard<std::mutex> Guard(FStore.CouponLock());
-    const QString Code = TDO_CouponCode::NormalizeCode(Request.CouponCode().Code());
-    TDO_Coupon_Entry Entry;
-    if (!Entry.LoadFrom_File(FStore.CouponsFolder() + Request.CouponCode().RecommendedStorageFilename(),
-                             TServiceStore::StartCode()) ||
-        Entry.CouponCode().Code() != Code)
-        return TServiceHttp::Refuse(ARes, 404, Tr("The coupon code is not known"));
-    if (Entry.IsExpired())
-        return TServiceHttp::Refuse(ARes, 410, Tr("The coupon code has expired"));
-    if (Entry.UsesRemaining() <= 0)
-        return TServiceHttp::Refuse(ARes, 410, Tr("The coupon code has no uses left"));
-    if (Entry.ProductID() == TProductID::pidNone)
-        return TServiceHttp::Refuse(ARes, 403, Tr("The coupon code is not for any product"));
+    const QString Peer = QString::fromStdString(AReq.remote_addr);
+    int Status = 0;
+    QString Reason;
+    {
+        std::lock_guard<std::mutex> Guard(FStore.CouponLock());
+        SweepTransactions();
+        const QString Code = TDO_CouponCode::NormalizeCode(Request.CouponCode().Code());
+        const QString EntryPath = CouponEntryPath(FStore, Code);
+        TDO_Coupon_Entry Entry;
+        if (EntryPath.isEmpty() || !Entry.LoadFrom_File(EntryPath, TServiceStore::StartCode()) ||
+            Entry.CouponCode().Code() != Code) {
+            Status = 404;
+            Reason = Tr("The coupon code is not known");
+        } else if (Entry.IsExpired()) {
+            Status = 410;
+            Reason = Tr("The coupon code has expired");
+        } else if (Entry.UsesRemaining() <= 0) {
+            Status = 410;
+            Reason = Tr("The coupon code has no uses left");
+        } else if (Entry.ProductID() == TProductID::pidNone) {
+            Status = 403;
+            Reason = Tr("The coupon code is not for any product");
+        } else {
+            TDO_Coupon_Transaction Transaction(Code, Entry.ProductID());
+            Transaction.SetCreatedUTC(TClock::NowUTC());
+            Transaction.Redeemer() = Request.Redeemer();
+            const QString Name = TransactionFileName(Transaction.Token());
+            if (Name.isEmpty() ||
+                !Transaction.SaveTo_File(FStore.TransactionsFolder() + Name, TServiceStore::StartCode()))
+                return TServiceHttp::Refuse(ARes, 500, Tr("The coupon transaction could not be stored"));
+            ForgiveWrongCodes(Peer);
+            return Reply(Transaction);
+        }
+    }
+    // Outside the coupon lock, so a guessing peer slows only itself.
+    if (Status == 404)
+        DelayAfterWrongCode(Peer);
+    TServiceHttp::Refuse(ARes, Status, Reason);
+}
 
-    TDO_Coupon_Transaction Transaction(Code, Entry.ProductID());
-    Transaction.SetCreatedUTC(TClock::NowUTC());
-    Transaction.Redeemer() = Request.Redeemer();
-    const QString Name = TransactionFileName(Transaction.Token());
-    if (Name.isEmpty() || !Transaction.SaveTo_File(FStore.TransactionsFolder() + Name, TServiceStore::StartCode()))
-        return TServiceHttp::Refuse(ARes, 500, Tr("The coupon transaction could not be stored"));
-    Reply(Transaction);
+void TServiceEndpoints::SweepTransactions() {
+    // At most once a minute: the sweep reads the folder, and requests come far more often.
+    const qint64 Now = QDateTime::currentMSecsSinceEpoch();
+    if (Now - FLastSweepMs < 60 * 1000)
+        return;
+    FLastSweepMs = Now;
+    const QDir Dir(FStore.TransactionsFolder());
+    const QDateTime Cutoff = QDateTime::currentDateTimeUtc().addSecs(-TransactionLifetimeMinutes * 60);
+    for (const QFileInfo &Info : Dir.entryInfoList({QStringLiteral("*.xml")}, QDir::Files)) {
+        // A transaction file is written when granted and again when redeemed; an old one may be either.
+        if (Info.lastModified().toUTC() > Cutoff)
+            continue;
+        TDO_Coupon_Transaction Stored;
+        if (Stored.LoadFrom_File(Info.filePath(), TServiceStore::StartCode()) && Stored.RedeemedNotes().isEmpty() &&
+            Stored.IsExpired(TransactionLifetimeMinutes))
+            QFile::remove(Info.filePath());
+    }
+}
+
+void TServiceEndpoints::DelayAfterWrongCode(const QString &APeer) {
+    constexpr int FreeGuesses = 5;
+    constexpr qint64 ForgetAfterMs = 10 * 60 * 1000;
+    const qint64 Now = QDateTime::currentMSecsSinceEpoch();
+    int Failures = 0;
+    {
+        std::lock_guard<std::mutex> Guard(FWrongCodeLock);
+        // The table stays small: peers quiet for a while are forgotten, and a flood of addresses resets it.
+        for (auto It = FWrongCodes.begin(); It != FWrongCodes.end();)
+            It = Now - It->second.LastMs > ForgetAfterMs ? FWrongCodes.erase(It) : std::next(It);
+        if (FWrongCodes.size() > 4096)
+            FWrongCodes.clear();
+        TWrongCodes &Entry = FWrongCodes[APeer];
+        Failures = ++Entry.Count;
+        Entry.LastMs = Now;
+    }
+    if (Failures > FreeGuesses)
+        QThread::msleep(WrongCodeDelayMs);
+}
+
+void TServiceEndpoints::ForgiveWrongCodes(const QString &APeer) {
+    std::lock_guard<std::mutex> Guard(FWrongCodeLock);
+    FWrongCodes.erase(APeer);
 }

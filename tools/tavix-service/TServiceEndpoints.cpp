@@ -13,6 +13,9 @@
 #include "data/TzovPayment_Data_ChargeSuccessful.h"
 #include "data/TzovPayment_Stripe_Data_BaseResponse.h"
 #include "util/TzovUtil_ApplicationVersion.h"
+#include "crypto/TzovCryptoStreamTool.h"
+
+#include <pugixml.hpp>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -22,6 +25,42 @@
 namespace {
 
 QString Tr(const char *AText) { return QCoreApplication::translate("TServiceEndpoints", AText); }
+
+// A refusal quotes at most this much of what the client sent, so a huge value never makes a huge header.
+QString Quoted(const QString &AValue) {
+    constexpr qsizetype Max = 40;
+    return AValue.size() <= Max ? AValue : AValue.left(Max) + QStringLiteral("...");
+}
+
+// Records are stored as XML, which cannot hold most control characters.
+bool HasControlCharacter(const QString &AValue) {
+    for (const QChar C : AValue)
+        if (C.unicode() < 0x20 || C.unicode() == 0x7f)
+            return true;
+    return false;
+}
+
+// Event codes are six characters; anything much longer names no event and is refused before it costs memory.
+constexpr qsizetype MaxEventCodeLength = 32;
+constexpr qsizetype MaxStudentIDLength = 64;
+constexpr qsizetype MaxProtectedInfoLength = 32;
+
+// A student ID as sent: a 400 reason when it cannot be used, else empty.
+QString StudentIDProblem(const QString &AValue) {
+    if (HasControlCharacter(AValue))
+        return Tr("The student ID contains a control character");
+    if (AValue.size() > MaxStudentIDLength)
+        return Tr("The student ID is longer than %1 characters").arg(MaxStudentIDLength);
+    return QString();
+}
+
+QString ProtectedInfoProblem(const QString &AValue) {
+    if (HasControlCharacter(AValue))
+        return Tr("The protected information contains a control character");
+    if (AValue.size() > MaxProtectedInfoLength)
+        return Tr("The protected information is longer than %1 characters").arg(MaxProtectedInfoLength);
+    return QString();
+}
 
 QString UTCText(TDateTime AValue) {
     return AValue.ToQDateTimeUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"));
@@ -41,6 +80,29 @@ bool ReadBody(const httplib::Request &AReq, TDOX_BaseQuenmark &ARecord, const ch
         return false;
     }
     return true;
+}
+
+// The event code and the answer file's size an upload request declares, read from its decrypted bytes without
+// building the record (whose parse costs several times the body); false when they cannot be found this way.
+bool PeekUpload(const QByteArray &APlain, QString &AEventID, qint64 &AFileBytes) {
+    const qsizetype Open = APlain.indexOf("<filedata");
+    const qsizetype ContentStart = Open < 0 ? -1 : APlain.indexOf('>', Open);
+    const qsizetype Close = ContentStart < 0 ? -1 : APlain.indexOf("</filedata>", ContentStart);
+    if (Close < 0)
+        return false;
+    qint64 Chars = 0;
+    for (qsizetype i = ContentStart + 1; i < Close; ++i) {
+        const char C = APlain.at(i);
+        Chars += (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '+' || C == '/';
+    }
+    AFileBytes = Chars * 3 / 4;
+    // Only the part before the file's bytes: the parse stops at its end, keeping the start tags it read.
+    pugi::xml_document Doc;
+    Doc.load_buffer(APlain.constData(), size_t(Open));
+    const pugi::xml_node Record =
+        Doc.find_node([](const pugi::xml_node &ANode) { return !ANode.attribute("event_id").empty(); });
+    AEventID = QString::fromUtf8(Record.attribute("event_id").value());
+    return !AEventID.isEmpty();
 }
 
 void SendRecord(httplib::Response &ARes, const TDOX_BaseQuenmark &ARecord) {
@@ -84,13 +146,19 @@ bool TServiceEndpoints::ClientVersionAccepted(const QString &AVersion, httplib::
     if (TzovUtil_ApplicationVersion::Compare(AVersion, FOptions.MinClientVersion) >= 0)
         return true;
     TServiceHttp::Refuse(ARes, 426, Tr("Client version %1 is no longer accepted; %2 or later is required")
-                                        .arg(AVersion.isEmpty() ? Tr("(none)") : AVersion, FOptions.MinClientVersion));
+                                        .arg(AVersion.isEmpty() ? Tr("(none)") : Quoted(AVersion),
+                                             FOptions.MinClientVersion));
     return false;
 }
 
 bool TServiceEndpoints::OpenEvent(const QString &ACode, const QString *AInstructorPassword, TOpenEvent &AOpen,
                                   httplib::Response &ARes) {
-    const QString ID = TDO_Event::NormalizeID(ACode);
+    // The length is checked on the text as sent, before normalising or locking allocates anything for it.
+    const QString ID = ACode.size() > MaxEventCodeLength ? QString() : TDO_Event::NormalizeID(ACode);
+    if (ID.isEmpty() || ID.size() > MaxEventCodeLength || !TDO_Event::IsSafeStorageName(ID)) {
+        TServiceHttp::Refuse(ARes, 404, Tr("No event with the code %1").arg(Quoted(ACode)));
+        return false;
+    }
     AOpen.Guard = FStore.LockEvent(ID);
     if (!FStore.LoadEvent(ID, AOpen.Event)) {
         TServiceHttp::Refuse(ARes, 404, Tr("No event with the code %1").arg(ID));
@@ -106,17 +174,15 @@ bool TServiceEndpoints::StudentAdmitted(const TDO_Event &AEvent, const QString &
     if (!AEvent.HasStudents())
         return true;
     AStudent = AEvent.Students().FindEntry(AStudentID);
-    if (!AStudent) {
-        TServiceHttp::Refuse(ARes, 403, Tr("The student ID %1 is not on this event's list").arg(AStudentID));
-        return false;
-    }
-    if (AStudent->Password().isEmpty())
+    // An unlisted ID is answered as a wrong password is, so the list cannot be probed.
+    if (AStudent && AStudent->Password().isEmpty())
         return true;
     if (APassword.isEmpty()) {
         TServiceHttp::Refuse(ARes, 401, Tr("A student password is required"));
         return false;
     }
-    if (!AStudent->IsPasswordOK(APassword)) {
+    if (!AStudent || !AStudent->IsPasswordOK(APassword)) {
+        AStudent = nullptr;
         TServiceHttp::Refuse(ARes, 401, Tr("The student password is wrong"));
         return false;
     }
@@ -154,9 +220,23 @@ bool TServiceEndpoints::CheckEventContent(TDO_Event &AEvent, httplib::Response &
         TServiceHttp::Refuse(ARes, 400, AReason);
         return false;
     };
+    // Values read from XML bypass the setters, which would drop control characters silently; a password or a
+    // name the client did not mean is refused instead.
+    if (HasControlCharacter(AEvent.Name()))
+        return Refuse(Tr("The event name contains a control character"));
+    if (HasControlCharacter(AEvent.Password()) || HasControlCharacter(AEvent.AccommPIN()))
+        return Refuse(Tr("The event password or accommodation PIN contains a control character"));
+    for (const auto &Student : AEvent.Students().Entries()) {
+        const QString Problem = StudentIDProblem(Student->ID());
+        if (!Problem.isEmpty())
+            return Refuse(Problem);
+        if (HasControlCharacter(Student->Password()))
+            return Refuse(Tr("The password of student %1 contains a control character").arg(Quoted(Student->ID())));
+    }
     AEvent.SetName(AEvent.Name());
     if (AEvent.Name().isEmpty())
         return Refuse(Tr("An event name is required"));
+
     TDO_Event_Covid19 &Settings = AEvent.Covid19();
     Settings.SetResourceFilename(SafeBaseName(Settings.ResourceFilename()));
     if (Settings.ResourceFilename().isEmpty() || Settings.ResourceFileData().isEmpty())
@@ -187,19 +267,35 @@ bool TServiceEndpoints::CheckEventContent(TDO_Event &AEvent, httplib::Response &
             return Refuse(Tr("Every student needs an ID"));
         const QString Key = Student->ID().toCaseFolded();
         if (Seen.contains(Key))
-            return Refuse(Tr("The student ID %1 appears more than once").arg(Student->ID()));
+            return Refuse(Tr("The student ID %1 appears more than once").arg(Quoted(Student->ID())));
         Seen.insert(Key);
     }
     return true;
 }
 
+bool TServiceEndpoints::EventStorable(const TDO_Event &AEvent, httplib::Response &ARes) {
+    QBuffer Buffer;
+    Buffer.open(QIODevice::WriteOnly);
+    TDO_Event Back;
+    bool Ok = AEvent.SaveTo_Stream(&Buffer, TServiceStore::StartCode());
+    Buffer.close();
+    if (Ok) {
+        Buffer.open(QIODevice::ReadOnly);
+        Ok = Back.LoadFrom_Stream(&Buffer, TServiceStore::StartCode()) && Back.ID() == AEvent.ID() &&
+             Back.Name() == AEvent.Name() && Back.Students().Count() == AEvent.Students().Count();
+    }
+    if (!Ok)
+        TServiceHttp::Refuse(ARes, 400, Tr("The event holds text that cannot be stored"));
+    return Ok;
+}
+
 void TServiceEndpoints::CreateEvent(TDO_Event_Request &ARequest, httplib::Response &ARes) {
     TDO_Event Event(ARequest);
+    if (!CheckEventContent(Event, ARes))
+        return;
     Event.SetPassword(Event.Password());
     if (Event.Password().isEmpty())
         return TServiceHttp::Refuse(ARes, 400, Tr("An event password is required"));
-    if (!CheckEventContent(Event, ARes))
-        return;
     const QString Code = FStore.ReserveEventCode();
     if (Code.isEmpty())
         return TServiceHttp::Refuse(ARes, 500, Tr("No event code could be assigned"));
@@ -212,12 +308,15 @@ void TServiceEndpoints::CreateEvent(TDO_Event_Request &ARequest, httplib::Respon
     for (const auto &Student : Event.Students().Entries())
         Student->SetCheckedOutUTC(TDateTime());
     Event.Covid19().SetSubmissionDeadlineUTC(Event.CalculateSubmissionDeadline(nullptr));
-    if (!SettlePayment(ARequest, Event, ARes)) {
+    // Nothing is paid for an event that could not be kept: it is checked and written once in memory first.
+    if (!EventStorable(Event, ARes) || !SettlePayment(ARequest, Event, ARes)) {
         FStore.ReleaseEventCode(Code);
         return;
     }
-    if (!FStore.SaveEvent(Event))
+    if (!FStore.SaveEvent(Event)) {
+        FStore.ReleaseEventCode(Code);
         return TServiceHttp::Refuse(ARes, 500, Tr("The event could not be stored"));
+    }
     SendRecord(ARes, Event);
 }
 
@@ -284,11 +383,11 @@ void TServiceEndpoints::UpdateEvent(TDO_Event_Request &ARequest, httplib::Respon
         return;
     const TDO_Event &Stored = Open.Event;
     TDO_Event Event(ARequest);
+    if (!CheckEventContent(Event, ARes))
+        return;
     Event.SetPassword(Event.Password());
     if (Event.Password().isEmpty())
         return TServiceHttp::Refuse(ARes, 400, Tr("An event password is required"));
-    if (!CheckEventContent(Event, ARes))
-        return;
     Event.SetID(Stored.ID());
     Event.SetCreatedUTC(Stored.CreatedUTC());
     Event.PaymentCharge() = Stored.PaymentCharge();
@@ -300,6 +399,8 @@ void TServiceEndpoints::UpdateEvent(TDO_Event_Request &ARequest, httplib::Respon
         Student->SetCheckedOutUTC(Old ? Old->CheckedOutUTC() : TDateTime());
     }
     Event.Covid19().SetSubmissionDeadlineUTC(Event.CalculateSubmissionDeadline(nullptr));
+    if (!EventStorable(Event, ARes))
+        return;
     if (!FStore.SaveEvent(Event))
         return TServiceHttp::Refuse(ARes, 500, Tr("The event could not be stored"));
     SendRecord(ARes, Event);
@@ -354,6 +455,9 @@ void TServiceEndpoints::FetchForStudent(TDO_Event_Request &ARequest, bool AWithR
     TDO_Event &Stored = Open.Event;
     TDO_Event_StudentEntry *Student = nullptr;
     if (Stored.HasStudents()) {
+        const QString Problem = StudentIDProblem(ARequest.StudentID());
+        if (!Problem.isEmpty())
+            return TServiceHttp::Refuse(ARes, 400, Problem);
         const QString StudentID = TDO_Event_StudentEntry::CleanID(ARequest.StudentID());
         if (StudentID.isEmpty())
             return TServiceHttp::Refuse(ARes, 400, Tr("A student ID is required"));
@@ -382,7 +486,34 @@ void TServiceEndpoints::FetchForStudent(TDO_Event_Request &ARequest, bool AWithR
 // ---------------------------------------------------------------------------------------------------------------
 // Uploads and downloads
 
+bool TServiceEndpoints::UploadWithinEventLimit(const httplib::Request &AReq, httplib::Response &ARes) {
+    QString EventID;
+    qint64 FileBytes = 0;
+    {
+        QByteArray Cipher = QByteArray::fromRawData(AReq.body.data(), qsizetype(AReq.body.size()));
+        QBuffer Source(&Cipher);
+        Source.open(QIODevice::ReadOnly);
+        QByteArray Plain;
+        Plain.reserve(Cipher.size());
+        QBuffer Dest(&Plain);
+        Dest.open(QIODevice::WriteOnly);
+        if (!TzovCryptoStreamTool::Decrypt(&Source, &Dest, TServiceStore::StartCode()) ||
+            !PeekUpload(Plain, EventID, FileBytes))
+            return true; // the full read refuses what cannot be read
+    }
+    TDO_Event Event;
+    if (EventID.size() > MaxEventCodeLength || !FStore.LoadEvent(TDO_Event::NormalizeID(EventID), Event))
+        return true;
+    const int LimitKB = Event.Covid19().UploadKilobyteLimit();
+    if (FileBytes <= qint64(LimitKB) * 1024)
+        return true;
+    TServiceHttp::Refuse(ARes, 413, Tr("The answer file is larger than this event's limit of %1 KB").arg(LimitKB));
+    return false;
+}
+
 void TServiceEndpoints::Upload(const httplib::Request &AReq, httplib::Response &ARes) {
+    if (!AReq.body.empty() && !UploadWithinEventLimit(AReq, ARes))
+        return;
     TDO_UploadedFile_Request Request;
     if (!ReadBody(AReq, Request, "upload request", ARes) || !ClientVersionAccepted(Request.ClientVersion(), ARes))
         return;
@@ -406,16 +537,16 @@ void TServiceEndpoints::DownloadUpload(TDO_UploadedFile_Request &ARequest, httpl
     Key.SetStudentID(ARequest.StudentID());
     Key.SetProtectedInfo(ARequest.ProtectedInfo());
     Key.SetCopyNumber(ARequest.CopyNumber());
-    const QString Path = FStore.UploadPath(Open.Event, Key);
     TDO_UploadedFile Stored;
-    if (Path.isEmpty() || !QFileInfo::exists(Path))
-        return TServiceHttp::Refuse(ARes, 404, Tr("No uploaded file %1").arg(Key.FormattedUniqueIdentifier()));
-    if (!Stored.LoadFrom_File(Path, TServiceStore::StartCode()))
-        return TServiceHttp::Refuse(ARes, 500, Tr("The uploaded file could not be read"));
+    if (!FStore.LoadUpload(Open.Event, Key, Stored))
+        return TServiceHttp::Refuse(ARes, 404, Tr("No uploaded file %1").arg(Quoted(Key.FormattedUniqueIdentifier())));
     SendRecord(ARes, Stored);
 }
 
 void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, httplib::Response &ARes) {
+    for (const QString &Problem : {StudentIDProblem(ARequest.StudentID()), ProtectedInfoProblem(ARequest.ProtectedInfo())})
+        if (!Problem.isEmpty())
+            return TServiceHttp::Refuse(ARes, 400, Problem);
     TOpenEvent Open;
     if (!OpenEvent(ARequest.EventID(), nullptr, Open, ARes))
         return;
@@ -457,26 +588,25 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, httplib
         return TServiceHttp::Refuse(ARes, 413, Tr("The answer file is larger than this event's limit of %1 KB")
                                                    .arg(Settings.UploadKilobyteLimit()));
 
-    auto Upload = std::make_unique<TDO_UploadedFile>();
-    Upload->SetEventID(Event.ID());
-    Upload->SetStudentID(StudentID);
-    Upload->SetProtectedInfo(ProtectedInfo);
-    // Copies are numbered from 1 without gaps; the count limit applies to the student and protected
-    // information together, the pair that names the copies.
-    int Copy = 1;
-    for (;; ++Copy) {
-        Upload->SetCopyNumber(Copy);
-        const QString Path = FStore.UploadPath(Event, *Upload);
-        if (Path.isEmpty())
-            return TServiceHttp::Refuse(ARes, 400, Tr("The student ID or protected information cannot be stored"));
-        if (!QFileInfo::exists(Path))
-            break;
-    }
-    if (Copy > Settings.UploadCountLimit())
+    // The count limit and the copy numbers belong to the student ID alone, as the record's copy number says:
+    // typing other protected information does not earn more uploads.
+    int Count = 0, HighestCopy = 0;
+    FStore.CountUploads(Event, StudentID, Count, HighestCopy);
+    if (Count >= Settings.UploadCountLimit())
         return TServiceHttp::Refuse(ARes, 409, QCoreApplication::translate("TServiceEndpoints",
                                                                           "This event accepts at most %n answer "
                                                                           "file(s) per student",
                                                                           nullptr, Settings.UploadCountLimit()));
+    auto Upload = std::make_unique<TDO_UploadedFile>();
+    Upload->SetEventID(Event.ID());
+    Upload->SetStudentID(StudentID);
+    Upload->SetProtectedInfo(ProtectedInfo);
+    Upload->SetCopyNumber(HighestCopy + 1);
+    const QString Path = FStore.UploadPath(Event, *Upload);
+    if (Path.isEmpty())
+        return TServiceHttp::Refuse(ARes, 400, Tr("The student ID and protected information are too long to store"));
+    if (QFileInfo::exists(Path))
+        return TServiceHttp::Refuse(ARes, 409, Tr("The answer file's copy number is already taken"));
     Upload->SetCreatedUTC(Now);
     Upload->SetFilename(Filename);
     Upload->SetFileData(ARequest.FileData());

@@ -9,6 +9,9 @@
 
 #include <QString>
 
+#include <map>
+#include <mutex>
+
 class TServiceProcessor;
 struct TServiceOptions;
 class TDO_UploadedFile_Request;
@@ -55,6 +58,10 @@ private:
     static bool StudentAdmitted(const TDO_Event &AEvent, const QString &AStudentID, const QString &APassword,
                                 TDO_Event_StudentEntry *&AStudent, httplib::Response &ARes);
 
+    // An upload whose declared answer file is over its event's limit gets 413 before the record is built;
+    // true when the request may go on (also when the declaration cannot be read: the full read decides then).
+    bool UploadWithinEventLimit(const httplib::Request &AReq, httplib::Response &ARes);
+
     // One function per action.
     void CreateEvent(TDO_Event_Request &ARequest, httplib::Response &ARes);
     void UpdateEvent(TDO_Event_Request &ARequest, httplib::Response &ARes);
@@ -65,6 +72,8 @@ private:
     void SubmitUpload(TDO_UploadedFile_Request &ARequest, httplib::Response &ARes);
     // Checks and normalises the event part of a create or update; false with a 400 refusal.
     bool CheckEventContent(TDO_Event &AEvent, httplib::Response &ARes) const;
+    // Writes the event in memory and reads it back; false with a 400 refusal when it would not survive storing.
+    static bool EventStorable(const TDO_Event &AEvent, httplib::Response &ARes);
     // Settles the fee of a create: the card token charged, or the coupon transaction redeemed.
     // AEvent is the event being created (its code assigned); its PaymentCharge is filled on success.
     bool SettlePayment(const TDO_Event_Request &ARequest, TDO_Event &AEvent, httplib::Response &ARes);
@@ -73,6 +82,25 @@ private:
     bool RedeemCouponTransaction(const TDO_Coupon_Transaction &ATransaction, TProductID AProduct,
                                  const QString &AEventCode, const QString &AExamineeID,
                                  TDO_Coupon_Transaction &AStored, int &AStatus, QString &AReason);
+
+    // Deletes unredeemed coupon transactions past their lifetime; called under the coupon lock.
+    void SweepTransactions();
+    // A peer that keeps sending unknown coupon codes waits a little for each answer after the first few.
+    void DelayAfterWrongCode(const QString &APeer);
+    void ForgiveWrongCodes(const QString &APeer);
+
+public:
+    // How long a peer waits for each wrong coupon code once it has had its free guesses.
+    static constexpr int WrongCodeDelayMs = 1000;
+
+private:
+    struct TWrongCodes {
+        int Count = 0;
+        qint64 LastMs = 0;
+    };
+    std::mutex FWrongCodeLock;
+    std::map<QString, TWrongCodes> FWrongCodes;
+    qint64 FLastSweepMs = 0;
 
     const TServiceOptions &FOptions;
     TServiceStore &FStore;

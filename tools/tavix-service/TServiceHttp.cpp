@@ -2,8 +2,10 @@
 
 void TServiceHttp::Refuse(httplib::Response &ARes, int AStatus, const QString &AReason) {
     ARes.status = AStatus;
-    // Header values must stay on one line.
-    QString OneLine = AReason;
+    // Header values must stay on one line, and short: handlers quote only prefixes of what clients send, and
+    // this cap holds should one forget.
+    constexpr qsizetype MaxReason = 300;
+    QString OneLine = AReason.size() > MaxReason ? AReason.left(MaxReason) + QStringLiteral("...") : AReason;
     OneLine.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     ARes.reason = OneLine.toStdString();
     ARes.set_header(ReasonHeader, OneLine.toStdString());

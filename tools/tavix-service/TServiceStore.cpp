@@ -124,12 +124,115 @@ void TServiceStore::ReleaseEventCode(const QString &AID) {
         QDir(EventsFolder() + AID).removeRecursively();
 }
 
+namespace {
+
+// Today's upload names end so; the older names always end in "_<digits>.xml", so the two never meet.
+const QString UploadSuffix = QStringLiteral(".v2.xml");
+// File systems hold names of up to 255 bytes.
+constexpr qsizetype MaxFileNameBytes = 250;
+
+bool NeedsEscape(QChar AChar) {
+    return AChar.unicode() < 0x20 || AChar.unicode() == 0x7f || QStringLiteral("%_/\\:*?\"<>|").contains(AChar);
+}
+
+QString EscapePart(const QString &APart) {
+    QString Result;
+    Result.reserve(APart.size());
+    for (const QChar C : APart) {
+        if (NeedsEscape(C))
+            Result += QStringLiteral("%%1").arg(C.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            Result += C;
+    }
+    return Result;
+}
+
+bool UnescapePart(const QString &APart, QString &AOut) {
+    AOut.clear();
+    for (qsizetype i = 0; i < APart.size(); ++i) {
+        if (APart.at(i) != QLatin1Char('%')) {
+            AOut += APart.at(i);
+            continue;
+        }
+        bool Ok = false;
+        const ushort Code = APart.mid(i + 1, 2).toUShort(&Ok, 16);
+        if (!Ok || i + 2 >= APart.size())
+            return false;
+        AOut += QChar(Code);
+        i += 2;
+    }
+    return true;
+}
+
+// The student and copy number a stored name of today's form gives; false for any other name.
+bool ParseUploadFileName(const QString &AName, QString &AStudentID, int &ACopyNumber) {
+    if (!AName.endsWith(UploadSuffix))
+        return false;
+    const QStringList Parts = AName.chopped(UploadSuffix.size()).split(QLatin1Char('_'));
+    bool Ok = false;
+    if (Parts.size() != 3 || !UnescapePart(Parts.at(0), AStudentID))
+        return false;
+    ACopyNumber = Parts.at(2).toInt(&Ok);
+    return Ok;
+}
+
+} // namespace
+
+QString TServiceStore::UploadFileName(const QString &AStudentID, const QString &AProtectedInfo, int ACopyNumber) {
+    if (AStudentID.isEmpty() || AProtectedInfo.isEmpty() || ACopyNumber < 1)
+        return QString();
+    const QString Name = EscapePart(AStudentID) + QLatin1Char('_') + EscapePart(AProtectedInfo) + QLatin1Char('_') +
+                         QString::number(ACopyNumber) + UploadSuffix;
+    return Name.toUtf8().size() > MaxFileNameBytes ? QString() : Name;
+}
+
 QString TServiceStore::UploadPath(const TDO_Event &AEvent, const TDO_UploadedFile &AUpload) const {
     const QString Folder = AEvent.RecommendedStorageUploadFolder();
-    const QString Name = AUpload.RecommendedStorageFilename();
+    const QString Name = UploadFileName(AUpload.StudentID(), AUpload.ProtectedInfo(), AUpload.CopyNumber());
     if (Folder.isEmpty() || !TDO_Event::IsSafeStorageName(Name))
         return QString();
     return EventsFolder() + Folder + Name;
+}
+
+bool TServiceStore::LoadUpload(const TDO_Event &AEvent, const TDO_UploadedFile &AKey,
+                               TDO_UploadedFile &AStored) const {
+    const QString Path = UploadPath(AEvent, AKey);
+    if (!Path.isEmpty() && QFileInfo::exists(Path))
+        return AStored.LoadFrom_File(Path, StartCode());
+    // The older name ran the parts together with "_", so the file may hold another student's upload.
+    const QString Folder = AEvent.RecommendedStorageUploadFolder();
+    const QString Legacy = AKey.RecommendedStorageFilename();
+    if (Folder.isEmpty() || !TDO_Event::IsSafeStorageName(Legacy) || !QFileInfo::exists(EventsFolder() + Folder + Legacy))
+        return false;
+    return AStored.LoadFrom_File(EventsFolder() + Folder + Legacy, StartCode()) &&
+           AStored.StudentID() == AKey.StudentID() && AStored.ProtectedInfo() == AKey.ProtectedInfo() &&
+           AStored.CopyNumber() == AKey.CopyNumber();
+}
+
+void TServiceStore::CountUploads(const TDO_Event &AEvent, const QString &AStudentID, int &ACount,
+                                 int &AHighestCopy) const {
+    ACount = 0;
+    AHighestCopy = 0;
+    const QString Folder = AEvent.RecommendedStorageUploadFolder();
+    if (Folder.isEmpty())
+        return;
+    const QDir Dir(EventsFolder() + Folder);
+    for (const QString &Name : Dir.entryList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden)) {
+        QString Student;
+        int Copy = 0;
+        if (!ParseUploadFileName(Name, Student, Copy)) {
+            // A file from an older version: only its record says whose it is.
+            TDO_UploadedFile Stored;
+            if (!Stored.LoadFrom_File(Dir.filePath(Name), StartCode()))
+                continue;
+            Student = Stored.StudentID();
+            Copy = Stored.CopyNumber();
+        }
+        if (Student.compare(AStudentID, Qt::CaseInsensitive) != 0)
+            continue;
+        ++ACount;
+        AHighestCopy = qMax(AHighestCopy, Copy);
+    }
 }
 
 bool TServiceStore::SaveUpload(const TDO_Event &AEvent, const TDO_UploadedFile &AUpload) const {

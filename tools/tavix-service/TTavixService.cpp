@@ -4,6 +4,7 @@
 #include "TServiceEndpoints.h"
 #include "TServiceStore.h"
 #include "TServiceHttp.h"
+#include "TServiceTaskQueue.h"
 #include "TavixDeployment.h"
 
 #include <httplib.h>
@@ -64,10 +65,12 @@ bool TTavixService::Prepare(QString &AError) {
         AError = Tr("Cannot use the certificate %1 with the key %2.").arg(FOptions.CertPath, FOptions.KeyPath);
         return false;
     }
-    const int Threads = FOptions.Threads;
-    FServer->new_task_queue = [Threads] { return new httplib::ThreadPool(size_t(Threads)); };
+    // Workers grow past the base count on demand, so connections that trickle their requests hold only their
+    // own threads; each read may stall at most ReadTimeoutSeconds.
+    const size_t Threads = size_t(FOptions.Threads);
+    FServer->new_task_queue = [Threads] { return new TServiceTaskQueue(Threads, MaxWorkerThreads); };
     FServer->set_payload_max_length(size_t(FOptions.MaxBodyBytes));
-    FServer->set_read_timeout(30, 0);
+    FServer->set_read_timeout(ReadTimeoutSeconds, 0);
     FServer->set_write_timeout(30, 0);
     Route();
 
@@ -98,12 +101,47 @@ void TTavixService::Route() {
                  [this](const Request &AReq, Response &ARes) { CheckVersion(AReq, ARes); });
     FServer->Get(R"(/v1/customer/fetch_fee/(.*))",
                  [this](const Request &AReq, Response &ARes) { FEndpoints->FetchFee(AReq, ARes); });
-    FServer->Post("/v1/coupon", [this](const Request &AReq, Response &ARes) { FEndpoints->Coupon(AReq, ARes); });
-    FServer->Post("/v1/event", [this](const Request &AReq, Response &ARes) { FEndpoints->Event(AReq, ARes); });
+    // Bodies are read through a receiver that stops at the limit whatever the framing: chunked bodies carry no
+    // length for the server's own check.
+    const qint64 MaxBody = FOptions.MaxBodyBytes;
+    auto Bounded = [MaxBody](std::function<void(const Request &, Response &)> AHandler) {
+        return [MaxBody, AHandler](const Request &AReq, Response &ARes, const ContentReader &AReader) {
+            std::string Body;
+            // A declared length within the limit is reserved once, so the body is not copied as it grows.
+            const qint64 Declared = AReq.has_header("Content-Length")
+                                        ? QByteArray::fromStdString(AReq.get_header_value("Content-Length")).toLongLong()
+                                        : 0;
+            if (Declared > 0 && Declared <= MaxBody)
+                Body.reserve(size_t(Declared));
+            bool TooLarge = false;
+            const bool Read = AReader([&](const char *AData, size_t ALength) {
+                if (qint64(Body.size() + ALength) > MaxBody) {
+                    TooLarge = true;
+                    return false;
+                }
+                Body.append(AData, ALength);
+                return true;
+            });
+            if (!Read) {
+                // The rest of the body was not read, so this connection cannot carry another request.
+                ARes.set_header("Connection", "close");
+                if (TooLarge || ARes.status == 413)
+                    return TServiceHttp::Refuse(ARes, 413, Tr("Request body is too large"));
+                return TServiceHttp::Refuse(ARes, 400, Tr("Request could not be read"));
+            }
+            Request Copy = AReq;
+            Copy.body = std::move(Body);
+            AHandler(Copy, ARes);
+        };
+    };
+    FServer->Post("/v1/coupon", Bounded([this](const Request &AReq, Response &ARes) { FEndpoints->Coupon(AReq, ARes); }));
+    FServer->Post("/v1/event", Bounded([this](const Request &AReq, Response &ARes) { FEndpoints->Event(AReq, ARes); }));
     FServer->Post("/v1/event/upload",
-                  [this](const Request &AReq, Response &ARes) { FEndpoints->Upload(AReq, ARes); });
-    FServer->Post("/v1/tokens", [this](const Request &AReq, Response &ARes) { FProcessor.HandleTokens(AReq, ARes); });
-    FServer->Post("/v1/charges", [this](const Request &AReq, Response &ARes) { FProcessor.HandleCharges(AReq, ARes); });
+                  Bounded([this](const Request &AReq, Response &ARes) { FEndpoints->Upload(AReq, ARes); }));
+    FServer->Post("/v1/tokens",
+                  Bounded([this](const Request &AReq, Response &ARes) { FProcessor.HandleTokens(AReq, ARes); }));
+    FServer->Post("/v1/charges",
+                  Bounded([this](const Request &AReq, Response &ARes) { FProcessor.HandleCharges(AReq, ARes); }));
 
     // Anything not routed, and refusals made by the server itself (413 for a body over the limit), get a reason.
     FServer->set_error_handler([](const Request &, Response &ARes) {

@@ -19,6 +19,11 @@ class TServiceEndpoints;
 
 class TTavixService {
 public:
+    // Worker threads never exceed this, however many connections are open.
+    static constexpr size_t MaxWorkerThreads = 256;
+    // Longest a read or a write on a connection may stall before the connection is dropped.
+    static constexpr int ReadTimeoutSeconds = 10;
+
     explicit TTavixService(const TServiceOptions &AOptions);
     ~TTavixService();
 
