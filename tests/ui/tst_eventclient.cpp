@@ -127,6 +127,7 @@ TDO_Event tst_eventclient::MakeEvent(const QString &AID, TDateTime AStart, TDate
     settings.SetResourceAllowSave(true);
     settings.SetAvailabilityStartUTC(AStart);
     settings.SetAvailabilityStopUTC(AStop);
+    settings.SetSubmissionDeadlineUTC(AStop);
     settings.SetUploadFileExtenstions({QStringLiteral(".pdf"), QStringLiteral(".txt")});
     settings.SetUploadKilobyteLimit(AKilobyteLimit);
     settings.SetUploadCountLimit(5);
@@ -394,6 +395,11 @@ void tst_eventclient::passwordRetryThenQuestion() {
                  .match(Child<QLabel>(&frame, "lblQuestionOpenValue")->text())
                  .hasMatch(),
              qPrintable(Child<QLabel>(&frame, "lblQuestionOpenValue")->text()));
+    // Below the deadline, the time left (the window closes in two hours).
+    auto *timeLeft = Child<QLabel>(&frame, "lblTimeLeft");
+    QVERIFY(timeLeft->isVisible());
+    QVERIFY2(QRegularExpression(QStringLiteral("^due in (1 h 5\\d|2 h 0) min$")).match(timeLeft->text()).hasMatch(),
+             qPrintable(timeLeft->text()));
     auto *get = Child<QPushButton>(&frame, "btnGetQuestion");
     QVERIFY(get->isVisible() && get->isEnabled());
     QCOMPARE(get->text(), QStringLiteral("Get Question"));
