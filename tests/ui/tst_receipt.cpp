@@ -43,6 +43,8 @@ private slots:
     void secondShowingOverwrites();
     void unwritableFolderLeavesAddressEmpty();
     void copyToClipboard();
+    void savedPlaceAndBrowserFailure();
+    void secondUploadAndNoPayment();
     void closeGuard_data();
     void closeGuard();
 
@@ -351,6 +353,59 @@ void tst_receipt::copyToClipboard() {
     QCOMPARE(FUi->Messages().size(), 1);
     QCOMPARE(FUi->Messages().first().Text, QStringLiteral("Unable to copy to clipboard"));
     QCOMPARE(FUi->Messages().first().Kind, mkError);
+}
+
+void tst_receipt::savedPlaceAndBrowserFailure() {
+    TdlgPaymentReceipt_UploadFile dlg;
+    dlg.Prepare(FConfig, CouponEvent(), Upload(QStringLiteral("jsmith"), 10));
+    const QString folder = QDir::toNativeSeparators(Folder(QStringLiteral("Your Uploads")).chopped(1));
+    auto *savedIn = dlg.findChild<QLabel *>(QStringLiteral("lblSavedIn"));
+    QVERIFY(!savedIn->isHidden());
+    QCOMPARE(savedIn->text(), QStringLiteral("Receipt saved in ") + folder);
+    QVERIFY(!dlg.OpenFolderButton()->isHidden());
+    dlg.OpenFolderButton()->click();
+    QCOMPARE(FUi->OpenedUrls(), QList<QUrl>{QUrl::fromLocalFile(Folder(QStringLiteral("Your Uploads")).chopped(1))});
+
+    // Copying says so.
+    auto *copied = dlg.findChild<QLabel *>(QStringLiteral("lblCopied"));
+    QVERIFY(copied->text().isEmpty());
+    dlg.CopyButton()->click();
+    QCOMPARE(copied->text(), QStringLiteral("Copied."));
+
+    // No browser: the student is told where the receipt is.
+    FUi->SetOpenUrlResult(false);
+    dlg.ViewButton()->click();
+    QCOMPARE(FUi->Messages().size(), 1);
+    QCOMPARE(FUi->Messages().first().FirstLine(), QStringLiteral("No browser could be started."));
+    QCOMPARE(FUi->Messages().first().Text.section(u'\n', 1),
+             QStringLiteral("The receipt is saved at ") + QDir::toNativeSeparators(dlg.HtmlFilePath()));
+}
+
+void tst_receipt::secondUploadAndNoPayment() {
+    // A free upload (no charge at all), the third copy from this student.
+    TDO_UploadedFile upload = Upload(QStringLiteral("jsmith"), 10);
+    upload.SetCopyNumber(3);
+    TdlgPaymentReceipt_UploadFile dlg;
+    dlg.Prepare(FConfig, CouponEvent(), upload);
+    const QString copyText = QStringLiteral("copy 3; your instructor receives every upload");
+    QCOMPARE(dlg.findChild<QLabel *>(QStringLiteral("lblCopyNumber"))->text(), copyText);
+    QVERIFY(ReadLines(dlg.SummaryFilePath()).contains(QStringLiteral("Upload: ") + copyText));
+    QFile html(dlg.HtmlFilePath());
+    QVERIFY(html.open(QIODevice::ReadOnly));
+    const QByteArray text = html.readAll();
+    QVERIFY(!text.contains("Payment Method"));
+    QVERIFY(!text.contains("{{"));
+    QVERIFY(text.contains("Received:   2024/03/05 16:45:00 UTC"));
+
+    // A first upload says nothing about copies; a paid one keeps its payment lines.
+    TDO_UploadedFile paid = Upload(QStringLiteral("paid"), 10);
+    paid.SetPaymentChargeFromCoupon(QStringLiteral("FREE"), QStringLiteral("T-1"));
+    TdlgPaymentReceipt_UploadFile first;
+    first.Prepare(FConfig, CouponEvent(), paid);
+    QVERIFY(!first.findChild<QLabel *>(QStringLiteral("lblCopyNumber")));
+    QFile paidHtml(first.HtmlFilePath());
+    QVERIFY(paidHtml.open(QIODevice::ReadOnly));
+    QVERIFY(paidHtml.readAll().contains("Payment Method"));
 }
 
 void tst_receipt::closeGuard_data() {
