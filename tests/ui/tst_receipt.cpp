@@ -388,7 +388,9 @@ void tst_receipt::secondUploadAndNoPayment() {
     TdlgPaymentReceipt_UploadFile dlg;
     dlg.Prepare(FConfig, CouponEvent(), upload);
     const QString copyText = QStringLiteral("copy 3; your instructor receives every upload");
-    QCOMPARE(dlg.findChild<QLabel *>(QStringLiteral("lblCopyNumber"))->text(), copyText);
+    auto *copyNumber = dlg.findChild<QLabel *>(QStringLiteral("lblCopyNumber"));
+    QVERIFY(copyNumber);
+    QCOMPARE(copyNumber->text(), copyText);
     QVERIFY(ReadLines(dlg.SummaryFilePath()).contains(QStringLiteral("Upload: ") + copyText));
     QFile html(dlg.HtmlFilePath());
     QVERIFY(html.open(QIODevice::ReadOnly));
