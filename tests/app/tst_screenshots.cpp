@@ -36,6 +36,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QCheckBox>
 #include <QRadioButton>
 #include <QTcpServer>
 #include <QTimer>
@@ -97,7 +98,8 @@ private:
         QVERIFY(finished.wait(20000));
     }
 
-    void StudentPath(TdlgEventClient &ADlg) {
+    // AConfig: the configuration the window runs on (the main window's own).
+    void StudentPath(TdlgEventClient &ADlg, TDO_ClientConfig &AConfig) {
         QTRY_VERIFY_WITH_TIMEOUT(ADlg.Frame()->isVisible(), 20000);
         TframeEventClient &frame = *ADlg.Frame();
         Shoot(ADlg, QStringLiteral("student-entry"));
@@ -109,8 +111,8 @@ private:
         // Busy: a service that accepts the connection and never answers.
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
-        const QString serviceURL = FConfig->Config().ServerBaseURL();
-        FConfig->Config().SetServerBaseURL(QStringLiteral("https://127.0.0.1:%1").arg(silent.serverPort()));
+        const QString serviceURL = AConfig.ServerBaseURL();
+        AConfig.SetServerBaseURL(QStringLiteral("https://127.0.0.1:%1").arg(silent.serverPort()));
         code->setText(FCode);
         student->setText(QStringLiteral("student1"));
         pin->setText(QStringLiteral("1234"));
@@ -119,7 +121,7 @@ private:
         Shoot(ADlg, QStringLiteral("student-busy"));
         frame.findChild<QPushButton *>("btnCancelRequest")->click();
         QVERIFY(!frame.IsBusy());
-        FConfig->Config().SetServerBaseURL(serviceURL);
+        AConfig.SetServerBaseURL(serviceURL);
 
         // A wrong password first, then the right one.
         AnswerPrompts({QStringLiteral("banana"), QStringLiteral("apple")});
@@ -235,7 +237,7 @@ private slots:
         QTimer::singleShot(0, &window, [&] {
             auto *dlg = qobject_cast<TdlgEventClient *>(QApplication::activeModalWidget());
             QVERIFY(dlg);
-            StudentPath(*dlg);
+            StudentPath(*dlg, window.ClientConfig());
             walked = true;
             if (TfrmDocumentViewer *viewer = dlg->Frame()->DocumentViewer())
                 viewer->close();
