@@ -216,7 +216,8 @@ QStringList TDO_Coupon_HtmlTool::ReceiptFor_UploadFile(const QString &ATransToke
                                                        bool AWithPayment) const {
     QString uploaded = AUploaded.toHtmlEscaped();
     for (const auto &[label, value] : AExtraRows)
-        uploaded += QStringLiteral("\r\n<br>") + label.toHtmlEscaped() + QStringLiteral(": ") + value.toHtmlEscaped();
+        uploaded +=
+            QStringLiteral("\r\n<br>") + label.toHtmlEscaped() + QStringLiteral(": ") + value.toHtmlEscaped();
     const QHash<QString, QString> values{
         {QStringLiteral("PAYMENT_DATE"), ACreatedUTC.toHtmlEscaped()},
         {QStringLiteral("TRANSACTION_ID"), TransactionHtml(ATransToken)},

@@ -113,8 +113,9 @@ void TdlgEventClient::keyPressEvent(QKeyEvent *AEvent) {
     if (AEvent->key() == Qt::Key_Escape && AEvent->modifiers() == Qt::NoModifier && FFrame->IsEventHeld() &&
         !FFrame->IsDocumentViewerOpen()) {
         // A stray Escape must not throw away an event the student has just opened.
-        if (!Ui().AskYesNo(this, tr("Close Event"),
-                           tr("Closing this window leaves the event \"%1\".\nProceed?").arg(FFrame->Event().Name())))
+        if (!Ui().AskYesNo(
+                this, tr("Close Event"),
+                tr("Closing this window leaves the event \"%1\".\nProceed?").arg(FFrame->Event().Name())))
             return;
     }
     QDialog::keyPressEvent(AEvent);

@@ -181,7 +181,8 @@ void TdlgPaymentReceipt_Base::FinishPrepare(const QString &ASummaryPath, const Q
     FSavedIn->setVisible(!saved.isEmpty());
     FOpenFolder->setVisible(!saved.isEmpty());
     if (!saved.isEmpty())
-        FSavedIn->setText(tr("Receipt saved in %1").arg(QDir::toNativeSeparators(QFileInfo(saved).absolutePath())));
+        FSavedIn->setText(
+            tr("Receipt saved in %1").arg(QDir::toNativeSeparators(QFileInfo(saved).absolutePath())));
 }
 
 void TdlgPaymentReceipt_Base::showEvent(QShowEvent *AEvent) {
@@ -205,8 +206,9 @@ void TdlgPaymentReceipt_Base::actViewExecute() {
     // The address is already encoded; parse it as such so that %20 and %28 stay what they are.
     if (!Ui().OpenUrl(QUrl::fromEncoded(FReceiptUrl.toUtf8(), QUrl::TolerantMode)))
         Ui().ShowError(this, tr("No browser could be started."),
-                       FHtmlPath.isEmpty() ? tr("The receipt is at %1").arg(FReceiptUrl)
-                                           : tr("The receipt is saved at %1").arg(QDir::toNativeSeparators(FHtmlPath)));
+                       FHtmlPath.isEmpty()
+                           ? tr("The receipt is at %1").arg(FReceiptUrl)
+                           : tr("The receipt is saved at %1").arg(QDir::toNativeSeparators(FHtmlPath)));
 }
 
 void TdlgPaymentReceipt_Base::actOpenFolderExecute() {

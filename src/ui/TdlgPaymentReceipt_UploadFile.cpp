@@ -59,7 +59,8 @@ void TdlgPaymentReceipt_UploadFile::Prepare(const TDO_ClientConfig &AClientConfi
     const bool paid = !charge.ID().isEmpty() || !charge.ReceiptUrl().isEmpty();
     if (charge.ReceiptUrl().isEmpty()) {
         const QStringList html = TDO_Coupon_HtmlTool().ReceiptFor_UploadFile(
-            charge.ID(), received, FEvent.Name(), FEvent.ID_Pretty(), examID, fileInfo, received, extraRows, paid);
+            charge.ID(), received, FEvent.Name(), FEvent.ID_Pretty(), examID, fileInfo, received, extraRows,
+            paid);
         charge.SetReceiptUrl(
             MakeHtmlReceipt(QString(), baseName + QStringLiteral("-Receipt.htm"), html.value(0)));
     }

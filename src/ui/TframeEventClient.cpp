@@ -265,7 +265,8 @@ bool TframeEventClient::eventFilter(QObject *AWatched, QEvent *AEvent) {
         auto *key = static_cast<QKeyEvent *>(AEvent);
         // Return presses the focused button, as Space does; none of them is a dialog default.
         if (auto *button = qobject_cast<QPushButton *>(AWatched)) {
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                key->modifiers() == Qt::NoModifier) {
                 if (button->isEnabled())
                     button->click();
                 return true;
@@ -564,13 +565,12 @@ void TframeEventClient::btnUploadAnswerClick() {
     CancelRequest();
     SetBusy(true);
     FReading = true;
-    FReadWatcher->setFuture(
-        QtConcurrent::run(&TframeEventClient::ReadAnswerFile, ++FReadSerial, FAnswerFile->text(),
-                          AnswerFileLimit(FEvent)));
+    FReadWatcher->setFuture(QtConcurrent::run(&TframeEventClient::ReadAnswerFile, ++FReadSerial,
+                                              FAnswerFile->text(), AnswerFileLimit(FEvent)));
 }
 
 TframeEventClient::TAnswerFileRead TframeEventClient::ReadAnswerFile(quint64 ASerial, const QString &APath,
-                                                                    qint64 ALimit) {
+                                                                     qint64 ALimit) {
     TAnswerFileRead result;
     result.Serial = ASerial;
     result.Path = APath;
@@ -584,7 +584,8 @@ TframeEventClient::TAnswerFileRead TframeEventClient::ReadAnswerFile(quint64 ASe
     if (result.TooLarge)
         result.FileSize = qMax(result.FileSize, qint64(result.Data.size()));
     else
-        result.Sha256 = QString::fromLatin1(QCryptographicHash::hash(result.Data, QCryptographicHash::Sha256).toHex());
+        result.Sha256 =
+            QString::fromLatin1(QCryptographicHash::hash(result.Data, QCryptographicHash::Sha256).toHex());
     return result;
 }
 

@@ -11,12 +11,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QMouseEvent>
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QProcess>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -317,7 +317,8 @@ QString TfrmDocumentViewer::Text_NoConverter() const {
     QString text = tr("This is a Word document. Showing it needs LibreOffice (Debian package "
                       "libreoffice-writer-nogui).");
     if (FAllowSave)
-        text += QLatin1Char('\n') + tr("You can save it with File > Save As... and open it in a word processor.");
+        text +=
+            QLatin1Char('\n') + tr("You can save it with File > Save As... and open it in a word processor.");
     return text;
 }
 

@@ -6,9 +6,9 @@
 #include "app/TdlgAbout.h"
 #include "app/TfrmMain.h"
 #include "crypto/TzovCryptoTool.h"
+#include "data/TDO_Event.h"
 #include "net/TAgent_Client_Base.h"
 #include "ui/TBrandingStrip.h"
-#include "data/TDO_Event.h"
 #include "ui/TdlgEventAddEdit.h"
 #include "ui/TdlgEventClient.h"
 #include "ui/TdlgEventOpen.h"
@@ -150,9 +150,12 @@ private slots:
         QTest::addColumn<QString>("choice"); // empty: leave the start selection
         QTest::addColumn<QString>("dialogClass");
         QTest::newRow("start selection") << QString() << "TdlgEventAddEdit";
-        QTest::newRow("edit") << "optEditEvent" << "TdlgEventOpen";
-        QTest::newRow("download") << "optDownloadFiles" << "TdlgEventOpen";
-        QTest::newRow("student") << "optStudentClient" << "TdlgEventClient";
+        QTest::newRow("edit") << "optEditEvent"
+                              << "TdlgEventOpen";
+        QTest::newRow("download") << "optDownloadFiles"
+                                  << "TdlgEventOpen";
+        QTest::newRow("student") << "optStudentClient"
+                                 << "TdlgEventClient";
     }
     void enterRunsSelectedChoice() {
         QFETCH(QString, choice);
@@ -205,8 +208,10 @@ private slots:
         QVERIFY(available.contains(geometry));
         QVERIFY2((geometry.center() - available.center()).manhattanLength() <= 4,
                  qPrintable(QStringLiteral("%1,%2 vs %3,%4")
-                                .arg(geometry.center().x()).arg(geometry.center().y())
-                                .arg(available.center().x()).arg(available.center().y())));
+                                .arg(geometry.center().x())
+                                .arg(geometry.center().y())
+                                .arg(available.center().x())
+                                .arg(available.center().y())));
     }
 
     // The other choices open their dialogs modally; the instructor ones ask for the event first, and

@@ -8,17 +8,17 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPdfView>
 #include <QPointer>
+#include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QFileInfo>
-#include <QScreen>
-#include <QStandardPaths>
-#include <QProcess>
 
 #include <memory>
 #include <vector>
@@ -268,6 +268,14 @@ void tst_DocumentViewer::unreadableDocument_data() {
         << (QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(64, '\0')) << "answer.doc" << noOffice;
     QTest::newRow("not a document") << QByteArray("plain text, not a document") << "notes.txt" << QString();
     QTest::newRow("truncated PDF") << pdf.left(pdf.size() / 3) << "question.pdf" << QString();
+    // Encrypted under a user password that the empty one does not match.
+    QByteArray locked = pdf;
+    const qsizetype trailer = locked.indexOf("<<", locked.lastIndexOf("trailer"));
+    locked.insert(trailer + 2, "\n/Encrypt << /Filter /Standard /V 1 /R 2 /O <" + QByteArray(64, 'A') + "> /U <" +
+                                   QByteArray(64, 'B') + "> /P -4 >>\n/ID [<" + QByteArray(32, 'C') + "> <" +
+                                   QByteArray(32, 'C') + ">]");
+    QTest::newRow("password-protected PDF")
+        << locked << "locked.pdf" << QStringLiteral("The document is protected with a password.");
 }
 
 void tst_DocumentViewer::unreadableDocument() {
@@ -281,8 +289,9 @@ void tst_DocumentViewer::unreadableDocument() {
     QVERIFY(viewer->isVisible());
     QVERIFY(!viewer->IsShowingDocument());
     QCOMPARE(FUi->Messages().size(), 1);
-    QCOMPARE(FUi->Messages()[0].Text, reason.isEmpty() ? QStringLiteral("Unable to open document.")
-                                                        : QStringLiteral("Unable to open document.\n") + reason);
+    QCOMPARE(FUi->Messages()[0].Text, reason.isEmpty()
+                                          ? QStringLiteral("Unable to open document.")
+                                          : QStringLiteral("Unable to open document.\n") + reason);
     QVERIFY(!FUi->Messages()[0].Blocking);
 
     // Saving is still offered and keeps the bytes as they were received.
@@ -408,9 +417,10 @@ void tst_DocumentViewer::realConverter() {
         file.write("A real question.\n");
     }
     QProcess make;
-    make.start(office, {QStringLiteral("-env:UserInstallation=file://") + FDir->filePath(QStringLiteral("lo")),
-                        QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("docx"),
-                        QStringLiteral("--outdir"), FDir->path(), text});
+    make.start(office,
+               {QStringLiteral("-env:UserInstallation=file://") + FDir->filePath(QStringLiteral("lo")),
+                QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("docx"),
+                QStringLiteral("--outdir"), FDir->path(), text});
     QVERIFY(make.waitForFinished(120000));
     QFile docx(FDir->filePath(QStringLiteral("real.docx")));
     QVERIFY(docx.open(QIODevice::ReadOnly));
@@ -459,8 +469,10 @@ void tst_DocumentViewer::fitsTheScreen() {
     const QRect available = viewer->screen()->availableGeometry();
     QVERIFY2(available.contains(viewer->frameGeometry()),
              qPrintable(QStringLiteral("%1x%2 on %3x%4")
-                            .arg(viewer->frameGeometry().width()).arg(viewer->frameGeometry().height())
-                            .arg(available.width()).arg(available.height())));
+                            .arg(viewer->frameGeometry().width())
+                            .arg(viewer->frameGeometry().height())
+                            .arg(available.width())
+                            .arg(available.height())));
     QVERIFY((viewer->frameGeometry().center() - available.center()).manhattanLength() <= 40);
     auto *slider = viewer->findChild<QSlider *>(QStringLiteral("tbarZoom"));
     QVERIFY(slider->isVisible());

@@ -14,23 +14,23 @@
 #include "ui/TfrmDocumentViewer.h"
 #include "util/TDateTime.h"
 
+#include "ui/TUiServices.h"
 #include <QApplication>
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QCryptographicHash>
 #include <QRegularExpression>
-#include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QSemaphore>
-#include <QTest>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
-#include <QFileInfo>
-#include "ui/TUiServices.h"
+#include <QTemporaryDir>
+#include <QTest>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -100,7 +100,8 @@ private:
     bool Enter(TframeEventClient &AFrame, const QString &ACode, const QString &AStudent, const QString &APin);
     bool WaitFinished(QSignalSpy &ASpy, int ACount);
     QString WriteFile(const QString &AName, qint64 ASize);
-    static TDO_Event MakeEvent(const QString &AID, TDateTime AStart, TDateTime AStop, int AKilobyteLimit = 2048);
+    static TDO_Event MakeEvent(const QString &AID, TDateTime AStart, TDateTime AStop,
+                               int AKilobyteLimit = 2048);
     // Confirms and closes the next upload receipt, keeping its summary lines.
     void CloseNextReceipt(QStringList *ALines = nullptr);
 
@@ -398,7 +399,9 @@ void tst_eventclient::passwordRetryThenQuestion() {
     // Below the deadline, the time left (the window closes in two hours).
     auto *timeLeft = Child<QLabel>(&frame, "lblTimeLeft");
     QVERIFY(timeLeft->isVisible());
-    QVERIFY2(QRegularExpression(QStringLiteral("^due in (1 h 5\\d|2 h 0) min$")).match(timeLeft->text()).hasMatch(),
+    QVERIFY2(QRegularExpression(QStringLiteral("^due in (1 h 5\\d|2 h 0) min$"))
+                 .match(timeLeft->text())
+                 .hasMatch(),
              qPrintable(timeLeft->text()));
     auto *get = Child<QPushButton>(&frame, "btnGetQuestion");
     QVERIFY(get->isVisible() && get->isEnabled());
@@ -564,13 +567,13 @@ void tst_eventclient::CloseNextReceipt(QStringList *ALines) {
 void tst_eventclient::answerFileLimits_data() {
     QTest::addColumn<QString>("code");
     QTest::addColumn<int>("size");
-    QTest::addColumn<QString>("label");  // red label when refused before sending, else empty
+    QTest::addColumn<QString>("label");   // red label when refused before sending, else empty
     QTest::addColumn<QString>("refusal"); // the service's reason when it refuses, else empty
     // The event's own limit is the smaller one: refused here, before sending, with the same kilobyte the
     // service counts; exactly the limit is accepted by both.
     QTest::newRow("event limit, one byte over")
-        << QStringLiteral("LIMKB1") << 1000 * 1024 + 1 << QStringLiteral("Maximum 1000 KB; this file is 1001 KB")
-        << QString();
+        << QStringLiteral("LIMKB1") << 1000 * 1024 + 1
+        << QStringLiteral("Maximum 1000 KB; this file is 1001 KB") << QString();
     QTest::newRow("event limit, exact") << QStringLiteral("LIMKB1") << 1000 * 1024 << QString() << QString();
     QTest::newRow("1 MB below the event's limit")
         << QStringLiteral("OPEN01") << 1048576 + 1 << QStringLiteral("Maximum 1 MB; this file is 1025 KB")

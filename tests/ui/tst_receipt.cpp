@@ -364,7 +364,8 @@ void tst_receipt::savedPlaceAndBrowserFailure() {
     QCOMPARE(savedIn->text(), QStringLiteral("Receipt saved in ") + folder);
     QVERIFY(!dlg.OpenFolderButton()->isHidden());
     dlg.OpenFolderButton()->click();
-    QCOMPARE(FUi->OpenedUrls(), QList<QUrl>{QUrl::fromLocalFile(Folder(QStringLiteral("Your Uploads")).chopped(1))});
+    QCOMPARE(FUi->OpenedUrls(),
+             QList<QUrl>{QUrl::fromLocalFile(Folder(QStringLiteral("Your Uploads")).chopped(1))});
 
     // Copying says so.
     auto *copied = dlg.findChild<QLabel *>(QStringLiteral("lblCopied"));

@@ -62,15 +62,18 @@ private slots:
         QTest::addColumn<TDateTime>("now");
         QTest::addColumn<QString>("text");
         const TDateTime now = TDateTime::Encode(2026, 6, 1, 12);
-        QTest::newRow("this year, winter") << QByteArray("Europe/Berlin") << TDateTime::Encode(2026, 12, 18, 12, 30)
-                                           << now << QStringLiteral("18 Dec 13:30 CET");
-        QTest::newRow("this year, summer") << QByteArray("America/New_York") << TDateTime::Encode(2026, 7, 4, 18, 5)
-                                           << now << QStringLiteral("04 Jul 14:05 EDT");
+        QTest::newRow("this year, winter")
+            << QByteArray("Europe/Berlin") << TDateTime::Encode(2026, 12, 18, 12, 30) << now
+            << QStringLiteral("18 Dec 13:30 CET");
+        QTest::newRow("this year, summer")
+            << QByteArray("America/New_York") << TDateTime::Encode(2026, 7, 4, 18, 5) << now
+            << QStringLiteral("04 Jul 14:05 EDT");
         QTest::newRow("other year") << QByteArray("Australia/Adelaide") << TDateTime::Encode(2027, 1, 2, 0, 0)
                                     << now << QStringLiteral("02 Jan 2027 10:30 ACDT");
         // The year is the local one: 31 Dec 23:30 UTC is already next year in Berlin.
-        QTest::newRow("year by local date") << QByteArray("Europe/Berlin") << TDateTime::Encode(2026, 12, 31, 23, 30)
-                                            << now << QStringLiteral("01 Jan 2027 00:30 CET");
+        QTest::newRow("year by local date")
+            << QByteArray("Europe/Berlin") << TDateTime::Encode(2026, 12, 31, 23, 30) << now
+            << QStringLiteral("01 Jan 2027 00:30 CET");
         QTest::newRow("not set") << QByteArray("UTC") << TDateTime() << now << QString();
     }
     void shortForm() {
@@ -86,7 +89,8 @@ private slots:
         QTest::addColumn<qint64>("seconds");
         QTest::addColumn<QString>("text");
         QTest::newRow("2 h 15 min") << qint64(2 * 3600 + 15 * 60) << QStringLiteral("due in 2 h 15 min");
-        QTest::newRow("part of a minute counts") << qint64(2 * 3600 + 14 * 60 + 1) << QStringLiteral("due in 2 h 15 min");
+        QTest::newRow("part of a minute counts")
+            << qint64(2 * 3600 + 14 * 60 + 1) << QStringLiteral("due in 2 h 15 min");
         QTest::newRow("whole hour") << qint64(3600) << QStringLiteral("due in 1 h 0 min");
         QTest::newRow("last seconds") << qint64(1) << QStringLiteral("due in 1 min");
         QTest::newRow("days") << qint64(3 * 86400 + 4 * 3600 + 60) << QStringLiteral("due in 3 d 4 h");
