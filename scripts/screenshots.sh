@@ -9,5 +9,5 @@ OUT="$(pwd)/docs/screenshots"
 mkdir -p "$OUT"
 command -v xvfb-run >/dev/null 2>&1 || { echo "screenshots: xvfb-run is missing (apt-get install xvfb xauth)" >&2; exit 1; }
 TAVIX_SCREENSHOT_DIR="$OUT" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 TZ=${TZ:-America/New_York} \
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD_DIR/tests/test_app_screenshots"
+  xvfb-run -a -s "-screen 0 1280x800x24" "$BUILD_DIR/tests/test_app_screenshots"
 ls -1 "$OUT"/*.png

@@ -44,7 +44,9 @@ QFrame *MakeSeparator(QWidget *AParent) {
 void CentreOnScreen(QWidget *AWindow, const QScreen *AScreen) {
     if (!AScreen)
         return;
-    AWindow->adjustSize();
+    // A window that chose its own size keeps it; adjustSize would shrink one whose page is still hidden.
+    if (!AWindow->testAttribute(Qt::WA_Resized))
+        AWindow->adjustSize();
     QRect frame = AWindow->frameGeometry();
     frame.moveCenter(AScreen->availableGeometry().center());
     AWindow->move(frame.topLeft());

@@ -211,7 +211,13 @@ QStringList TDO_Coupon_HtmlTool::ReceiptFor_CreateEvent(const QString &ATransTok
 QStringList TDO_Coupon_HtmlTool::ReceiptFor_UploadFile(const QString &ATransToken, const QString &ACreatedUTC,
                                                        const QString &AEventName, const QString &AEventCode,
                                                        const QString &AExamineeID, const QString &AFileInfo,
-                                                       const QString &AUploaded) const {
+                                                       const QString &AUploaded,
+                                                       const QList<std::pair<QString, QString>> &AExtraRows,
+                                                       bool AWithPayment) const {
+    QString uploaded = AUploaded.toHtmlEscaped();
+    for (const auto &[label, value] : AExtraRows)
+        uploaded +=
+            QStringLiteral("\r\n<br>") + label.toHtmlEscaped() + QStringLiteral(": ") + value.toHtmlEscaped();
     const QHash<QString, QString> values{
         {QStringLiteral("PAYMENT_DATE"), ACreatedUTC.toHtmlEscaped()},
         {QStringLiteral("TRANSACTION_ID"), TransactionHtml(ATransToken)},
@@ -222,7 +228,22 @@ QStringList TDO_Coupon_HtmlTool::ReceiptFor_UploadFile(const QString &ATransToke
         {QStringLiteral("EVENT_CODE"), AEventCode.toHtmlEscaped()},
         {QStringLiteral("EXAMINEE_ID"), AExamineeID.toHtmlEscaped()},
         {QStringLiteral("FILE_INFO"), AFileInfo.toHtmlEscaped()},
-        {QStringLiteral("UPLOADED"), AUploaded.toHtmlEscaped()},
+        {QStringLiteral("UPLOADED"), uploaded},
     };
-    return {Fill(FTemplate_UploadFile, values)};
+    return {Fill(AWithPayment ? FTemplate_UploadFile : WithoutPaymentLines(FTemplate_UploadFile), values)};
+}
+
+QString TDO_Coupon_HtmlTool::WithoutPaymentLines(const QString &ATemplate) {
+    QStringList lines = ATemplate.split(QStringLiteral("\r\n"));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).contains(QStringLiteral("{{TRANSACTION_ID}}"))) {
+            lines.removeAt(i--);
+        } else if (lines.at(i).contains(QStringLiteral("{{PAYMENT_DATE}}")) && i > 0 &&
+                   i + 2 < lines.size() && lines.at(i + 1).contains(QStringLiteral("{{PAYMENT_METHOD}}"))) {
+            // The table that holds the two: its opening line, both cells and its closing line.
+            lines.remove(i - 1, 4);
+            i -= 2;
+        }
+    }
+    return lines.join(QStringLiteral("\r\n"));
 }

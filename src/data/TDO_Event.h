@@ -151,6 +151,9 @@ public:
     QStringList &UploadFileExtenstions() { return FUploadFileExtenstions; }
     void SetUploadFileExtenstions(const QStringList &AValue) { FUploadFileExtenstions = AValue; }
     qint32 UploadKilobyteLimit() const { return FUploadKilobyteLimit; }
+    // The one definition of the limit's kilobyte, shared by the client's check and the service.
+    static constexpr qint64 BytesPerUploadKilobyte = 1024;
+    qint64 UploadByteLimit() const { return qint64(FUploadKilobyteLimit) * BytesPerUploadKilobyte; }
     void SetUploadKilobyteLimit(qint32 AValue) { FUploadKilobyteLimit = AValue; }
     qint32 UploadCountLimit() const { return FUploadCountLimit; }
     void SetUploadCountLimit(qint32 AValue) { FUploadCountLimit = AValue; }

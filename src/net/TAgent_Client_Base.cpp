@@ -89,6 +89,11 @@ int TAgent_Client_Base::RunningCount() {
     return n;
 }
 
+int TAgent_Client_Base::LiveCount() {
+    QMutexLocker lock(&GRegistryLock);
+    return int(Registry().size());
+}
+
 const std::atomic<bool> *TAgent_Client_Base::ShutdownFlag() { return &GShutdown; }
 
 std::unique_ptr<TNetHTTPClient> TAgent_Client_Base::NewClient() {

@@ -62,6 +62,9 @@ public:
     // (a running thread is never destroyed), so the caller should end the process without further clean-up.
     static bool WaitForAll(int AMsec);
     static int RunningCount();
+    // Agents that exist (started or not, not yet disposed of); only the UI thread's event loop disposes of
+    // them, so between two turns of it this counts every agent created.
+    static int LiveCount();
     // Set once WaitForAll has run out of patience: running requests give up.
     static const std::atomic<bool> *ShutdownFlag();
 

@@ -17,6 +17,12 @@ std::atomic<int> GDefaultTransferMsec{60000};
 std::atomic<qint64> GDefaultMaxReplyBytes{0};
 
 QString Tr(const char *AText) { return QCoreApplication::translate("TNetHTTPClient", AText); }
+
+// A time-out as people read it: whole seconds, or one decimal below ten seconds.
+QString SecondsText(int AMsec) {
+    return AMsec % 1000 == 0 || AMsec >= 10000 ? QString::number((AMsec + 500) / 1000)
+                                               : QString::number(AMsec / 1000.0, 'f', 1);
+}
 } // namespace
 
 TNetHTTPClient::TNetHTTPClient()
@@ -115,7 +121,7 @@ TNetHTTPResponse TNetHTTPClient::Perform(bool APost, const QString &AURL, const 
     connectTimer.setSingleShot(true);
     if (FConnectMsec > 0) {
         QObject::connect(&connectTimer, &QTimer::timeout, reply, [&] {
-            abortWith(Tr("Connection timed out after %1 ms").arg(FConnectMsec));
+            abortWith(Tr("Connection timed out after %1 seconds").arg(SecondsText(FConnectMsec)));
         });
         auto connected = [&connectTimer] { connectTimer.stop(); };
         QObject::connect(reply, &QNetworkReply::requestSent, &connectTimer, connected);
@@ -212,7 +218,7 @@ TNetHTTPResponse TNetHTTPClient::Perform(bool APost, const QString &AURL, const 
     if (!ownAbortMessage.isEmpty())
         result.ErrorMessage = ownAbortMessage;
     else if (error == QNetworkReply::OperationCanceledError && FTransferMsec > 0)
-        result.ErrorMessage = Tr("No data from the server for %1 ms").arg(FTransferMsec);
+        result.ErrorMessage = Tr("No data from the server for %1 seconds").arg(SecondsText(FTransferMsec));
     else
         result.ErrorMessage = reply->errorString();
     if (result.ErrorMessage.isEmpty())

@@ -4,10 +4,13 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QStandardPaths>
 
 namespace {
 
@@ -92,16 +95,46 @@ bool TQtUiServices::AskYesNo(QWidget *AParent, const QString &ATitle, const QStr
     return box.exec() == QMessageBox::Yes;
 }
 
+namespace {
+QString GLastFolder;
+}
+
+QString TUiServices::StartPath(const QString &AProposed) {
+    const QFileInfo proposed(AProposed);
+    if (!AProposed.isEmpty() && proposed.isAbsolute() && (proposed.isDir() || proposed.dir().exists()))
+        return AProposed;
+    QString folder = GLastFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    const QString name = proposed.fileName();
+    return name.isEmpty() ? folder : QDir(folder).filePath(name);
+}
+
+void TUiServices::RememberChosen(const QString &AChosenPath, bool AIsFolder) {
+    if (AChosenPath.isEmpty())
+        return;
+    const QFileInfo chosen(AChosenPath);
+    GLastFolder = AIsFolder ? chosen.absoluteFilePath() : chosen.absolutePath();
+}
+
+void TUiServices::ForgetChosenFolder() {
+    GLastFolder.clear();
+}
+
 QString TQtUiServices::GetOpenFileName(QWidget *AParent, const QString &ACaption, const QString &ADir,
                                        const QString &AFilter) {
-    return QFileDialog::getOpenFileName(AParent, ACaption, ADir, AFilter);
+    const QString path = QFileDialog::getOpenFileName(AParent, ACaption, StartPath(ADir), AFilter);
+    RememberChosen(path);
+    return path;
 }
 
 QString TQtUiServices::GetSaveFileName(QWidget *AParent, const QString &ACaption, const QString &ADir,
                                        const QString &AFilter, const QString &ADefaultSuffix,
                                        bool AConfirmOverwrite) {
     // The static helper cannot take a default suffix, so build the dialog here.
-    QFileDialog dialog(AParent, ACaption, ADir, AFilter);
+    QFileDialog dialog(AParent, ACaption, StartPath(ADir), AFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !AConfirmOverwrite);
@@ -109,11 +142,14 @@ QString TQtUiServices::GetSaveFileName(QWidget *AParent, const QString &ACaption
         dialog.setDefaultSuffix(ADefaultSuffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
+    RememberChosen(dialog.selectedFiles().constFirst());
     return dialog.selectedFiles().constFirst();
 }
 
 QString TQtUiServices::GetExistingDirectory(QWidget *AParent, const QString &ACaption, const QString &ADir) {
-    return QFileDialog::getExistingDirectory(AParent, ACaption, ADir);
+    const QString folder = QFileDialog::getExistingDirectory(AParent, ACaption, StartPath(ADir));
+    RememberChosen(folder, true);
+    return folder;
 }
 
 bool TQtUiServices::SetClipboardText(const QString &AText) {

@@ -56,6 +56,15 @@ public:
     QString OpenFolder(const QString &APath);
     bool OpenFile(const QString &APath) { return OpenUrl(QUrl::fromLocalFile(APath)); }
 
+    // Where a file chooser starts: AProposed when it names a folder; otherwise the folder last chosen in
+    // this run (or the user's documents folder before that), with AProposed as the proposed file name.
+    // Never the program's working folder.
+    static QString StartPath(const QString &AProposed = QString());
+    // Remembers the folder of a chosen file or folder for the next chooser.
+    static void RememberChosen(const QString &AChosenPath, bool AIsFolder = false);
+    // Forgets the remembered folder (tests).
+    static void ForgetChosenFolder();
+
     // The caption of message boxes that have no better one: the program's name.
     static QString DefaultTitle();
     // "first line" + line break + "detail"; just the first line when the detail is empty.

@@ -8,7 +8,10 @@
 #include "ui/TUiStyle.h"
 #include "ui/TframeEventClient.h"
 
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -17,7 +20,7 @@ TdlgEventClient::TdlgEventClient(TDO_ClientConfig &AClientConfig, QWidget *APare
     setObjectName(QStringLiteral("dlgEventClient"));
     setWindowTitle(tr("Event"));
     setModal(true);
-    resize(560, 520);
+    resize(sizeHint());
 
     FBranding = new TBrandingStrip(this);
     FBranding->setObjectName(QStringLiteral("brandingStrip"));
@@ -30,14 +33,24 @@ TdlgEventClient::TdlgEventClient(TDO_ClientConfig &AClientConfig, QWidget *APare
     TUiStyle::ScaleFont(FBanner, 1.6, true);
     FBanner->setMargin(6);
 
-    FBusy = new TBusyIndicator(this);
+    FBusyRow = new QWidget(this);
+    FBusyRow->setObjectName(QStringLiteral("pnlStartupBusy"));
+    FBusy = new TBusyIndicator(FBusyRow);
     FBusy->setObjectName(QStringLiteral("busyStartup"));
+    FBusy->SetHideWhenStopped(false);
+    auto *busyText = new QLabel(tr("Connecting..."), FBusyRow);
+    busyText->setObjectName(QStringLiteral("lblStartupBusy"));
+    auto *busyRow = new QHBoxLayout(FBusyRow);
+    busyRow->setContentsMargins(0, 0, 0, 0);
+    busyRow->addWidget(FBusy);
+    busyRow->addWidget(busyText);
+    FBusyRow->hide();
     FFrame = new TframeEventClient(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(FBranding);
     layout->addWidget(FBanner);
-    layout->addWidget(FBusy, 0, Qt::AlignHCenter);
+    layout->addWidget(FBusyRow, 0, Qt::AlignHCenter);
     layout->addWidget(FFrame, 1);
 }
 
@@ -62,6 +75,7 @@ void TdlgEventClient::showEvent(QShowEvent *AEvent) {
 void TdlgEventClient::StartCheck() {
     TAgent_Client_Base::Abandon(FAgent);
     FBusy->Start();
+    FBusyRow->show();
     auto *agent = new TAgent_Client_Customer(FClientConfig.ServerBaseURL(), FClientConfig.CustomerID());
     connect(agent, &TAgent_Client_Base::Completed, this, &TdlgEventClient::CheckCompleted);
     FAgent = agent;
@@ -74,6 +88,7 @@ void TdlgEventClient::CheckCompleted(TAgent_Client_Base *ASender) {
         return;
     FAgent.clear();
     FBusy->Stop();
+    FBusyRow->hide();
     if (agent->Success()) {
         FCheckPassed = true;
         FFrame->Perform(FClientConfig);
@@ -85,6 +100,25 @@ void TdlgEventClient::CheckCompleted(TAgent_Client_Base *ASender) {
                                       : agent->StatusText());
     emit CheckFinished(false);
     reject();
+}
+
+QSize TdlgEventClient::sizeHint() const {
+    QSize size = QDialog::sizeHint().expandedTo(QSize(560, 560));
+    if (const QScreen *display = screen())
+        size = size.boundedTo(display->availableGeometry().size() - QSize(40, 60));
+    return size;
+}
+
+void TdlgEventClient::keyPressEvent(QKeyEvent *AEvent) {
+    if (AEvent->key() == Qt::Key_Escape && AEvent->modifiers() == Qt::NoModifier && FFrame->IsEventHeld() &&
+        !FFrame->IsDocumentViewerOpen()) {
+        // A stray Escape must not throw away an event the student has just opened.
+        if (!Ui().AskYesNo(
+                this, tr("Close Event"),
+                tr("Closing this window leaves the event \"%1\".\nProceed?").arg(FFrame->Event().Name())))
+            return;
+    }
+    QDialog::keyPressEvent(AEvent);
 }
 
 void TdlgEventClient::done(int AResult) {

@@ -30,6 +30,9 @@ public:
 
     // Refused with "Question document is open." while the question viewer is open.
     void done(int AResult) override;
+    // The size the window opens at, within the available screen area: the event page is hidden until the
+    // service check has passed, so the layout's own hint would open it shrunk.
+    QSize sizeHint() const override;
 
 signals:
     // The start-up check has ended (the event page is shown, or the failure was reported).
@@ -37,6 +40,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
+    // Escape with an event held asks before the window closes.
+    void keyPressEvent(QKeyEvent *AEvent) override;
 
 private:
     void StartCheck();
@@ -49,5 +54,6 @@ private:
     TBrandingStrip *FBranding = nullptr;
     QLabel *FBanner = nullptr;
     TBusyIndicator *FBusy = nullptr;
+    QWidget *FBusyRow = nullptr;
     TframeEventClient *FFrame = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "ui/TdlgPasswordPrompt.h"
 
 #include "ui/TShowHideButton.h"
+#include "ui/TUiStyle.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -14,6 +15,12 @@ TdlgSecretPrompt::TdlgSecretPrompt(const QString &ACaption, const QString &ALabe
     setWindowTitle(ACaption);
     setModal(true);
 
+    FNotice = new QLabel(this);
+    FNotice->setObjectName(QStringLiteral("lblNotice"));
+    FNotice->setTextFormat(Qt::PlainText);
+    FNotice->setWordWrap(true);
+    TUiStyle::SetTextColor(FNotice, TUiColor::TextInvalid);
+    FNotice->hide();
     FLabel = new QLabel(ALabel, this);
     FLabel->setObjectName(QStringLiteral("lblEntry"));
     FEdit = new QLineEdit(this);
@@ -37,6 +44,7 @@ TdlgSecretPrompt::TdlgSecretPrompt(const QString &ACaption, const QString &ALabe
     row->addWidget(FEdit, 1);
     row->addWidget(FShowHide);
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(FNotice);
     layout->addWidget(FLabel);
     layout->addLayout(row);
     layout->addWidget(buttons);
@@ -44,6 +52,18 @@ TdlgSecretPrompt::TdlgSecretPrompt(const QString &ACaption, const QString &ALabe
     connect(FEdit, &QLineEdit::textChanged, this, &TdlgSecretPrompt::UpdateOK);
     UpdateOK();
     FEdit->setFocus();
+    // Wide enough for the caption in the title bar and a notice on one line.
+    setMinimumWidth(qMax(minimumSizeHint().width(), fontMetrics().horizontalAdvance(ACaption) * 3));
+}
+
+void TdlgSecretPrompt::SetNotice(const QString &AText) {
+    FNotice->setText(AText);
+    FNotice->setVisible(!AText.isEmpty());
+    setMinimumWidth(qMax(minimumWidth(), FNotice->fontMetrics().horizontalAdvance(AText) + 40));
+}
+
+QString TdlgSecretPrompt::Notice() const {
+    return FNotice->text();
 }
 
 bool TdlgSecretPrompt::Execute() {

@@ -20,12 +20,17 @@ public:
     // The entry without leading and trailing blanks.
     QString Entry() const;
 
+    // A line above the field, e.g. why the prompt asks again; hidden while empty.
+    void SetNotice(const QString &AText);
+    QString Notice() const;
+
     QLineEdit *EntryEdit() const { return FEdit; }
     QPushButton *OKButton() const { return FOK; }
 
 private:
     void UpdateOK();
 
+    QLabel *FNotice = nullptr;
     QLabel *FLabel = nullptr;
     QLineEdit *FEdit = nullptr;
     TShowHideButton *FShowHide = nullptr;

@@ -4,6 +4,7 @@
 #include "ui/TBrandingStrip.h"
 #include "ui/TUiServices.h"
 #include "ui/TUiStyle.h"
+#include "util/TTimeText.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -66,6 +67,18 @@ TdlgPaymentReceipt_Base::TdlgPaymentReceipt_Base(QWidget *AParent) : QDialog(APa
     FCopy->setObjectName(QStringLiteral("btnCopy"));
     FConfirm = new QCheckBox(this);
     FConfirm->setObjectName(QStringLiteral("chkConfirm"));
+    FCopied = new QLabel(this);
+    FCopied->setObjectName(QStringLiteral("lblCopied"));
+    FSavedIn = new QLabel(this);
+    FSavedIn->setObjectName(QStringLiteral("lblSavedIn"));
+    FSavedIn->setTextFormat(Qt::PlainText);
+    FSavedIn->setWordWrap(true);
+    FSavedIn->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    FSavedIn->hide();
+    FOpenFolder = new QPushButton(tr("Open folder"), this);
+    FOpenFolder->setObjectName(QStringLiteral("btnOpenFolder"));
+    FOpenFolder->setAutoDefault(false);
+    FOpenFolder->hide();
     FClose = new QPushButton(tr("Close"), this);
     FClose->setObjectName(QStringLiteral("btnClose"));
     FClose->setEnabled(false);
@@ -75,13 +88,18 @@ TdlgPaymentReceipt_Base::TdlgPaymentReceipt_Base(QWidget *AParent) : QDialog(APa
 
     connect(FView, &QPushButton::clicked, this, &TdlgPaymentReceipt_Base::actViewExecute);
     connect(FCopy, &QPushButton::clicked, this, &TdlgPaymentReceipt_Base::actCopyExecute);
+    connect(FOpenFolder, &QPushButton::clicked, this, &TdlgPaymentReceipt_Base::actOpenFolderExecute);
     connect(FConfirm, &QCheckBox::toggled, FClose, &QPushButton::setEnabled);
     connect(FClose, &QPushButton::clicked, this, &QDialog::accept);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(FView);
     buttons->addWidget(FCopy);
+    buttons->addWidget(FCopied);
     buttons->addStretch(1);
+    auto *savedRow = new QHBoxLayout;
+    savedRow->addWidget(FSavedIn, 1);
+    savedRow->addWidget(FOpenFolder);
     auto *closeRow = new QHBoxLayout;
     closeRow->addWidget(FConfirm, 1);
     closeRow->addWidget(FClose);
@@ -93,6 +111,7 @@ TdlgPaymentReceipt_Base::TdlgPaymentReceipt_Base(QWidget *AParent) : QDialog(APa
     layout->addLayout(FFields);
     layout->addWidget(FNotice);
     layout->addLayout(buttons);
+    layout->addLayout(savedRow);
     layout->addLayout(closeRow);
 }
 
@@ -157,6 +176,13 @@ void TdlgPaymentReceipt_Base::FinishPrepare(const QString &ASummaryPath, const Q
     FSavedLines = QStringList{tr("Saved: ") + SavedStamp()} + FLines;
     if (WriteSummaryFile(ASummaryPath, FSavedLines))
         FSummaryPath = ASummaryPath;
+    // Where the receipt is, so the student can find it again.
+    const QString saved = !FSummaryPath.isEmpty() ? FSummaryPath : FHtmlPath;
+    FSavedIn->setVisible(!saved.isEmpty());
+    FOpenFolder->setVisible(!saved.isEmpty());
+    if (!saved.isEmpty())
+        FSavedIn->setText(
+            tr("Receipt saved in %1").arg(QDir::toNativeSeparators(QFileInfo(saved).absolutePath())));
 }
 
 void TdlgPaymentReceipt_Base::showEvent(QShowEvent *AEvent) {
@@ -178,12 +204,29 @@ void TdlgPaymentReceipt_Base::actViewExecute() {
     if (FReceiptUrl.isEmpty())
         return;
     // The address is already encoded; parse it as such so that %20 and %28 stay what they are.
-    Ui().OpenUrl(QUrl::fromEncoded(FReceiptUrl.toUtf8(), QUrl::TolerantMode));
+    if (!Ui().OpenUrl(QUrl::fromEncoded(FReceiptUrl.toUtf8(), QUrl::TolerantMode)))
+        Ui().ShowError(this, tr("No browser could be started."),
+                       FHtmlPath.isEmpty()
+                           ? tr("The receipt is at %1").arg(FReceiptUrl)
+                           : tr("The receipt is saved at %1").arg(QDir::toNativeSeparators(FHtmlPath)));
+}
+
+void TdlgPaymentReceipt_Base::actOpenFolderExecute() {
+    const QString saved = !FSummaryPath.isEmpty() ? FSummaryPath : FHtmlPath;
+    if (saved.isEmpty())
+        return;
+    const QString folder = QFileInfo(saved).absolutePath();
+    if (!Ui().OpenFolder(folder))
+        Ui().ShowError(this, tr("Unable to open the folder."), QDir::toNativeSeparators(folder));
 }
 
 void TdlgPaymentReceipt_Base::actCopyExecute() {
-    if (!Ui().SetClipboardText(ClipboardText()))
+    if (!Ui().SetClipboardText(ClipboardText())) {
+        FCopied->clear();
         Ui().ShowError(this, tr("Unable to copy to clipboard"));
+        return;
+    }
+    FCopied->setText(tr("Copied."));
 }
 
 void TdlgPaymentReceipt_Base::done(int AResult) {
@@ -217,8 +260,7 @@ QString TdlgPaymentReceipt_Base::FileUrlFromPath(const QString &APath) {
 }
 
 QString TdlgPaymentReceipt_Base::TimeText(TDateTime AValueUTC) {
-    const QDateTime value(AValueUTC.Date(), AValueUTC.Time());
-    return QLocale().toString(value, QStringLiteral("yyyy/MM/dd HH:mm:ss")) + QStringLiteral(" UTC");
+    return TTimeText::UTC(AValueUTC);
 }
 
 QString TdlgPaymentReceipt_Base::SavedStamp() {

@@ -48,9 +48,11 @@ public:
     QPushButton *CopyButton() const { return FCopy; }
     QCheckBox *ConfirmBox() const { return FConfirm; }
     QPushButton *CloseButton() const { return FClose; }
+    QPushButton *OpenFolderButton() const { return FOpenFolder; }
 
     void actViewExecute();
     void actCopyExecute();
+    void actOpenFolderExecute();
 
     void done(int AResult) override;
 
@@ -85,6 +87,9 @@ private:
     QPushButton *FCopy = nullptr;
     QCheckBox *FConfirm = nullptr;
     QPushButton *FClose = nullptr;
+    QLabel *FSavedIn = nullptr;
+    QPushButton *FOpenFolder = nullptr;
+    QLabel *FCopied = nullptr;
 
     QStringList FLines;
     QStringList FSavedLines;

@@ -3,6 +3,7 @@
 #include "data/TDO_ClientConfig.h"
 #include "data/TDO_Coupon_HtmlTool.h"
 #include "data/TzovPayment_Data_ChargeSuccessful.h"
+#include "util/TTimeText.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -19,18 +20,24 @@ TdlgPaymentReceipt_UploadFile::TdlgPaymentReceipt_UploadFile(QWidget *AParent)
 }
 
 void TdlgPaymentReceipt_UploadFile::Execute(const TDO_ClientConfig &AClientConfig, const TDO_Event &AEvent,
-                                            const TDO_UploadedFile &AUpload) {
-    Prepare(AClientConfig, AEvent, AUpload);
+                                            const TDO_UploadedFile &AUpload, const QString &ASentSha256) {
+    Prepare(AClientConfig, AEvent, AUpload, ASentSha256);
     exec();
 }
 
+QString TdlgPaymentReceipt_UploadFile::CopyNumberText(int ACopyNumber) {
+    return tr("copy %1; your instructor receives every upload").arg(ACopyNumber);
+}
+
 QString TdlgPaymentReceipt_UploadFile::FileInfoText(const TDO_UploadedFile &AUpload) {
-    return AUpload.Filename() + QStringLiteral(" (") + QString::number(AUpload.FileData().size() / 1000) +
-           QStringLiteral(" KB)");
+    const qsizetype size = AUpload.FileData().size();
+    if (size < 1000)
+        return tr("%1 (%2 bytes)").arg(AUpload.Filename()).arg(size);
+    return tr("%1 (%2 KB)").arg(AUpload.Filename()).arg(size / 1000);
 }
 
 void TdlgPaymentReceipt_UploadFile::Prepare(const TDO_ClientConfig &AClientConfig, const TDO_Event &AEvent,
-                                            const TDO_UploadedFile &AUpload) {
+                                            const TDO_UploadedFile &AUpload, const QString &ASentSha256) {
     if (FPrepared)
         return;
     FPrepared = true;
@@ -42,11 +49,18 @@ void TdlgPaymentReceipt_UploadFile::Prepare(const TDO_ClientConfig &AClientConfi
     const QString examID = FUpload.FormattedUniqueIdentifier();
     const QString fileInfo = FileInfoText(FUpload);
     const QString received = TimeText(FUpload.CreatedUTC());
+    const QString receivedLocal = TTimeText::Local(FUpload.CreatedUTC());
+    QList<std::pair<QString, QString>> extraRows{{tr("Received (local)"), receivedLocal}};
+    if (!ASentSha256.isEmpty())
+        extraRows.append({tr("SHA-256"), ASentSha256});
     const QString baseName = ReceiptFolder(SubFolder()) + SafeFileNamePart(FEvent.ID()) + QLatin1Char('_') +
                              SafeFileNamePart(examID);
+    // Student uploads are usually free: such a receipt carries no payment lines.
+    const bool paid = !charge.ID().isEmpty() || !charge.ReceiptUrl().isEmpty();
     if (charge.ReceiptUrl().isEmpty()) {
         const QStringList html = TDO_Coupon_HtmlTool().ReceiptFor_UploadFile(
-            charge.ID(), received, FEvent.Name(), FEvent.ID_Pretty(), examID, fileInfo, received);
+            charge.ID(), received, FEvent.Name(), FEvent.ID_Pretty(), examID, fileInfo, received, extraRows,
+            paid);
         charge.SetReceiptUrl(
             MakeHtmlReceipt(QString(), baseName + QStringLiteral("-Receipt.htm"), html.value(0)));
     }
@@ -56,12 +70,22 @@ void TdlgPaymentReceipt_UploadFile::Prepare(const TDO_ClientConfig &AClientConfi
     AddField(QStringLiteral("lblExamID"), tr("Exam ID"), examID, false);
     AddField(QStringLiteral("lblFile"), tr("File"), fileInfo, false);
     AddField(QStringLiteral("lblReceived"), tr("Received"), received, false);
+    AddField(QStringLiteral("lblReceivedLocal"), tr("Received (local)"), receivedLocal, false);
+    if (!ASentSha256.isEmpty())
+        AddField(QStringLiteral("lblSha256"), tr("SHA-256"), ASentSha256, false);
+    if (FUpload.CopyNumber() > 1)
+        AddField(QStringLiteral("lblCopyNumber"), tr("Upload"), CopyNumberText(FUpload.CopyNumber()), false);
     setTabOrder(ViewButton(), CopyButton());
     setTabOrder(CopyButton(), ConfirmBox());
     setTabOrder(ConfirmBox(), CloseButton());
 
-    const QStringList lines{tr("Event Name: ") + FEvent.Name(), tr("Event Code: ") + FEvent.ID_Pretty(),
-                            tr("Exam ID: ") + examID,           tr("File: ") + fileInfo,
-                            tr("Received: ") + received,        tr("Receipt URL: ") + charge.ReceiptUrl()};
+    QStringList lines{tr("Event Name: ") + FEvent.Name(), tr("Event Code: ") + FEvent.ID_Pretty(),
+                      tr("Exam ID: ") + examID,           tr("File: ") + fileInfo,
+                      tr("Received: ") + received,        tr("Received (local): ") + receivedLocal};
+    if (!ASentSha256.isEmpty())
+        lines << tr("SHA-256: ") + ASentSha256;
+    if (FUpload.CopyNumber() > 1)
+        lines << tr("Upload: ") + CopyNumberText(FUpload.CopyNumber());
+    lines << tr("Receipt URL: ") + charge.ReceiptUrl();
     FinishPrepare(baseName + QStringLiteral(".txt"), lines, charge.ReceiptUrl());
 }

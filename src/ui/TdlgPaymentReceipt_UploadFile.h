@@ -12,19 +12,23 @@ class TdlgPaymentReceipt_UploadFile : public TdlgPaymentReceipt_Base {
 public:
     explicit TdlgPaymentReceipt_UploadFile(QWidget *AParent = nullptr);
 
-    // Writes the receipt files, fills the window and shows it modally.
+    // Writes the receipt files, fills the window and shows it modally. ASentSha256 is the SHA-256 of the
+    // bytes the client sent (lower-case hex), the proof of which file was submitted; empty when unknown.
     void Execute(const TDO_ClientConfig &AClientConfig, const TDO_Event &AEvent,
-                 const TDO_UploadedFile &AUpload);
+                 const TDO_UploadedFile &AUpload, const QString &ASentSha256 = QString());
     // The first part of Execute without showing the window.
     void Prepare(const TDO_ClientConfig &AClientConfig, const TDO_Event &AEvent,
-                 const TDO_UploadedFile &AUpload);
+                 const TDO_UploadedFile &AUpload, const QString &ASentSha256 = QString());
 
     const TDO_Event &Event() const { return FEvent; }
     // The window's own copy; its charge carries the local receipt address when one was written.
     const TDO_UploadedFile &Upload() const { return FUpload; }
 
-    // Filename, " (", whole kilobytes of 1000 bytes rounded down, " KB)".
+    // Filename, " (", whole kilobytes of 1000 bytes rounded down, " KB)"; below 1000 bytes the size in
+    // bytes, so a small file never reads as empty.
     static QString FileInfoText(const TDO_UploadedFile &AUpload);
+    // For a second or later upload: which copy this is, and that the instructor receives all of them.
+    static QString CopyNumberText(int ACopyNumber);
     static QString SubFolder() { return QStringLiteral("Your Uploads"); }
 
 private:

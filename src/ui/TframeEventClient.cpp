@@ -11,7 +11,10 @@
 #include "ui/TdlgPasswordPrompt.h"
 #include "ui/TdlgPaymentReceipt_UploadFile.h"
 #include "ui/TfrmDocumentViewer.h"
+#include "util/TTimeText.h"
 #include "util/TzovUtil_ApplicationVersion.h"
+
+#include <QCryptographicHash>
 
 #include <QFile>
 #include <QFileInfo>
@@ -56,6 +59,10 @@ TframeEventClient::TframeEventClient(QWidget *AParent) : QWidget(AParent) {
     FReadWatcher = new QFutureWatcher<TAnswerFileRead>(this);
     connect(FReadWatcher, &QFutureWatcherBase::finished, this,
             [this] { AnswerFileRead(FReadWatcher->result()); });
+    FTimeLeftTimer = new QTimer(this);
+    // Well within a minute, so the minutes shown are never a whole minute behind.
+    FTimeLeftTimer->setInterval(15000);
+    connect(FTimeLeftTimer, &QTimer::timeout, this, &TframeEventClient::UpdateTimeLeft);
     BuildControls();
     EnterState(vsEntry);
     setVisible(false);
@@ -90,9 +97,11 @@ void TframeEventClient::BuildControls() {
     layout->addWidget(FInstruction);
     layout->addWidget(BuildAnswerRow());
     layout->addWidget(FUploadAnswerBacking, 0, Qt::AlignLeft);
-    layout->addWidget(FBusy, 0, Qt::AlignHCenter);
+    layout->addWidget(FBusyRow, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     ConnectControls();
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->installEventFilter(this);
 }
 
 QLayout *TframeEventClient::BuildEntry() {
@@ -151,12 +160,14 @@ QWidget *TframeEventClient::BuildDetails() {
     FQuestionOpen = makeValue("lblQuestionOpenValue");
     FQuestionClose = makeValue("lblQuestionCloseValue");
     FAnswerDue = makeValue("lblAnswerDueValue");
+    FTimeLeft = makeValue("lblTimeLeft");
     auto *details = new QFormLayout(FDetails);
     details->setContentsMargins(0, 0, 0, 0);
     details->addRow(tr("Event Name"), FEventName);
     details->addRow(tr("Question OPEN"), FQuestionOpen);
     details->addRow(tr("Question CLOSE"), FQuestionClose);
     details->addRow(tr("Answer DUE"), FAnswerDue);
+    details->addRow(QString(), FTimeLeft);
     return FDetails;
 }
 
@@ -191,8 +202,22 @@ void TframeEventClient::BuildActions() {
     FUploadAnswer = new QPushButton(tr("Upload Answer"), this);
     FUploadAnswer->setObjectName(QStringLiteral("btnUploadAnswer"));
     FUploadAnswerBacking = TUiStyle::CreateBacking(FUploadAnswer, this, QStringLiteral("pnlUploadAnswer"));
-    FBusy = new TBusyIndicator(this);
+    FBusyRow = new QWidget(this);
+    FBusyRow->setObjectName(QStringLiteral("pnlBusy"));
+    FBusy = new TBusyIndicator(FBusyRow);
     FBusy->setObjectName(QStringLiteral("busyIndicator"));
+    FBusy->SetHideWhenStopped(false);
+    FBusyText = new QLabel(tr("Connecting..."), FBusyRow);
+    FBusyText->setObjectName(QStringLiteral("lblBusy"));
+    FCancelRequest = new QPushButton(tr("Cancel"), FBusyRow);
+    FCancelRequest->setObjectName(QStringLiteral("btnCancelRequest"));
+    FCancelRequest->setAutoDefault(false);
+    auto *busyRow = new QHBoxLayout(FBusyRow);
+    busyRow->setContentsMargins(0, 0, 0, 0);
+    busyRow->addWidget(FBusy);
+    busyRow->addWidget(FBusyText);
+    busyRow->addWidget(FCancelRequest);
+    FBusyRow->hide();
 }
 
 void TframeEventClient::ConnectControls() {
@@ -206,6 +231,7 @@ void TframeEventClient::ConnectControls() {
     connect(FUploadAnswer, &QPushButton::clicked, this, &TframeEventClient::btnUploadAnswerClick);
     connect(FHelpStudentID, &QPushButton::clicked, this, &TframeEventClient::btnHelpStudentIDClick);
     connect(FHelpProtectedInfo, &QPushButton::clicked, this, &TframeEventClient::btnHelpProtectedInfoClick);
+    connect(FCancelRequest, &QPushButton::clicked, this, &TframeEventClient::btnCancelRequestClick);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -236,9 +262,19 @@ QString TframeEventClient::FilterTyped(QObject *AField, const QString &AText) co
 bool TframeEventClient::eventFilter(QObject *AWatched, QEvent *AEvent) {
     switch (AEvent->type()) {
     case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(AEvent);
+        // Return presses the focused button, as Space does; none of them is a dialog default.
+        if (auto *button = qobject_cast<QPushButton *>(AWatched)) {
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                key->modifiers() == Qt::NoModifier) {
+                if (button->isEnabled())
+                    button->click();
+                return true;
+            }
+            break;
+        }
         if (AWatched != FEventCode && AWatched != FStudentIDEdit && AWatched != FProtectedInfo)
             break;
-        auto *key = static_cast<QKeyEvent *>(AEvent);
         // Return in any of the three entry fields presses "Enter", as the student expects once all
         // three are filled; the window has no default button that would do it otherwise.
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -304,10 +340,28 @@ void TframeEventClient::ShowHelp(QWidget *AAnchor, const QString &AText) {
 // States
 
 QString TframeEventClient::LocalTimeText(TDateTime AValueUTC) {
-    if (!AValueUTC.IsSet())
-        return QString();
-    const TDateTime local = AValueUTC.UTCToLocal();
-    return QLocale().toString(QDateTime(local.Date(), local.Time()), QStringLiteral("dd MMM hh:mm"));
+    return TTimeText::Short(AValueUTC, TClock::NowUTC());
+}
+
+TDateTime TframeEventClient::DueUTC(const TDO_Event &AEvent) {
+    switch (AEvent.LateCalculationMode()) {
+    case TDO_Event::lcmAFTERAvailabilityStop:
+    case TDO_Event::lcmLONGERthanDurationLimit:
+        return AEvent.Covid19().SubmissionDeadlineUTC();
+    default:
+        return TDateTime();
+    }
+}
+
+void TframeEventClient::UpdateTimeLeft() {
+    const TDateTime due = DueUTC(FEvent);
+    const bool shown = due.IsSet() && FViewState != vsEntry;
+    FTimeLeft->setText(shown ? TTimeText::TimeLeft(due, TClock::NowUTC()) : QString());
+    FTimeLeft->setVisible(shown);
+    if (shown && !FTimeLeftTimer->isActive())
+        FTimeLeftTimer->start();
+    else if (!shown)
+        FTimeLeftTimer->stop();
 }
 
 QString TframeEventClient::AnswerDueText(const TDO_Event &AEvent) {
@@ -356,6 +410,7 @@ void TframeEventClient::EnterState(TViewState AState) {
     FQuestionOpen->setText(LocalTimeText(FEvent.Covid19().AvailabilityStartUTC()));
     FQuestionClose->setText(LocalTimeText(FEvent.Covid19().AvailabilityStopUTC()));
     FAnswerDue->setText(AnswerDueText(FEvent));
+    UpdateTimeLeft();
 
     const bool entry = AState == vsEntry;
     const bool uploadable = AState == vsClosed || AState == vsOpen;
@@ -379,6 +434,10 @@ void TframeEventClient::EnterState(TViewState AState) {
     UpdateEnterButton();
     if (entry)
         FStudentIDEdit->setFocus();
+    else if (AState == vsOpen)
+        FGetQuestion->setFocus();
+    else if (AState == vsClosed)
+        FBrowseAnswerFile->setFocus();
 }
 
 void TframeEventClient::HideEventActions() {
@@ -405,11 +464,20 @@ bool TframeEventClient::IsQuestionDocumentHeld() const {
 }
 
 bool TframeEventClient::IsDocumentViewerOpen() const {
-    return IsQuestionDocumentHeld() && FViewer && FViewer->isVisible();
+    // Any viewer still on screen counts, also one left open from an event no longer held.
+    return FViewer && FViewer->isVisible();
 }
 
 void TframeEventClient::SetBusy(bool ABusy) {
     FBusy->SetBusy(ABusy);
+    FBusyRow->setVisible(ABusy);
+    if (ABusy) {
+        // Once an answer is on its way it cannot be called back: abandoning it here would leave the
+        // student not knowing whether it arrived, so only fetches and the file read can be cancelled.
+        const bool uploading = qobject_cast<TAgent_Client_Upload *>(FAgent.data()) != nullptr;
+        FBusyText->setText(uploading ? tr("Uploading...") : tr("Connecting..."));
+        FCancelRequest->setVisible(!uploading);
+    }
     const bool idle = !ABusy;
     for (QWidget *control : {static_cast<QWidget *>(FEventCode), static_cast<QWidget *>(FStudentIDEdit),
                              static_cast<QWidget *>(FProtectedInfo), static_cast<QWidget *>(FHelpStudentID),
@@ -431,8 +499,23 @@ void TframeEventClient::ResetAnswerFileLabel() {
     TUiStyle::SetTextColor(FAnswerFileLabel, TUiColor::Text);
 }
 
-void TframeEventClient::SetAnswerFileTooLarge() {
-    FAnswerFileLabel->setText(tr("Maximum %1 MB").arg(MaxAnswerFileBytes / 1048576));
+qint64 TframeEventClient::AnswerFileLimit(const TDO_Event &AEvent) {
+    const qint64 eventLimit = AEvent.Covid19().UploadByteLimit();
+    return eventLimit > 0 ? qMin(eventLimit, MaxAnswerFileBytes) : MaxAnswerFileBytes;
+}
+
+QString TframeEventClient::AnswerFileTooLargeText(qint64 ALimitBytes, qint64 AFileBytes) {
+    const qint64 kilobyte = TDO_Event_Covid19::BytesPerUploadKilobyte;
+    const QString limit = ALimitBytes % (kilobyte * kilobyte) == 0
+                              ? tr("%1 MB").arg(ALimitBytes / (kilobyte * kilobyte))
+                              : tr("%1 KB").arg(ALimitBytes / kilobyte);
+    // Rounded up, so a file just over the limit never reads as the limit itself.
+    const QString size = tr("%1 KB").arg((AFileBytes + kilobyte - 1) / kilobyte);
+    return tr("Maximum %1; this file is %2").arg(limit, size);
+}
+
+void TframeEventClient::SetAnswerFileTooLarge(qint64 AFileBytes) {
+    FAnswerFileLabel->setText(AnswerFileTooLargeText(AnswerFileLimit(FEvent), AFileBytes));
     TUiStyle::SetTextColor(FAnswerFileLabel, TUiColor::TextInvalid);
     FUploadAnswer->setEnabled(false);
 }
@@ -444,8 +527,8 @@ bool TframeEventClient::CheckAnswerFile(bool ASizeTest) {
     if (path.isEmpty() || !info.isFile() || FStudentIDEdit->text().trimmed().isEmpty() ||
         FProtectedInfo->text().trimmed().isEmpty())
         return false;
-    if (ASizeTest && info.size() > MaxAnswerFileBytes) {
-        SetAnswerFileTooLarge();
+    if (ASizeTest && info.size() > AnswerFileLimit(FEvent)) {
+        SetAnswerFileTooLarge(info.size());
         return false;
     }
     return true;
@@ -464,9 +547,12 @@ void TframeEventClient::btnBrowseAnswerFileClick() {
     if (patterns.isEmpty())
         patterns << QStringLiteral("*");
     const QString filter = tr("Document (%1)").arg(patterns.join(QLatin1Char(' ')));
-    const QString path = Ui().GetOpenFileName(this, tr("Select File to Upload"), QString(), filter);
-    if (!path.isEmpty())
+    const QString path =
+        Ui().GetOpenFileName(this, tr("Select File to Upload"), TUiServices::StartPath(), filter);
+    if (!path.isEmpty()) {
+        TUiServices::RememberChosen(path);
         FAnswerFile->setText(path);
+    }
 }
 
 void TframeEventClient::btnUploadAnswerClick() {
@@ -479,20 +565,27 @@ void TframeEventClient::btnUploadAnswerClick() {
     CancelRequest();
     SetBusy(true);
     FReading = true;
-    FReadWatcher->setFuture(
-        QtConcurrent::run(&TframeEventClient::ReadAnswerFile, ++FReadSerial, FAnswerFile->text()));
+    FReadWatcher->setFuture(QtConcurrent::run(&TframeEventClient::ReadAnswerFile, ++FReadSerial,
+                                              FAnswerFile->text(), AnswerFileLimit(FEvent)));
 }
 
-TframeEventClient::TAnswerFileRead TframeEventClient::ReadAnswerFile(quint64 ASerial, const QString &APath) {
+TframeEventClient::TAnswerFileRead TframeEventClient::ReadAnswerFile(quint64 ASerial, const QString &APath,
+                                                                     qint64 ALimit) {
     TAnswerFileRead result;
     result.Serial = ASerial;
     result.Path = APath;
     QFile file(APath);
     if (!file.open(QIODevice::ReadOnly))
         return result;
-    result.Data = file.read(MaxAnswerFileBytes + 1);
+    result.FileSize = file.size();
+    result.Data = file.read(ALimit + 1);
     result.OK = file.error() == QFileDevice::NoError;
-    result.TooLarge = result.Data.size() > MaxAnswerFileBytes;
+    result.TooLarge = result.Data.size() > ALimit;
+    if (result.TooLarge)
+        result.FileSize = qMax(result.FileSize, qint64(result.Data.size()));
+    else
+        result.Sha256 =
+            QString::fromLatin1(QCryptographicHash::hash(result.Data, QCryptographicHash::Sha256).toHex());
     return result;
 }
 
@@ -502,10 +595,11 @@ void TframeEventClient::AnswerFileRead(const TAnswerFileRead &ARead) {
     FReading = false;
     SetBusy(false);
     if (ARead.TooLarge) {
-        SetAnswerFileTooLarge();
+        SetAnswerFileTooLarge(ARead.FileSize);
         return;
     }
-    if (!ARead.OK || ARead.Data.isEmpty() || !IsEventHeld()) {
+    // An empty file is sent all the same: the service's own reason tells the student what is wrong.
+    if (!ARead.OK || !IsEventHeld()) {
         Ui().ShowError(this, tr("Unable to upload file."), tr("The answer file could not be read."));
         emit RequestFinished();
         return;
@@ -520,12 +614,23 @@ void TframeEventClient::AnswerFileRead(const TAnswerFileRead &ARead) {
     request.SetCustomerID(FClientConfig ? FClientConfig->CustomerID() : QString());
     request.SetClientVersion(TzovUtil_ApplicationVersion::Version_AsString());
     request.SetPassword(FStudentPassword);
+    FSentSha256 = ARead.Sha256;
     StartRequest(
         new TAgent_Client_Upload(FClientConfig ? FClientConfig->ServerBaseURL() : QString(), request));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Requests
+
+void TframeEventClient::btnCancelRequestClick() {
+    if (!IsBusy() || qobject_cast<TAgent_Client_Upload *>(FAgent.data()))
+        return;
+    CancelRequest();
+    SetBusy(false);
+    if (!IsEventHeld())
+        HideEventActions();
+    emit RequestFinished();
+}
 
 void TframeEventClient::CancelRequest() {
     TAgent_Client_Base::Abandon(FAgent);
@@ -537,12 +642,12 @@ void TframeEventClient::CancelRequest() {
 
 void TframeEventClient::StartRequest(TAgent_Client_Base *AAgent) {
     CancelRequest();
-    SetBusy(true);
     if (auto *eventAgent = qobject_cast<TAgent_Client_Event *>(AAgent))
         connect(eventAgent, &TAgent_Client_Base::Completed, this, &TframeEventClient::EventCompleted);
     else
         connect(AAgent, &TAgent_Client_Base::Completed, this, &TframeEventClient::UploadCompleted);
     FAgent = AAgent;
+    SetBusy(true);
     AAgent->start();
 }
 
@@ -609,6 +714,9 @@ void TframeEventClient::EventCompleted(TAgent_Client_Base *ASender) {
                        tr("Please upgrade to the latest version of this software."));
     } else if (agent->StatusCode() == 401) {
         TdlgPasswordPrompt prompt(this);
+        // A refused request that carried a password means the student typed a wrong one.
+        if (!request.StudentPassword().isEmpty())
+            prompt.SetNotice(tr("The password was not accepted. Try again."));
         if (prompt.Execute()) {
             TDO_Event_Request retry(request);
             retry.SetStudentPassword(prompt.Password());
@@ -632,14 +740,23 @@ void TframeEventClient::UploadCompleted(TAgent_Client_Base *ASender) {
         const TDO_UploadedFile upload(*agent->Upload());
         if (FClientConfig) {
             TdlgPaymentReceipt_UploadFile receipt(this);
-            receipt.Execute(*FClientConfig, FEvent, upload);
+            receipt.Execute(*FClientConfig, FEvent, upload, FSentSha256);
         }
         EnterState(vsEntry);
     } else if (agent->OldClient()) {
         Ui().ShowError(this, tr("Unable to upload file."),
                        tr("Please upgrade to the latest version of this software."));
+    } else if (agent->StatusCode() == TAgent_Client_Base::asNoReply ||
+               agent->StatusCode() == TAgent_Client_Base::asFailed ||
+               agent->StatusCode() == TAgent_Client_Base::asUnreadable) {
+        // No reply means no confirmation: the student must not take the answer as handed in.
+        Ui().ShowError(this, tr("Unable to upload file."),
+                       tr("%1\nNo confirmation came back, so your answer may not have been submitted. "
+                          "Please upload it again.")
+                           .arg(agent->StatusText()));
     } else {
-        Ui().ShowError(this, tr("Unable to upload file."), agent->StatusText());
+        Ui().ShowError(this, tr("Unable to upload file."),
+                       tr("%1\nYour answer was not submitted.").arg(agent->StatusText()));
     }
     emit RequestFinished();
 }
@@ -647,12 +764,21 @@ void TframeEventClient::UploadCompleted(TAgent_Client_Base *ASender) {
 void TframeEventClient::OpenQuestion() {
     if (!IsQuestionDocumentHeld())
         return;
-    if (FViewer && FViewer->isVisible()) {
-        FViewer->raise();
-        FViewer->activateWindow();
-        return;
-    }
-    FViewer = new TfrmDocumentViewer(this);
     const TDO_Event_Covid19 &settings = FEvent.Covid19();
+    if (FViewer && FViewer->isVisible()) {
+        // Only the same event's same document is merely brought forward; a viewer left open from another
+        // event (or an older version of the question) gets the held document instead.
+        if (FViewerEventID == FEvent.ID() && FViewer->Filename() == settings.ResourceFilename() &&
+            FViewer->Document() == settings.ResourceFileData()) {
+            FViewer->raise();
+            FViewer->activateWindow();
+            return;
+        }
+    } else {
+        FViewer = new TfrmDocumentViewer(this);
+    }
+    FViewerEventID = FEvent.ID();
     FViewer->Execute(settings.ResourceFileData(), settings.ResourceFilename(), settings.ResourceAllowSave());
+    FViewer->raise();
+    FViewer->activateWindow();
 }

@@ -14,6 +14,7 @@ class QFrame;
 class QLayout;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class TBusyIndicator;
 class TButtonBacking;
 class TDO_ClientConfig;
@@ -37,8 +38,13 @@ class TframeEventClient : public QWidget {
 public:
     enum TViewState { vsEntry, vsWaiting, vsClosed, vsOpen };
 
-    // Largest answer file the view sends; the event's own limits are checked by the service.
+    // Largest answer file the view ever sends (1 MB); the event's own, smaller limit is checked too.
     static constexpr qint64 MaxAnswerFileBytes = 1048576;
+    // The limit checked before sending: the smaller of MaxAnswerFileBytes and the event's own limit (the
+    // one the service enforces, with the same kilobyte).
+    static qint64 AnswerFileLimit(const TDO_Event &AEvent);
+    // The red label's text for a file of AFileBytes over ALimitBytes: the limit and the file's own size.
+    static QString AnswerFileTooLargeText(qint64 ALimitBytes, qint64 AFileBytes);
 
     explicit TframeEventClient(QWidget *AParent = nullptr);
     ~TframeEventClient() override;
@@ -68,11 +74,16 @@ public:
     void btnUploadAnswerClick();
     void btnHelpStudentIDClick();
     void btnHelpProtectedInfoClick();
+    // Abandons the running fetch or answer-file read; the view stays as it was before the request.
+    void btnCancelRequestClick();
 
     static QString Text_HelpStudentID();
     static QString Text_HelpProtectedInfo();
-    // "dd mmm hh:nn" in local time with the user's month names; empty when not set.
+    // "dd mmm hh:nn" in local time with the user's month names and the zone ("18 Dec 13:30 CET"), the
+    // year added when not this year; empty when not set.
     static QString LocalTimeText(TDateTime AValueUTC);
+    // The moment by which the answer is due, when the event fixes one; not set otherwise.
+    static TDateTime DueUTC(const TDO_Event &AEvent);
     // What "Answer DUE" shows for the event.
     static QString AnswerDueText(const TDO_Event &AEvent);
     // The state an event is in at TClock::NowUTC().
@@ -104,7 +115,8 @@ private:
     void AnswerFileChanged();
     void ResetAnswerFileLabel();
     bool CheckAnswerFile(bool ASizeTest);
-    void SetAnswerFileTooLarge();
+    void SetAnswerFileTooLarge(qint64 AFileBytes);
+    void UpdateTimeLeft();
 
     void CancelRequest();
     void StartRequest(TAgent_Client_Base *AAgent);
@@ -116,11 +128,14 @@ private:
         quint64 Serial = 0;
         QString Path;
         QByteArray Data;
+        // SHA-256 (hex) of Data, the very buffer that is sent.
+        QString Sha256;
+        qint64 FileSize = 0;
         bool OK = false;
         bool TooLarge = false;
     };
     // Runs on a pool thread: reads at most one byte beyond the limit, touching nothing of the frame.
-    static TAnswerFileRead ReadAnswerFile(quint64 ASerial, const QString &APath);
+    static TAnswerFileRead ReadAnswerFile(quint64 ASerial, const QString &APath, qint64 ALimit);
     void AnswerFileRead(const TAnswerFileRead &ARead);
     void OpenQuestion();
     void ShowHelp(QWidget *AAnchor, const QString &AText);
@@ -140,6 +155,11 @@ private:
     // Owned by the frame, so a read's completion can never reach a destroyed frame.
     QFutureWatcher<TAnswerFileRead> *FReadWatcher = nullptr;
     QPointer<TfrmDocumentViewer> FViewer;
+    // Which event's question the viewer shows, so another event's "Get Question" never shows the old one.
+    QString FViewerEventID;
+    // The SHA-256 of the answer being sent, for the receipt.
+    QString FSentSha256;
+    QTimer *FTimeLeftTimer = nullptr;
     QPointer<TEventClientHelpPopup> FHelp;
 
     QLineEdit *FEventCode = nullptr;
@@ -153,6 +173,7 @@ private:
     QLabel *FQuestionOpen = nullptr;
     QLabel *FQuestionClose = nullptr;
     QLabel *FAnswerDue = nullptr;
+    QLabel *FTimeLeft = nullptr;
     QLabel *FInstruction = nullptr;
     QPushButton *FGetQuestion = nullptr;
     TButtonBacking *FGetQuestionBacking = nullptr;
@@ -163,4 +184,7 @@ private:
     QPushButton *FUploadAnswer = nullptr;
     TButtonBacking *FUploadAnswerBacking = nullptr;
     TBusyIndicator *FBusy = nullptr;
+    QWidget *FBusyRow = nullptr;
+    QLabel *FBusyText = nullptr;
+    QPushButton *FCancelRequest = nullptr;
 };

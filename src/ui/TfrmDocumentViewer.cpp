@@ -9,12 +9,14 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QProcess>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -22,6 +24,12 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+#endif
+#include <functional>
 
 namespace {
 
@@ -89,7 +97,28 @@ TfrmDocumentViewer::TfrmDocumentViewer(QWidget *AOwner)
     fileMenu->addSeparator();
     FClose = fileMenu->addAction(tr("Close"));
     FClose->setObjectName(QStringLiteral("actClose"));
+    FClose->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)});
     connect(FClose, &QAction::triggered, this, &QWidget::close);
+
+    // Zoom from the keyboard moves the slider, so the slider, the label and the display stay in step.
+    QMenu *viewMenu = menuBar()->addMenu(tr("&View"));
+    viewMenu->setObjectName(QStringLiteral("mnuView"));
+    auto addZoom = [this, viewMenu](const QString &ACaption, const char *AName,
+                                    const QList<QKeySequence> &AKeys, std::function<void()> AStep) {
+        QAction *action = viewMenu->addAction(ACaption);
+        action->setObjectName(QLatin1String(AName));
+        action->setShortcuts(AKeys);
+        connect(action, &QAction::triggered, this, AStep);
+    };
+    addZoom(tr("Zoom In"), "actZoomIn",
+            {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+            [this] { SetZoomSliderPosition(qMin<double>(ZoomMax, FZoomPercent + 10)); });
+    addZoom(tr("Zoom Out"), "actZoomOut", {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+            [this] { SetZoomSliderPosition(qMax<double>(ZoomMin, FZoomPercent - 10)); });
+    addZoom(tr("Actual Size"), "actZoomReset", {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] {
+        SetZoomSliderPosition(100);
+        ApplyZoom(100);
+    });
 
     FView->setDocument(FPdf);
     ApplyZoom(100);
@@ -119,11 +148,27 @@ void TfrmDocumentViewer::Execute(const QByteArray &ADocument, const QString &AFi
         if (format == dfDoc || format == dfDocx)
             StartConversion(format);
         else if (!ShowPdf(FDocument))
-            LoadFailed();
+            LoadFailed(FProtected ? tr("The document is protected with a password.") : QString());
     }
+    if (!isVisible())
+        FitToScreen();
     show();
     raise();
     activateWindow();
+}
+
+void TfrmDocumentViewer::FitToScreen() {
+    const QScreen *display = parentWidget() ? parentWidget()->screen() : screen();
+    if (!display)
+        return;
+    // The whole window, frame included, inside the available area, so the zoom row is never cut off.
+    const QRect available = display->availableGeometry();
+    const QSize frameExtra(16, 40);
+    const QSize size = QSize(800, 900).boundedTo(available.size() - frameExtra);
+    resize(size);
+    QRect frame(QPoint(0, 0), size + frameExtra);
+    frame.moveCenter(available.center());
+    move(frame.topLeft());
 }
 
 void TfrmDocumentViewer::Execute(QIODevice *ADocument, const QString &AFilename, bool AAllowSave) {
@@ -238,6 +283,7 @@ void TfrmDocumentViewer::CloseDocument() {
 }
 
 bool TfrmDocumentViewer::ShowPdf(const QByteArray &APdf) {
+    FProtected = false;
     FPdf->close();
     FDisplayBuffer.close();
     FDisplayBytes = APdf;
@@ -246,6 +292,7 @@ bool TfrmDocumentViewer::ShowPdf(const QByteArray &APdf) {
         return false;
     FPdf->load(&FDisplayBuffer);
     if (FPdf->status() != QPdfDocument::Status::Ready || FPdf->pageCount() <= 0) {
+        FProtected = FPdf->error() == QPdfDocument::Error::IncorrectPassword;
         FPdf->close();
         FDisplayBuffer.close();
         FDisplayBytes.clear();
@@ -257,10 +304,22 @@ bool TfrmDocumentViewer::ShowPdf(const QByteArray &APdf) {
     return true;
 }
 
-void TfrmDocumentViewer::LoadFailed() {
+void TfrmDocumentViewer::LoadFailed(const QString &AReason) {
     // Not waiting for the user: the (empty) window stays usable, so it can still be saved or closed.
-    Ui().ShowMessageNonBlocking(this, mkError, windowTitle(), tr("Unable to open document."));
+    QString text = tr("Unable to open document.");
+    if (!AReason.isEmpty())
+        text += QLatin1Char('\n') + AReason;
+    Ui().ShowMessageNonBlocking(this, mkError, windowTitle(), text);
     emit DocumentFailed();
+}
+
+QString TfrmDocumentViewer::Text_NoConverter() const {
+    QString text = tr("This is a Word document. Showing it needs LibreOffice (Debian package "
+                      "libreoffice-writer-nogui).");
+    if (FAllowSave)
+        text +=
+            QLatin1Char('\n') + tr("You can save it with File > Save As... and open it in a word processor.");
+    return text;
 }
 
 void TfrmDocumentViewer::UpdateActions() {
@@ -271,7 +330,7 @@ void TfrmDocumentViewer::StartConversion(TDocumentFormat AFormat) {
     const QString program = OfficeProgram();
     const QFileInfo programInfo(program);
     if (program.isEmpty() || !programInfo.isFile() || !programInfo.isExecutable()) {
-        LoadFailed();
+        LoadFailed(Text_NoConverter());
         return;
     }
     FConversionDir = std::make_unique<QTemporaryDir>();
@@ -298,6 +357,11 @@ void TfrmDocumentViewer::StartConversion(TDocumentFormat AFormat) {
          QStringLiteral("pdf"), QStringLiteral("--outdir"), outDir, input});
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
+#ifdef Q_OS_UNIX
+    // A process group of its own: the office launcher starts helpers, and ending the conversion must end
+    // all of them, not only the launcher.
+    process->setChildProcessModifier([] { ::setpgid(0, 0); });
+#endif
     connect(process, &QProcess::finished, this, [this, process] {
         if (process == FConverter)
             ConversionEnded(true);
@@ -312,7 +376,7 @@ void TfrmDocumentViewer::StartConversion(TDocumentFormat AFormat) {
     connect(FConversionTimer, &QTimer::timeout, this, [this] {
         if (FConverter) {
             FConverter->disconnect(this);
-            FConverter->kill();
+            KillProcessTree(FConverter);
             ConversionEnded(false);
         }
     });
@@ -332,7 +396,16 @@ void TfrmDocumentViewer::ConversionEnded(bool AStarted) {
     }
     AbandonConversion();
     if (pdf.isEmpty() || !ShowPdf(pdf))
-        LoadFailed();
+        LoadFailed(FProtected ? tr("The document is protected with a password.") : QString());
+}
+
+void TfrmDocumentViewer::KillProcessTree(QProcess *AProcess) {
+#ifdef Q_OS_UNIX
+    const qint64 pid = AProcess->processId();
+    if (pid > 0)
+        ::kill(-pid_t(pid), SIGKILL);
+#endif
+    AProcess->kill();
 }
 
 void TfrmDocumentViewer::AbandonConversion() {
@@ -346,7 +419,7 @@ void TfrmDocumentViewer::AbandonConversion() {
         FConverter = nullptr;
         process->disconnect(this);
         if (process->state() != QProcess::NotRunning) {
-            process->kill();
+            KillProcessTree(process);
             // Killed processes end at once; waiting keeps them from writing into the removed folder.
             process->waitForFinished(2000);
         }

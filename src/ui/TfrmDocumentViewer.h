@@ -79,12 +79,18 @@ protected:
 
 private:
     void CloseDocument();
+    // Sizes and centres the window within the available screen area.
+    void FitToScreen();
     void AbandonConversion();
     void StartConversion(TDocumentFormat AFormat);
     void ConversionEnded(bool AStarted);
     bool ShowPdf(const QByteArray &APdf);
     void ApplyZoom(int APercent);
-    void LoadFailed();
+    // "Unable to open document." with the reason, when one is known, on its second line.
+    void LoadFailed(const QString &AReason = QString());
+    QString Text_NoConverter() const;
+    // Ends the converter and every process it started (its process group).
+    static void KillProcessTree(QProcess *AProcess);
     void UpdateActions();
 
     QByteArray FDocument;
@@ -102,6 +108,8 @@ private:
     QAction *FSaveAs = nullptr;
     QAction *FClose = nullptr;
     int FZoomPercent = 100;
+    // The last PDF refused to load for want of a password.
+    bool FProtected = false;
 
     QPointer<QProcess> FConverter;
     QPointer<QTimer> FConversionTimer;

@@ -8,10 +8,11 @@
 #include "app/TdlgAbout.h"
 #include "app/TfrmMain.h"
 #include "crypto/TzovCryptoTool.h"
+#include "data/TDO_Event.h"
 #include "net/TAgent_Client_Base.h"
 #include "ui/TBrandingStrip.h"
-#include "data/TDO_Event.h"
 #include "ui/TdlgEventAddEdit.h"
+#include "ui/TdlgEventClient.h"
 #include "ui/TdlgEventOpen.h"
 #include "ui/TdlgPaymentReceipt_EventCreate.h"
 #include "ui/TdlgSelectPaymentMethod.h"
@@ -150,15 +151,21 @@ private slots:
         }
     }
 
+    // Return on the selected choice runs that choice, whichever it is.
     void enterRunsSelectedChoice_data() {
         QTest::addColumn<QString>("choice"); // empty: leave the start selection
-        QTest::addColumn<QString>("message");
-        // Create Event runs the event dialog, whose fee request finds no service here.
-        QTest::newRow("start selection") << QString() << "Unable to retrieve fee information.";
+        QTest::addColumn<QString>("dialogClass");
+        QTest::newRow("start selection") << QString() << "TdlgEventAddEdit";
+        QTest::newRow("edit") << "optEditEvent"
+                              << "TdlgEventOpen";
+        QTest::newRow("download") << "optDownloadFiles"
+                                  << "TdlgEventOpen";
+        QTest::newRow("student") << "optStudentClient"
+                                 << "TdlgEventClient";
     }
     void enterRunsSelectedChoice() {
         QFETCH(QString, choice);
-        QFETCH(QString, message);
+        QFETCH(QString, dialogClass);
         WriteConfig(UnreachableURL());
         TfrmMain window(Folder());
         ShowAndWaitForCheck(window);
@@ -168,9 +175,49 @@ private slots:
             focus = window.findChild<QRadioButton *>(choice);
             focus->setChecked(true);
         }
+        focus->setFocus();
+        // Runs inside the modal dialog's own loop, before the dialog's first request can end.
+        QString seenClass;
+        QTimer::singleShot(0, &window, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                seenClass = QString::fromLatin1(modal->metaObject()->className());
+                if (auto *dlg = qobject_cast<QDialog *>(modal))
+                    dlg->reject();
+            }
+        });
         QTest::keyClick(focus, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(FUi->Messages().size(), 1, 20000);
-        QCOMPARE(FUi->Messages().first().FirstLine(), message);
+        QCOMPARE(seenClass, dialogClass);
+    }
+
+    // The student window opens at its own size, centred on the screen, not shrunk to its hidden page.
+    void studentWindowOpensCentred() {
+        WriteConfig(UnreachableURL());
+        TfrmMain window(Folder());
+        ShowAndWaitForCheck(window);
+        window.findChild<QRadioButton *>("optStudentClient")->setChecked(true);
+        QRect geometry;
+        QRect available;
+        QSize hint;
+        QTimer::singleShot(0, &window, [&] {
+            auto *dlg = qobject_cast<TdlgEventClient *>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            geometry = dlg->frameGeometry();
+            available = dlg->screen()->availableGeometry();
+            hint = dlg->sizeHint();
+            dlg->reject();
+        });
+        window.findChild<QPushButton *>("btnSelect")->click();
+        QVERIFY(geometry.isValid());
+        QVERIFY2(geometry.width() >= 560 && geometry.height() >= 520,
+                 qPrintable(QStringLiteral("%1x%2").arg(geometry.width()).arg(geometry.height())));
+        QVERIFY(available.contains(geometry));
+        QVERIFY2((geometry.center() - available.center()).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("%1,%2 vs %3,%4")
+                                .arg(geometry.center().x())
+                                .arg(geometry.center().y())
+                                .arg(available.center().x())
+                                .arg(available.center().y())));
     }
 
     // The other choices open their dialogs modally; the instructor ones ask for the event first, and

@@ -7,40 +7,48 @@
 #include "app/TDO_ClientConfig_FileOnDisk.h"
 #include "app/TdlgAbout.h"
 #include "app/TfrmMain.h"
+#include "data/TDO_Config_Payment.h"
 #include "data/TDO_Event.h"
 #include "data/TDO_Event_WithUploadedList.h"
 #include "data/TDO_UploadedFile.h"
 #include "net/TAgent_Client_Base.h"
+#include "ui/TUiServices.h"
+#include "ui/TdlgCouponCode_PaymentInformation.h"
+#include "ui/TdlgEventAddEdit.h"
 #include "ui/TdlgEventClient.h"
 #include "ui/TdlgEventEdit_Student.h"
 #include "ui/TStudentListModel.h"
 #include "ui/TUiServices.h"
 #include "ui/TdlgEventFiles.h"
 #include "ui/TdlgEventFiles_Students.h"
-#include "data/TDO_Config_Payment.h"
-#include "ui/TdlgCouponCode_PaymentInformation.h"
-#include "ui/TdlgEventAddEdit.h"
 #include "ui/TdlgEventOpen.h"
-#include "ui/TframeEventStudents.h"
-#include "ui/TdlgSelectPaymentMethod.h"
-#include "ui/TdlgStripe_CardPaymentInformation.h"
+#include "ui/TdlgPasswordPrompt.h"
 #include "ui/TdlgPaymentReceipt_EventCreate.h"
 #include "ui/TdlgPaymentReceipt_UploadFile.h"
+#include "ui/TdlgSelectPaymentMethod.h"
+#include "ui/TdlgStripe_CardPaymentInformation.h"
 #include "ui/TframeEventClient.h"
+#include "ui/TframeEventStudents.h"
 #include "ui/TfrmDocumentViewer.h"
 #include "util/TDateTime.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 class TestScreenshots : public QObject {
     Q_OBJECT
@@ -48,6 +56,7 @@ private:
     QTemporaryDir FHome;
     TServiceFixture FService;
     QString FCode;
+    QString FQuizCode;
     QString FOutDir;
     std::unique_ptr<TDO_ClientConfig_FileOnDisk> FConfig;
 
@@ -64,6 +73,124 @@ private:
             QVERIFY2(picture.save(FOutDir + QLatin1Char('/') + AName + QStringLiteral(".png")), qPrintable(AName));
     }
 
+    // Answers each password prompt with the next entry, shooting the one that follows a refusal.
+    void AnswerPrompts(const QStringList &APasswords) {
+        auto answers = std::make_shared<QStringList>(APasswords);
+        auto *timer = new QTimer(this);
+        timer->setInterval(20);
+        connect(timer, &QTimer::timeout, this, [this, timer, answers] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *prompt = qobject_cast<TdlgPasswordPrompt *>(widget);
+                if (!prompt || !prompt->isVisible() || prompt->property("answered").toBool())
+                    continue;
+                prompt->setProperty("answered", true);
+                prompt->EntryEdit()->setText(answers->takeFirst());
+                if (!prompt->Notice().isEmpty())
+                    Shoot(*prompt, QStringLiteral("student-password-retry"));
+                if (answers->isEmpty()) {
+                    timer->stop();
+                    timer->deleteLater();
+                }
+                prompt->OKButton()->click();
+                return;
+            }
+        });
+        timer->start();
+    }
+
+    void Fetch(TframeEventClient &AFrame, QPushButton *AButton) {
+        QSignalSpy finished(&AFrame, &TframeEventClient::RequestFinished);
+        AButton->click();
+        QVERIFY(finished.wait(20000));
+    }
+
+    // AConfig: the configuration the window runs on (the main window's own).
+    void StudentPath(TdlgEventClient &ADlg, TDO_ClientConfig &AConfig) {
+        QTRY_VERIFY_WITH_TIMEOUT(ADlg.Frame()->isVisible(), 20000);
+        TframeEventClient &frame = *ADlg.Frame();
+        Shoot(ADlg, QStringLiteral("student-entry"));
+        auto *code = frame.findChild<QLineEdit *>("edtEventCode");
+        auto *student = frame.findChild<QLineEdit *>("edtStudentID");
+        auto *pin = frame.findChild<QLineEdit *>("edtProtectedInfo");
+        auto *enter = frame.findChild<QPushButton *>("btnEnter");
+
+        // Busy: a service that accepts the connection and never answers.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const QString serviceURL = AConfig.ServerBaseURL();
+        AConfig.SetServerBaseURL(QStringLiteral("https://127.0.0.1:%1").arg(silent.serverPort()));
+        code->setText(FCode);
+        student->setText(QStringLiteral("student1"));
+        pin->setText(QStringLiteral("1234"));
+        enter->click();
+        QVERIFY(frame.IsBusy());
+        Shoot(ADlg, QStringLiteral("student-busy"));
+        frame.findChild<QPushButton *>("btnCancelRequest")->click();
+        QVERIFY(!frame.IsBusy());
+        AConfig.SetServerBaseURL(serviceURL);
+
+        // A wrong password first, then the right one.
+        AnswerPrompts({QStringLiteral("banana"), QStringLiteral("apple")});
+        Fetch(frame, enter);
+        QCOMPARE(frame.ViewState(), TframeEventClient::vsOpen);
+        Shoot(ADlg, QStringLiteral("student-open"));
+
+        Fetch(frame, frame.findChild<QPushButton *>("btnGetQuestion"));
+        QVERIFY(frame.DocumentViewer());
+        Shoot(*frame.DocumentViewer(), QStringLiteral("student-question"));
+
+        // An answer file over the event's limit is refused before sending.
+        auto &ui = static_cast<TScriptedUi &>(Ui());
+        const QString large = FHome.filePath(QStringLiteral("answer-large.pdf"));
+        const QString small = FHome.filePath(QStringLiteral("answer.pdf"));
+        for (const auto &[path, size] : {std::pair{large, 1100 * 1024}, std::pair{small, 4321}}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(size, 'a'));
+        }
+        auto *browse = frame.findChild<QPushButton *>("btnBrowseAnswerFile");
+        auto *upload = frame.findChild<QPushButton *>("btnUploadAnswer");
+        ui.QueueOpenFileName(large);
+        browse->click();
+        upload->click();
+        Shoot(ADlg, QStringLiteral("student-answer-too-large"));
+
+        // The upload and its receipt.
+        ui.QueueOpenFileName(small);
+        browse->click();
+        bool receiptShot = false;
+        // Polled, not waited for: the receipt runs its own modal loop once the upload has ended.
+        QTimer poll;
+        poll.setInterval(50);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *receipt = qobject_cast<TdlgPaymentReceipt_UploadFile *>(QApplication::activeModalWidget());
+            if (!receipt || receiptShot)
+                return;
+            receiptShot = true;
+            poll.stop();
+            receipt->CopyButton()->click();
+            Shoot(*receipt, QStringLiteral("student-receipt"));
+            receipt->ConfirmBox()->setChecked(true);
+            receipt->CloseButton()->click();
+        });
+        poll.start();
+        Fetch(frame, upload);
+        QVERIFY(receiptShot);
+        QCOMPARE(frame.ViewState(), TframeEventClient::vsEntry);
+
+        // The second event, with the first question still open: the viewer now shows the quiz's question.
+        code->setText(FQuizCode);
+        student->setText(QStringLiteral("student3"));
+        pin->setText(QStringLiteral("4321"));
+        Fetch(frame, enter);
+        QCOMPARE(frame.ViewState(), TframeEventClient::vsOpen);
+        Shoot(ADlg, QStringLiteral("student-second-event"));
+        Fetch(frame, frame.findChild<QPushButton *>("btnGetQuestion"));
+        QCOMPARE(frame.Event().ID(), FQuizCode);
+        Shoot(*frame.DocumentViewer(), QStringLiteral("student-second-question"));
+        ADlg.activateWindow();
+    }
+
 private slots:
     void initTestCase() {
         qputenv("HOME", FHome.path().toLocal8Bit());
@@ -76,6 +203,9 @@ private slots:
         const auto match = QRegularExpression(QStringLiteral("demo event code: ([A-Z0-9 ]+)")).match(seeded);
         QVERIFY2(match.hasMatch(), qPrintable(seeded));
         FCode = TDO_Event::NormalizeID(match.captured(1));
+        const auto quiz = QRegularExpression(QStringLiteral("demo quiz code: ([A-Z0-9 ]+)")).match(seeded);
+        QVERIFY2(quiz.hasMatch(), qPrintable(seeded));
+        FQuizCode = TDO_Event::NormalizeID(quiz.captured(1));
         QVERIFY2(FService.Start(), qPrintable(FService.ErrorText()));
         FConfig = std::make_unique<TDO_ClientConfig_FileOnDisk>(QString::fromLatin1(TfrmMain::ConfigFilename));
         FConfig->Config().SetServerBaseURL(FService.BaseURL());
@@ -100,24 +230,29 @@ private slots:
         Shoot(dlg, QStringLiteral("event-open"));
     }
 
+    // The student's path from the main window's own start-up of the student window: entry, busy, the
+    // password retry, the open event with its zone and time left, the question, a refused answer file,
+    // the receipt, and a second event with the first question still open.
     void studentView() {
-        TdlgEventClient dlg(FConfig->Config());
-        QSignalSpy checked(&dlg, &TdlgEventClient::CheckFinished);
-        dlg.show();
+        TfrmMain window;
+        QSignalSpy checked(&window, &TfrmMain::VersionCheckFinished);
+        window.show();
         QVERIFY(checked.wait(20000));
-        Shoot(dlg, QStringLiteral("student-entry"));
-        TframeEventClient *frame = dlg.Frame();
-        frame->findChild<QLineEdit *>("edtEventCode")->setText(FCode);
-        frame->findChild<QLineEdit *>("edtStudentID")->setText(QStringLiteral("student3"));
-        frame->findChild<QLineEdit *>("edtProtectedInfo")->setText(QStringLiteral("1234"));
-        QSignalSpy finished(frame, &TframeEventClient::RequestFinished);
-        frame->findChild<QPushButton *>("btnEnter")->click();
-        QVERIFY(finished.wait(20000));
-        QCOMPARE(frame->ViewState(), TframeEventClient::vsOpen);
-        Shoot(dlg, QStringLiteral("student-open"));
-        dlg.hide();
+        window.findChild<QRadioButton *>("optStudentClient")->setChecked(true);
+        bool walked = false;
+        QTimer::singleShot(0, &window, [&] {
+            auto *dlg = qobject_cast<TdlgEventClient *>(QApplication::activeModalWidget());
+            QVERIFY(dlg);
+            StudentPath(*dlg, window.ClientConfig());
+            walked = true;
+            if (TfrmDocumentViewer *viewer = dlg->Frame()->DocumentViewer())
+                viewer->close();
+            QTRY_VERIFY(!dlg->Frame()->DocumentViewer());
+            dlg->reject();
+        });
+        window.findChild<QPushButton *>("btnSelect")->click();
+        QVERIFY(walked);
     }
-
     void paymentDialogs() {
         TdlgSelectPaymentMethod method;
         method.Prepare(FConfig->Config());

@@ -8,11 +8,15 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPdfView>
 #include <QPointer>
+#include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +43,11 @@ private slots:
     void unreadableDocument();
     void wordDocumentIsConverted_data();
     void wordDocumentIsConverted();
+    void closingEndsTheWholeConversion_data();
+    void closingEndsTheWholeConversion();
+    void realConverter();
+    void keyboard();
+    void fitsTheScreen();
     void secondExecuteReplacesDocument();
     void closeReleasesWindow();
 
@@ -248,17 +257,31 @@ void tst_DocumentViewer::streamPositionIsKept() {
 void tst_DocumentViewer::unreadableDocument_data() {
     QTest::addColumn<QByteArray>("document");
     QTest::addColumn<QString>("filename");
+    QTest::addColumn<QString>("reason"); // the message's second line, if any
     const QByteArray pdf = MakeTestPdf();
-    QTest::newRow("DOCX, no office program") << QByteArray("PK\x03\x04rest-of-zip", 15) << "answer.docx";
+    const QString noOffice = QStringLiteral(
+        "This is a Word document. Showing it needs LibreOffice (Debian package libreoffice-writer-nogui).\n"
+        "You can save it with File > Save As... and open it in a word processor.");
+    QTest::newRow("DOCX, no office program")
+        << QByteArray("PK\x03\x04rest-of-zip", 15) << "answer.docx" << noOffice;
     QTest::newRow("DOC, no office program")
-        << (QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(64, '\0')) << "answer.doc";
-    QTest::newRow("not a document") << QByteArray("plain text, not a document") << "notes.txt";
-    QTest::newRow("truncated PDF") << pdf.left(pdf.size() / 3) << "question.pdf";
+        << (QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(64, '\0')) << "answer.doc" << noOffice;
+    QTest::newRow("not a document") << QByteArray("plain text, not a document") << "notes.txt" << QString();
+    QTest::newRow("truncated PDF") << pdf.left(pdf.size() / 3) << "question.pdf" << QString();
+    // Encrypted under a user password that the empty one does not match.
+    QByteArray locked = pdf;
+    const qsizetype trailer = locked.indexOf("<<", locked.lastIndexOf("trailer"));
+    locked.insert(trailer + 2, "\n/Encrypt << /Filter /Standard /V 1 /R 2 /O <" + QByteArray(64, 'A') + "> /U <" +
+                                   QByteArray(64, 'B') + "> /P -4 >>\n/ID [<" + QByteArray(32, 'C') + "> <" +
+                                   QByteArray(32, 'C') + ">]");
+    QTest::newRow("password-protected PDF")
+        << locked << "locked.pdf" << QStringLiteral("The document is protected with a password.");
 }
 
 void tst_DocumentViewer::unreadableDocument() {
     QFETCH(QByteArray, document);
     QFETCH(QString, filename);
+    QFETCH(QString, reason);
     auto *viewer = NewViewer();
     QSignalSpy failed(viewer, &TfrmDocumentViewer::DocumentFailed);
     viewer->Execute(document, filename, true);
@@ -266,7 +289,9 @@ void tst_DocumentViewer::unreadableDocument() {
     QVERIFY(viewer->isVisible());
     QVERIFY(!viewer->IsShowingDocument());
     QCOMPARE(FUi->Messages().size(), 1);
-    QCOMPARE(FUi->Messages()[0].Text, QStringLiteral("Unable to open document."));
+    QCOMPARE(FUi->Messages()[0].Text, reason.isEmpty()
+                                          ? QStringLiteral("Unable to open document.")
+                                          : QStringLiteral("Unable to open document.\n") + reason);
     QVERIFY(!FUi->Messages()[0].Blocking);
 
     // Saving is still offered and keeps the bytes as they were received.
@@ -332,6 +357,126 @@ void tst_DocumentViewer::wordDocumentIsConverted() {
     QVERIFY(!outDir.isEmpty());
     QVERIFY2(!QDir(outDir).exists(), qPrintable(outDir));
     QVERIFY(!QDir(QFileInfo(outDir).path()).exists());
+}
+
+void tst_DocumentViewer::closingEndsTheWholeConversion_data() {
+    QTest::addColumn<bool>("byTimeout");
+    QTest::newRow("window closed") << false;
+    QTest::newRow("time-out") << true;
+}
+
+void tst_DocumentViewer::closingEndsTheWholeConversion() {
+    // The launcher starts a helper and waits for it, as the office program does.
+    QFETCH(bool, byTimeout);
+    const QString pidFile = FDir->filePath(QStringLiteral("helper.pid"));
+    const QString workLog = FDir->filePath(QStringLiteral("workdir.txt"));
+    QFile::remove(pidFile);
+    const QString program = WriteFakeOffice(
+        QStringLiteral("echo \"$outdir\" > '%1'\nsleep 300 &\necho $! > '%2'\nwait\n").arg(workLog, pidFile));
+    TfrmDocumentViewer::SetOfficeProgram(program);
+    if (byTimeout)
+        TfrmDocumentViewer::SetConversionTimeout(300);
+    auto *viewer = NewViewer();
+    QSignalSpy failedSpy(viewer, &TfrmDocumentViewer::DocumentFailed);
+    viewer->Execute(QByteArray("PK\x03\x04word", 8), QStringLiteral("slow.docx"), true);
+    QVERIFY(viewer->IsConverting());
+    QTRY_VERIFY(QFile(pidFile).size() > 0);
+    QFile pidText(pidFile);
+    QVERIFY(pidText.open(QIODevice::ReadOnly));
+    const QString helper = QStringLiteral("/proc/") + QString::fromLatin1(pidText.readAll()).trimmed();
+    QVERIFY(QFileInfo::exists(helper));
+    if (byTimeout) {
+        QTRY_COMPARE_WITH_TIMEOUT(failedSpy.size(), 1, 10000);
+        TfrmDocumentViewer::SetConversionTimeout(120000);
+    } else {
+        viewer->close();
+        QTRY_VERIFY(FViewer.isNull());
+    }
+    // The helper is gone too (a killed child may linger briefly as a zombie of init), and so is the
+    // temporary folder.
+    auto alive = [&] {
+        QFile status(helper + QStringLiteral("/status"));
+        return status.open(QIODevice::ReadOnly) && !status.readAll().contains("State:\tZ");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!alive(), 5000);
+    QFile log(workLog);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString outDir = QString::fromUtf8(log.readAll()).trimmed();
+    QVERIFY(!QDir(QFileInfo(outDir).path()).exists());
+}
+
+void tst_DocumentViewer::realConverter() {
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        QSKIP("LibreOffice (soffice) is not installed: the real conversion was not tried");
+    // LibreOffice itself makes the Word document from a text file, then the viewer converts it back.
+    const QString text = FDir->filePath(QStringLiteral("real.txt"));
+    {
+        QFile file(text);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("A real question.\n");
+    }
+    QProcess make;
+    make.start(office,
+               {QStringLiteral("-env:UserInstallation=file://") + FDir->filePath(QStringLiteral("lo")),
+                QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("docx"),
+                QStringLiteral("--outdir"), FDir->path(), text});
+    QVERIFY(make.waitForFinished(120000));
+    QFile docx(FDir->filePath(QStringLiteral("real.docx")));
+    QVERIFY(docx.open(QIODevice::ReadOnly));
+    TfrmDocumentViewer::SetOfficeProgram(office);
+    TfrmDocumentViewer::SetConversionTimeout(120000);
+    auto *viewer = NewViewer();
+    QSignalSpy shownSpy(viewer, &TfrmDocumentViewer::DocumentShown);
+    viewer->Execute(docx.readAll(), QStringLiteral("real.docx"), false);
+    QTRY_VERIFY_WITH_TIMEOUT(!viewer->IsConverting(), 120000);
+    TfrmDocumentViewer::SetConversionTimeout(120000);
+    QCOMPARE(shownSpy.size(), 1);
+    QVERIFY(viewer->IsShowingDocument());
+}
+
+void tst_DocumentViewer::keyboard() {
+    auto *viewer = NewViewer();
+    viewer->Execute(FPdf, QStringLiteral("question.pdf"), true);
+    QVERIFY(QTest::qWaitForWindowActive(viewer));
+    auto *label = viewer->findChild<QLabel *>(QStringLiteral("lblZoom"));
+    QTest::keyClick(viewer, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(viewer->ZoomPercent(), 110);
+    QCOMPARE(viewer->ZoomSliderPosition(), 110.0);
+    QTest::keyClick(viewer, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(viewer, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(viewer->ZoomPercent(), 90);
+    QCOMPARE(label->text(), QStringLiteral("90%"));
+    // Resetting keeps the slider in step with the display.
+    viewer->SetZoomSliderPosition(175.6);
+    QTest::keyClick(viewer, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(viewer->ZoomPercent(), 100);
+    QCOMPARE(viewer->ZoomSliderPosition(), 100.0);
+    QCOMPARE(label->text(), QStringLiteral("100%"));
+
+    QTest::keyClick(viewer, Qt::Key_W, Qt::ControlModifier);
+    QTRY_VERIFY(FViewer.isNull());
+    viewer = NewViewer();
+    viewer->Execute(FPdf, QStringLiteral("question.pdf"), true);
+    QVERIFY(QTest::qWaitForWindowActive(viewer));
+    QTest::keyClick(viewer, Qt::Key_Escape);
+    QTRY_VERIFY(FViewer.isNull());
+}
+
+void tst_DocumentViewer::fitsTheScreen() {
+    auto *viewer = NewViewer();
+    viewer->Execute(FPdf, QStringLiteral("question.pdf"), true);
+    const QRect available = viewer->screen()->availableGeometry();
+    QVERIFY2(available.contains(viewer->frameGeometry()),
+             qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                            .arg(viewer->frameGeometry().width())
+                            .arg(viewer->frameGeometry().height())
+                            .arg(available.width())
+                            .arg(available.height())));
+    QVERIFY((viewer->frameGeometry().center() - available.center()).manhattanLength() <= 40);
+    auto *slider = viewer->findChild<QSlider *>(QStringLiteral("tbarZoom"));
+    QVERIFY(slider->isVisible());
+    QVERIFY(viewer->rect().contains(QRect(slider->mapTo(viewer, QPoint(0, 0)), slider->size())));
 }
 
 void tst_DocumentViewer::secondExecuteReplacesDocument() {

@@ -6,6 +6,7 @@
 #include "data/TDO_ClientConfig.h"
 #include "data/TDO_Event.h"
 #include "net/TAgent_Client_Base.h"
+#include "net/TNetHTTPClient.h"
 #include "ui/TdlgEventClient.h"
 #include "ui/TdlgPasswordPrompt.h"
 #include "ui/TdlgPaymentReceipt_UploadFile.h"
@@ -13,16 +14,22 @@
 #include "ui/TfrmDocumentViewer.h"
 #include "util/TDateTime.h"
 
+#include "ui/TUiServices.h"
 #include <QApplication>
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalSpy>
-#include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QSemaphore>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
@@ -52,6 +59,12 @@ private slots:
     void waitingAndClosedStates_data();
     void waitingAndClosedStates();
     void answerFileLimitUploadAndReceipt();
+    void answerFileLimits_data();
+    void answerFileLimits();
+    void viewerFollowsTheHeldEvent();
+    void busyCanBeCancelled();
+    void keyboard();
+    void answerFileChooserStartsInDocuments();
     void failedFetchOffersNoUpload();
     void failedUploadKeepsQuestionOffered();
     void unknownEventIsReported();
@@ -87,16 +100,23 @@ private:
     bool Enter(TframeEventClient &AFrame, const QString &ACode, const QString &AStudent, const QString &APin);
     bool WaitFinished(QSignalSpy &ASpy, int ACount);
     QString WriteFile(const QString &AName, qint64 ASize);
-    static TDO_Event MakeEvent(const QString &AID, TDateTime AStart, TDateTime AStop);
+    static TDO_Event MakeEvent(const QString &AID, TDateTime AStart, TDateTime AStop,
+                               int AKilobyteLimit = 2048);
+    // Confirms and closes the next upload receipt, keeping its summary lines.
+    void CloseNextReceipt(QStringList *ALines = nullptr);
 
     TServiceFixture FService;
     std::unique_ptr<QTemporaryDir> FDir;
     TDO_ClientConfig FConfig;
     TScriptedUi *FUi = nullptr;
     QStringList FPromptsAnswered;
+    QStringList FPromptNotices;
+    // The question document of each seeded event.
+    QHash<QString, QByteArray> FQuestions;
 };
 
-TDO_Event tst_eventclient::MakeEvent(const QString &AID, TDateTime AStart, TDateTime AStop) {
+TDO_Event tst_eventclient::MakeEvent(const QString &AID, TDateTime AStart, TDateTime AStop,
+                                     int AKilobyteLimit) {
     TDO_Event event;
     event.SetID(AID);
     event.SetName(QStringLiteral("Event ") + AID);
@@ -104,12 +124,13 @@ TDO_Event tst_eventclient::MakeEvent(const QString &AID, TDateTime AStart, TDate
     event.SetCreatedUTC(TClock::NowUTC());
     TDO_Event_Covid19 &settings = event.Covid19();
     settings.SetResourceFileData(MakeTestPdf(1, QStringLiteral("Question of ") + AID));
-    settings.SetResourceFilename(QStringLiteral("question.pdf"));
+    settings.SetResourceFilename(QStringLiteral("question-") + AID.toLower() + QStringLiteral(".pdf"));
     settings.SetResourceAllowSave(true);
     settings.SetAvailabilityStartUTC(AStart);
     settings.SetAvailabilityStopUTC(AStop);
+    settings.SetSubmissionDeadlineUTC(AStop);
     settings.SetUploadFileExtenstions({QStringLiteral(".pdf"), QStringLiteral(".txt")});
-    settings.SetUploadKilobyteLimit(2048);
+    settings.SetUploadKilobyteLimit(AKilobyteLimit);
     settings.SetUploadCountLimit(5);
     for (const auto &[id, password] : {std::pair{"alice", ""}, std::pair{"bob", "secret"}}) {
         auto student = std::make_unique<TDO_Event_StudentEntry>();
@@ -134,10 +155,16 @@ void tst_eventclient::initTestCase() {
 
     // The service keeps real time, so the windows are placed around the real now.
     const TDateTime now = TClock::NowUTC();
-    QVERIFY(
-        FService.SeedEvent(MakeEvent(QStringLiteral("OPEN01"), now.AddMinutes(-60), now.AddMinutes(120))));
+    const TDO_Event first = MakeEvent(QStringLiteral("OPEN01"), now.AddMinutes(-60), now.AddMinutes(120));
+    QVERIFY(FService.SeedEvent(first));
+    FQuestions.insert(first.ID(), first.Covid19().ResourceFileData());
     QVERIFY(FService.SeedEvent(MakeEvent(QStringLiteral("WAIT01"), now.AddDays(1), now.AddDays(2))));
     QVERIFY(FService.SeedEvent(MakeEvent(QStringLiteral("SHUT01"), now.AddDays(-2), now.AddDays(-1))));
+    const TDO_Event second = MakeEvent(QStringLiteral("OPEN02"), now.AddMinutes(-60), now.AddMinutes(120));
+    QVERIFY(FService.SeedEvent(second));
+    FQuestions.insert(second.ID(), second.Covid19().ResourceFileData());
+    QVERIFY(FService.SeedEvent(
+        MakeEvent(QStringLiteral("LIMKB1"), now.AddMinutes(-60), now.AddMinutes(120), 1000)));
 }
 
 void tst_eventclient::cleanupTestCase() {
@@ -147,6 +174,7 @@ void tst_eventclient::cleanupTestCase() {
 void tst_eventclient::init() {
     FUi = &TScriptedUi::Install();
     FPromptsAnswered.clear();
+    FPromptNotices.clear();
 }
 
 void tst_eventclient::cleanup() {
@@ -169,6 +197,7 @@ void tst_eventclient::AnswerPasswordPrompts(const QStringList &APasswords) {
                 continue;
             prompt->setProperty("answered", true);
             FPromptsAnswered << prompt->windowTitle();
+            FPromptNotices << prompt->Notice();
             const QString password = answers->isEmpty() ? QString() : answers->takeFirst();
             if (answers->isEmpty()) {
                 timer->stop();
@@ -321,10 +350,11 @@ void tst_eventclient::answerDueText() {
     const TDateTime deadline = TDateTime::Encode(2024, 7, 4, 18, 5);
     if (withDeadline)
         event.Covid19().SetSubmissionDeadlineUTC(deadline);
+    TClock::SetFixedUTC(TDateTime::Encode(2024, 6, 1, 12));
     const QString text = TframeEventClient::AnswerDueText(event);
+    TClock::Reset();
     if (expectDeadline) {
-        QCOMPARE(text, TframeEventClient::LocalTimeText(deadline));
-        QCOMPARE(text, QStringLiteral("04 Jul 20:05")); // the tests run in Berlin time
+        QCOMPARE(text, QStringLiteral("04 Jul 20:05 CEST")); // the tests run in Berlin time
     } else {
         QCOMPARE(text, fallback);
     }
@@ -352,13 +382,27 @@ void tst_eventclient::passwordRetryThenQuestion() {
     Child<QPushButton>(&frame, "btnEnter")->click();
     QVERIFY(WaitFinished(finished, 1));
     QCOMPARE(FPromptsAnswered.size(), 3);
+    // Only the prompt that follows a refused password says so.
+    QCOMPARE(FPromptNotices, (QStringList{QString(), QString(),
+                                          QStringLiteral("The password was not accepted. Try again.")}));
     QVERIFY(FUi->Messages().isEmpty());
     QCOMPARE(frame.ViewState(), TframeEventClient::vsOpen);
     QCOMPARE(frame.StudentPassword(), QStringLiteral("secret"));
     QCOMPARE(Child<QLabel>(&frame, "lblEventNameValue")->text(), QStringLiteral("Event OPEN01"));
     QCOMPARE(Child<QLabel>(&frame, "lblInstruction")->text(),
              QStringLiteral("Now write your answer. Return here to upload."));
-    QVERIFY(!Child<QLabel>(&frame, "lblQuestionOpenValue")->text().isEmpty());
+    // Times carry their zone (the tests run in Berlin time).
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d \\S+ (\\d{4} )?\\d\\d:\\d\\d CES?T$"))
+                 .match(Child<QLabel>(&frame, "lblQuestionOpenValue")->text())
+                 .hasMatch(),
+             qPrintable(Child<QLabel>(&frame, "lblQuestionOpenValue")->text()));
+    // Below the deadline, the time left (the window closes in two hours).
+    auto *timeLeft = Child<QLabel>(&frame, "lblTimeLeft");
+    QVERIFY(timeLeft->isVisible());
+    QVERIFY2(QRegularExpression(QStringLiteral("^due in (1 h 5\\d|2 h 0) min$"))
+                 .match(timeLeft->text())
+                 .hasMatch(),
+             qPrintable(timeLeft->text()));
     auto *get = Child<QPushButton>(&frame, "btnGetQuestion");
     QVERIFY(get->isVisible() && get->isEnabled());
     QCOMPARE(get->text(), QStringLiteral("Get Question"));
@@ -376,7 +420,7 @@ void tst_eventclient::passwordRetryThenQuestion() {
     QPointer<TfrmDocumentViewer> viewer = frame.DocumentViewer();
     QVERIFY(viewer);
     QVERIFY(viewer->isVisible());
-    QCOMPARE(viewer->Filename(), QStringLiteral("question.pdf"));
+    QCOMPARE(viewer->Filename(), QStringLiteral("question-open01.pdf"));
     QVERIFY(viewer->AllowSave());
     QVERIFY(frame.IsDocumentViewerOpen());
 
@@ -463,7 +507,7 @@ void tst_eventclient::answerFileLimitUploadAndReceipt() {
     upload->click();
     QVERIFY(!frame.IsBusy());
     QVERIFY(!upload->isEnabled());
-    QCOMPARE(label->text(), QStringLiteral("Maximum 1 MB"));
+    QCOMPARE(label->text(), QStringLiteral("Maximum 1 MB; this file is 1025 KB"));
     QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0xCC, 0x00, 0x00));
 
     // Exactly the limit goes through; the receipt shows what the service stored.
@@ -491,6 +535,12 @@ void tst_eventclient::answerFileLimitUploadAndReceipt() {
     QVERIFY2(FUi->Messages().isEmpty(), qPrintable(FUi->Messages().value(0).Text));
     QCOMPARE(receiptLines.value(3), QStringLiteral("Exam ID: alice (4711)"));
     QCOMPARE(receiptLines.value(4), QStringLiteral("File: exact.pdf (1048 KB)"));
+    // The proof of what was sent: the SHA-256 of the file's bytes.
+    const QByteArray sha = QCryptographicHash::hash(QByteArray(TframeEventClient::MaxAnswerFileBytes, 'a'),
+                                                    QCryptographicHash::Sha256)
+                               .toHex();
+    QVERIFY2(receiptLines.contains(QStringLiteral("SHA-256: ") + QString::fromLatin1(sha)),
+             qPrintable(receiptLines.join(u'|')));
     QVERIFY(receiptUrl.contains(QStringLiteral("Your%20Uploads/OPEN01_alice%20%284711%29-Receipt.htm")));
     QVERIFY(QFile::exists(TDO_ClientConfig::ConfigFolder() +
                           QStringLiteral("Your Uploads/OPEN01_alice (4711).txt")));
@@ -503,6 +553,229 @@ void tst_eventclient::answerFileLimitUploadAndReceipt() {
     QVERIFY(Child<QLineEdit>(&frame, "edtStudentID")->isEnabled());
     QVERIFY(!Child<QWidget>(&frame, "pnlDetails")->isVisible());
     QVERIFY(!upload->isVisible());
+}
+
+void tst_eventclient::CloseNextReceipt(QStringList *ALines) {
+    WhenShown<TdlgPaymentReceipt_UploadFile>([ALines](TdlgPaymentReceipt_UploadFile *AReceipt) {
+        if (ALines)
+            *ALines = AReceipt->SavedLines();
+        AReceipt->ConfirmBox()->setChecked(true);
+        AReceipt->CloseButton()->click();
+    });
+}
+
+void tst_eventclient::answerFileLimits_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("label");   // red label when refused before sending, else empty
+    QTest::addColumn<QString>("refusal"); // the service's reason when it refuses, else empty
+    // The event's own limit is the smaller one: refused here, before sending, with the same kilobyte the
+    // service counts; exactly the limit is accepted by both.
+    QTest::newRow("event limit, one byte over")
+        << QStringLiteral("LIMKB1") << 1000 * 1024 + 1
+        << QStringLiteral("Maximum 1000 KB; this file is 1001 KB") << QString();
+    QTest::newRow("event limit, exact") << QStringLiteral("LIMKB1") << 1000 * 1024 << QString() << QString();
+    QTest::newRow("1 MB below the event's limit")
+        << QStringLiteral("OPEN01") << 1048576 + 1 << QStringLiteral("Maximum 1 MB; this file is 1025 KB")
+        << QString();
+    QTest::newRow("empty file") << QStringLiteral("OPEN01") << 0 << QString()
+                                << QStringLiteral("The answer file is empty");
+}
+
+void tst_eventclient::answerFileLimits() {
+    QFETCH(QString, code);
+    QFETCH(int, size);
+    QFETCH(QString, label);
+    QFETCH(QString, refusal);
+    const QString path = WriteFile(QStringLiteral("limit.txt"), size);
+    TframeEventClient frame;
+    frame.Perform(FConfig);
+    frame.show();
+    QVERIFY(Enter(frame, code, QStringLiteral("alice"), QStringLiteral("2222")));
+    QVERIFY(frame.IsEventHeld());
+    FUi->QueueOpenFileName(path);
+    Child<QPushButton>(&frame, "btnBrowseAnswerFile")->click();
+    auto *upload = Child<QPushButton>(&frame, "btnUploadAnswer");
+    QVERIFY(upload->isEnabled());
+
+    QStringList receipt;
+    if (label.isEmpty() && refusal.isEmpty())
+        CloseNextReceipt(&receipt);
+    QSignalSpy finished(&frame, &TframeEventClient::RequestFinished);
+    upload->click();
+    if (!label.isEmpty()) {
+        QVERIFY(!frame.IsBusy());
+        QCOMPARE(Child<QLabel>(&frame, "lblAnswerFile")->text(), label);
+        QVERIFY(!upload->isEnabled());
+        QCOMPARE(TAgent_Client_Base::RunningCount(), 0);
+        QVERIFY(FUi->Messages().isEmpty());
+        return;
+    }
+    QVERIFY(WaitFinished(finished, 1));
+    if (refusal.isEmpty()) {
+        QVERIFY2(FUi->Messages().isEmpty(), qPrintable(FUi->Messages().value(0).Text));
+        QVERIFY(!receipt.isEmpty());
+        QCOMPARE(frame.ViewState(), TframeEventClient::vsEntry);
+    } else {
+        QCOMPARE(FUi->Messages().size(), 1);
+        QCOMPARE(FUi->Messages().first().FirstLine(), QStringLiteral("Unable to upload file."));
+        QVERIFY2(FUi->Messages().first().Text.contains(refusal), qPrintable(FUi->Messages().first().Text));
+    }
+}
+
+void tst_eventclient::viewerFollowsTheHeldEvent() {
+    // Two events one after the other with the first question's viewer left open: each "Get Question"
+    // shows the held event's question, and the close guard sees the viewer left open.
+    const QString answerPath = WriteFile(QStringLiteral("viewer.txt"), 10);
+    TdlgEventClient dlg(FConfig);
+    QSignalSpy checked(&dlg, &TdlgEventClient::CheckFinished);
+    dlg.show();
+    QVERIFY(checked.wait(RequestTimeout));
+    TframeEventClient &frame = *dlg.Frame();
+    QSignalSpy finished(&frame, &TframeEventClient::RequestFinished);
+    int expected = 0;
+    QPointer<TfrmDocumentViewer> first;
+    for (const QString code : {QStringLiteral("OPEN01"), QStringLiteral("OPEN02")}) {
+        QVERIFY(Enter(frame, code, QStringLiteral("alice"), QStringLiteral("5151")));
+        expected = finished.count();
+        Child<QPushButton>(&frame, "btnGetQuestion")->click();
+        QVERIFY(WaitFinished(finished, expected + 1));
+        QVERIFY2(FUi->Messages().isEmpty(), qPrintable(FUi->Messages().value(0).Text));
+        TfrmDocumentViewer *viewer = frame.DocumentViewer();
+        QVERIFY(viewer && viewer->isVisible());
+        QCOMPARE(viewer->Document(), FQuestions.value(code));
+        QCOMPARE(viewer->windowTitle(),
+                 QStringLiteral("Document Viewer - question-") + code.toLower() + QStringLiteral(".pdf"));
+        if (!first)
+            first = viewer;
+        // No second window: the one left open now shows this event's question.
+        int viewers = 0;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            viewers += qobject_cast<TfrmDocumentViewer *>(widget) && widget->isVisible() ? 1 : 0;
+        QCOMPARE(viewers, 1);
+
+        // Upload, confirm the receipt: back in the entry state with the viewer still open.
+        FUi->QueueOpenFileName(answerPath);
+        Child<QPushButton>(&frame, "btnBrowseAnswerFile")->click();
+        CloseNextReceipt();
+        Child<QPushButton>(&frame, "btnUploadAnswer")->click();
+        QVERIFY(WaitFinished(finished, expected + 2));
+        QVERIFY2(FUi->Messages().isEmpty(), qPrintable(FUi->Messages().value(0).Text));
+        QCOMPARE(frame.ViewState(), TframeEventClient::vsEntry);
+        QVERIFY(viewer->isVisible());
+        QVERIFY(frame.IsDocumentViewerOpen());
+    }
+    QCOMPARE(frame.DocumentViewer(), first.data());
+
+    dlg.close();
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(FUi->Messages().size(), 1);
+    QCOMPARE(FUi->Messages().first().Text, QStringLiteral("Question document is open."));
+    FUi->ClearRecords();
+    first->close();
+    QTRY_VERIFY(!first);
+    dlg.close();
+    QVERIFY(!dlg.isVisible());
+}
+
+void tst_eventclient::busyCanBeCancelled() {
+    // A service that accepts the connection and never answers keeps the request running.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    TDO_ClientConfig config(FConfig);
+    config.SetServerBaseURL(QStringLiteral("https://127.0.0.1:%1").arg(silent.serverPort()));
+    TframeEventClient frame;
+    frame.Perform(config);
+    frame.show();
+    Child<QLineEdit>(&frame, "edtEventCode")->setText(QStringLiteral("OPEN01"));
+    Child<QLineEdit>(&frame, "edtStudentID")->setText(QStringLiteral("alice"));
+    Child<QLineEdit>(&frame, "edtProtectedInfo")->setText(QStringLiteral("1234"));
+    Child<QPushButton>(&frame, "btnEnter")->click();
+    QVERIFY(frame.IsBusy());
+    QVERIFY(Child<QWidget>(&frame, "busyIndicator")->isVisible());
+    QCOMPARE(Child<QLabel>(&frame, "lblBusy")->text(), QStringLiteral("Connecting..."));
+    auto *cancel = Child<QPushButton>(&frame, "btnCancelRequest");
+    QVERIFY(cancel->isVisible() && cancel->isEnabled());
+
+    QSignalSpy finished(&frame, &TframeEventClient::RequestFinished);
+    cancel->click();
+    QVERIFY(!frame.IsBusy());
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!Child<QWidget>(&frame, "pnlBusy")->isVisible());
+    QVERIFY(Child<QPushButton>(&frame, "btnEnter")->isEnabled());
+    QCOMPARE(frame.ViewState(), TframeEventClient::vsEntry);
+    QVERIFY(FUi->Messages().isEmpty());
+    silent.close(); // the abandoned request fails unnoticed
+    QTRY_COMPARE_WITH_TIMEOUT(TAgent_Client_Base::RunningCount(), 0, RequestTimeout);
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(FUi->Messages().isEmpty());
+
+    // Left to run, a request that gets no answer ends with its time-out in seconds.
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    config.SetServerBaseURL(QStringLiteral("https://127.0.0.1:%1").arg(silent.serverPort()));
+    const int connectMsec = TNetHTTPClient::DefaultConnectTimeout();
+    const int transferMsec = TNetHTTPClient::DefaultTransferTimeout();
+    TNetHTTPClient::SetDefaultTimeouts(1500, transferMsec);
+    Child<QPushButton>(&frame, "btnEnter")->click();
+    const bool ended = WaitFinished(finished, 2);
+    TNetHTTPClient::SetDefaultTimeouts(connectMsec, transferMsec);
+    QVERIFY(ended);
+    QCOMPARE(FUi->Messages().size(), 1);
+    QVERIFY2(FUi->Messages().first().Text.contains(QStringLiteral("timed out after 1.5 seconds")),
+             qPrintable(FUi->Messages().first().Text));
+    FUi->ClearRecords();
+}
+
+void tst_eventclient::keyboard() {
+    TdlgEventClient dlg(FConfig);
+    QSignalSpy checked(&dlg, &TdlgEventClient::CheckFinished);
+    dlg.show();
+    QVERIFY(checked.wait(RequestTimeout));
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    TframeEventClient &frame = *dlg.Frame();
+    QVERIFY(Enter(frame, QStringLiteral("OPEN01"), QStringLiteral("alice"), QStringLiteral("1234")));
+    // After the fetch the focus is on "Get Question", and Return presses it.
+    auto *get = Child<QPushButton>(&frame, "btnGetQuestion");
+    QCOMPARE(QApplication::focusWidget(), get);
+    QSignalSpy finished(&frame, &TframeEventClient::RequestFinished);
+    QTest::keyClick(get, Qt::Key_Return);
+    QVERIFY(frame.IsBusy());
+    QVERIFY(WaitFinished(finished, 1));
+    QVERIFY(frame.DocumentViewer());
+    frame.DocumentViewer()->close();
+    QTRY_VERIFY(!frame.DocumentViewer());
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+
+    // Escape with an event held asks first; No keeps the window.
+    FUi->QueueNo();
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(FUi->Questions().size(), 1);
+    QVERIFY(FUi->Questions().first().Text.endsWith(QStringLiteral("Proceed?")));
+    FUi->QueueYes();
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    QVERIFY(!dlg.isVisible());
+}
+
+void tst_eventclient::answerFileChooserStartsInDocuments() {
+    TUiServices::ForgetChosenFolder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(QDir().mkpath(documents));
+    TframeEventClient frame;
+    frame.Perform(FConfig);
+    frame.show();
+    QVERIFY(Enter(frame, QStringLiteral("OPEN01"), QStringLiteral("alice"), QStringLiteral("1234")));
+    auto *browse = Child<QPushButton>(&frame, "btnBrowseAnswerFile");
+    const QString chosen = WriteFile(QStringLiteral("chosen.pdf"), 10);
+    FUi->QueueOpenFileName(chosen);
+    browse->click();
+    QCOMPARE(FUi->Questions().last().Text, documents);
+    // Then the folder last used.
+    FUi->QueueOpenFileName(QString());
+    browse->click();
+    QCOMPARE(FUi->Questions().last().Text, QFileInfo(chosen).absolutePath());
+    TUiServices::ForgetChosenFolder();
 }
 
 void tst_eventclient::failedFetchOffersNoUpload() {
@@ -557,6 +830,7 @@ void tst_eventclient::failedUploadKeepsQuestionOffered() {
     QVERIFY(WaitFinished(finished, 1));
     QCOMPARE(FUi->Messages().size(), 1);
     QCOMPARE(FUi->Messages().first().FirstLine(), QStringLiteral("Unable to upload file."));
+    QVERIFY(FUi->Messages().first().Text.endsWith(QStringLiteral("\nYour answer was not submitted.")));
     QCOMPARE(frame.ViewState(), TframeEventClient::vsOpen);
     QCOMPARE(Child<QLineEdit>(&frame, "edtAnswerFile")->text(), answerPath);
     QVERIFY(Child<QPushButton>(&frame, "btnUploadAnswer")->isEnabled());
@@ -622,6 +896,9 @@ void tst_eventclient::closingWhileQuestionOpenIsRefused() {
 
     dlg.close();
     QVERIFY(dlg.isVisible());
+    // Escape in the student window (in the viewer it closes the viewer).
+    QApplication::setActiveWindow(&dlg);
+    QCOMPARE(QApplication::activeWindow(), &dlg);
     QTest::keyClick(&dlg, Qt::Key_Escape);
     QVERIFY(dlg.isVisible());
     QCOMPARE(FUi->Messages().size(), 2);

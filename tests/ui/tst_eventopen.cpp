@@ -196,8 +196,11 @@ private slots:
         QVERIFY(!Edit(dlg, "txtID")->isEnabled());
         QVERIFY(!Edit(dlg, "txtPassword")->isEnabled());
         QVERIFY(!Button(dlg, "btnOK")->isEnabled());
-        // Enter while the fetch runs starts nothing more.
+        // Enter while the fetch runs starts nothing more: no agent is created (none can be disposed of
+        // before the event loop turns again, so the count is exact).
+        const int agents = TAgent_Client_Base::LiveCount();
         QTest::keyClick(&dlg, Qt::Key_Return);
+        QCOMPARE(TAgent_Client_Base::LiveCount(), agents);
         QVERIFY(finished.wait(20000));
         QTest::qWait(50);
         QCOMPARE(finished.size(), 1);

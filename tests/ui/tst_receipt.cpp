@@ -17,7 +17,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <ctime>
+
 #include <memory>
+
+Q_DECLARE_METATYPE(TDateTime)
 
 class tst_receipt : public QObject {
     Q_OBJECT
@@ -31,12 +35,16 @@ private slots:
     void couponEventReceiptWritesHtmlAndSummary();
     void cardEventReceiptUsesProcessorAddress();
     void uploadReceiptNamesAndAddress();
+    void uploadTimesAndHash_data();
+    void uploadTimesAndHash();
     void uploadKilobytes_data();
     void uploadKilobytes();
     void hostileStudentIdStaysInFolder();
     void secondShowingOverwrites();
     void unwritableFolderLeavesAddressEmpty();
     void copyToClipboard();
+    void savedPlaceAndBrowserFailure();
+    void secondUploadAndNoPayment();
     void closeGuard_data();
     void closeGuard();
 
@@ -210,6 +218,7 @@ void tst_receipt::uploadReceiptNamesAndAddress() {
         (QStringList{QStringLiteral("Event Name: Physics <Final>"), QStringLiteral("Event Code: ABC 123 DEF"),
                      QStringLiteral("Exam ID: jsmith (1234)"), QStringLiteral("File: answer.pdf (2 KB)"),
                      QStringLiteral("Received: 2024/03/05 16:45:00 UTC"),
+                     QStringLiteral("Received (local): 2024/03/05 17:45:00 CET"),
                      QStringLiteral("Receipt URL: ") + url}));
     // The window shows what the file says.
     auto *received = dlg.findChild<QLabel *>(QStringLiteral("lblReceived"));
@@ -218,10 +227,60 @@ void tst_receipt::uploadReceiptNamesAndAddress() {
     QCOMPARE(dlg.Upload().PaymentCharge().ReceiptUrl(), url);
 }
 
+void tst_receipt::uploadTimesAndHash_data() {
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<TDateTime>("received");
+    QTest::addColumn<QString>("utcText");
+    QTest::addColumn<QString>("localText");
+    // Received moments whose UTC calendar fields fall into the zone's spring-forward gap.
+    QTest::newRow("New York gap") << QByteArray("America/New_York") << TDateTime::Encode(2024, 3, 10, 2, 30)
+                                  << QStringLiteral("2024/03/10 02:30:00 UTC")
+                                  << QStringLiteral("2024/03/09 21:30:00 EST");
+    QTest::newRow("Berlin gap") << QByteArray("Europe/Berlin") << TDateTime::Encode(2024, 3, 31, 2, 0)
+                                << QStringLiteral("2024/03/31 02:00:00 UTC")
+                                << QStringLiteral("2024/03/31 04:00:00 CEST");
+    QTest::newRow("Adelaide gap") << QByteArray("Australia/Adelaide") << TDateTime::Encode(2024, 10, 6, 2, 45)
+                                  << QStringLiteral("2024/10/06 02:45:00 UTC")
+                                  << QStringLiteral("2024/10/06 13:15:00 ACDT");
+}
+
+void tst_receipt::uploadTimesAndHash() {
+    QFETCH(QByteArray, zone);
+    QFETCH(TDateTime, received);
+    QFETCH(QString, utcText);
+    QFETCH(QString, localText);
+    const QByteArray oldZone = qgetenv("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    TDO_UploadedFile upload = Upload(QStringLiteral("jsmith"), 2500);
+    upload.SetCreatedUTC(received);
+    const QString sha = QStringLiteral("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
+    TdlgPaymentReceipt_UploadFile dlg;
+    dlg.Prepare(FConfig, CouponEvent(), upload, sha);
+    qputenv("TZ", oldZone);
+    tzset();
+
+    // The window, the text file and the HTML receipt show the same two texts and the hash.
+    QCOMPARE(dlg.findChild<QLabel *>(QStringLiteral("lblReceived"))->text(), utcText);
+    QCOMPARE(dlg.findChild<QLabel *>(QStringLiteral("lblReceivedLocal"))->text(), localText);
+    QCOMPARE(dlg.findChild<QLabel *>(QStringLiteral("lblSha256"))->text(), sha);
+    const QStringList lines = ReadLines(dlg.SummaryFilePath());
+    QCOMPARE(lines.mid(5, 3), (QStringList{QStringLiteral("Received: ") + utcText,
+                                           QStringLiteral("Received (local): ") + localText,
+                                           QStringLiteral("SHA-256: ") + sha}));
+    QFile html(dlg.HtmlFilePath());
+    QVERIFY(html.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(html.readAll());
+    QVERIFY(text.contains(QStringLiteral("Received:   ") + utcText));
+    QVERIFY(text.contains(localText));
+    QVERIFY(text.contains(QStringLiteral("SHA-256: ") + sha));
+}
+
 void tst_receipt::uploadKilobytes_data() {
     QTest::addColumn<int>("bytes");
     QTest::addColumn<QString>("info");
-    QTest::newRow("999 bytes") << 999 << QStringLiteral("answer.pdf (0 KB)");
+    QTest::newRow("1 byte") << 1 << QStringLiteral("answer.pdf (1 bytes)");
+    QTest::newRow("999 bytes") << 999 << QStringLiteral("answer.pdf (999 bytes)");
     QTest::newRow("1000 bytes") << 1000 << QStringLiteral("answer.pdf (1 KB)");
     QTest::newRow("1999 bytes") << 1999 << QStringLiteral("answer.pdf (1 KB)");
     QTest::newRow("1 MB") << 1048576 << QStringLiteral("answer.pdf (1048 KB)");
@@ -296,6 +355,62 @@ void tst_receipt::copyToClipboard() {
     QCOMPARE(FUi->Messages().first().Kind, mkError);
 }
 
+void tst_receipt::savedPlaceAndBrowserFailure() {
+    TdlgPaymentReceipt_UploadFile dlg;
+    dlg.Prepare(FConfig, CouponEvent(), Upload(QStringLiteral("jsmith"), 10));
+    const QString folder = QDir::toNativeSeparators(Folder(QStringLiteral("Your Uploads")).chopped(1));
+    auto *savedIn = dlg.findChild<QLabel *>(QStringLiteral("lblSavedIn"));
+    QVERIFY(!savedIn->isHidden());
+    QCOMPARE(savedIn->text(), QStringLiteral("Receipt saved in ") + folder);
+    QVERIFY(!dlg.OpenFolderButton()->isHidden());
+    dlg.OpenFolderButton()->click();
+    QCOMPARE(FUi->OpenedUrls(),
+             QList<QUrl>{QUrl::fromLocalFile(Folder(QStringLiteral("Your Uploads")).chopped(1))});
+
+    // Copying says so.
+    auto *copied = dlg.findChild<QLabel *>(QStringLiteral("lblCopied"));
+    QVERIFY(copied->text().isEmpty());
+    dlg.CopyButton()->click();
+    QCOMPARE(copied->text(), QStringLiteral("Copied."));
+
+    // No browser: the student is told where the receipt is.
+    FUi->SetOpenUrlResult(false);
+    dlg.ViewButton()->click();
+    QCOMPARE(FUi->Messages().size(), 1);
+    QCOMPARE(FUi->Messages().first().FirstLine(), QStringLiteral("No browser could be started."));
+    QCOMPARE(FUi->Messages().first().Text.section(u'\n', 1),
+             QStringLiteral("The receipt is saved at ") + QDir::toNativeSeparators(dlg.HtmlFilePath()));
+}
+
+void tst_receipt::secondUploadAndNoPayment() {
+    // A free upload (no charge at all), the third copy from this student.
+    TDO_UploadedFile upload = Upload(QStringLiteral("jsmith"), 10);
+    upload.SetCopyNumber(3);
+    TdlgPaymentReceipt_UploadFile dlg;
+    dlg.Prepare(FConfig, CouponEvent(), upload);
+    const QString copyText = QStringLiteral("copy 3; your instructor receives every upload");
+    auto *copyNumber = dlg.findChild<QLabel *>(QStringLiteral("lblCopyNumber"));
+    QVERIFY(copyNumber);
+    QCOMPARE(copyNumber->text(), copyText);
+    QVERIFY(ReadLines(dlg.SummaryFilePath()).contains(QStringLiteral("Upload: ") + copyText));
+    QFile html(dlg.HtmlFilePath());
+    QVERIFY(html.open(QIODevice::ReadOnly));
+    const QByteArray text = html.readAll();
+    QVERIFY(!text.contains("Payment Method"));
+    QVERIFY(!text.contains("{{"));
+    QVERIFY(text.contains("Received:   2024/03/05 16:45:00 UTC"));
+
+    // A first upload says nothing about copies; a paid one keeps its payment lines.
+    TDO_UploadedFile paid = Upload(QStringLiteral("paid"), 10);
+    paid.SetPaymentChargeFromCoupon(QStringLiteral("FREE"), QStringLiteral("T-1"));
+    TdlgPaymentReceipt_UploadFile first;
+    first.Prepare(FConfig, CouponEvent(), paid);
+    QVERIFY(!first.findChild<QLabel *>(QStringLiteral("lblCopyNumber")));
+    QFile paidHtml(first.HtmlFilePath());
+    QVERIFY(paidHtml.open(QIODevice::ReadOnly));
+    QVERIFY(paidHtml.readAll().contains("Payment Method"));
+}
+
 void tst_receipt::closeGuard_data() {
     QTest::addColumn<int>("way");
     QTest::newRow("close box") << 0;
@@ -314,8 +429,10 @@ void tst_receipt::closeGuard() {
             dlg.close();
         else if (way == 1)
             QTest::keyClick(&dlg, Qt::Key_Escape);
-        else
+        else if (dlg.CloseButton()->isEnabled())
             dlg.CloseButton()->click();
+        else
+            emit dlg.CloseButton()->clicked(); // as if it were pressed: the window itself must refuse
     };
     QVERIFY(!dlg.CloseButton()->isEnabled());
     tryClose();

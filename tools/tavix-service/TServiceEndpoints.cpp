@@ -583,7 +583,7 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, httplib
             return TServiceHttp::Refuse(ARes, 415, Tr("Answer files must end in one of: %1")
                                                        .arg(Settings.UploadFileExtenstions().join(QStringLiteral(", "))));
     }
-    const qint64 Limit = qint64(Settings.UploadKilobyteLimit()) * 1024;
+    const qint64 Limit = Settings.UploadByteLimit();
     if (ARequest.FileData().size() > Limit)
         return TServiceHttp::Refuse(ARes, 413, Tr("The answer file is larger than this event's limit of %1 KB")
                                                    .arg(Settings.UploadKilobyteLimit()));

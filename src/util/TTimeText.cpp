@@ -1,0 +1,54 @@
+#include "TTimeText.h"
+
+#include <QLocale>
+
+namespace {
+
+QDateTime LocalMoment(TDateTime AValueUTC) {
+    return AValueUTC.ToQDateTimeUTC().toTimeZone(QTimeZone::systemTimeZone());
+}
+
+QString Abbreviation(const QDateTime &ALocal) {
+    const QString abbreviation = ALocal.timeZoneAbbreviation();
+    return abbreviation.isEmpty() ? ALocal.toString(QStringLiteral("t")) : abbreviation;
+}
+
+} // namespace
+
+QString TTimeText::UTC(TDateTime AValueUTC) {
+    if (!AValueUTC.IsSet())
+        return QString();
+    return QLocale().toString(AValueUTC.ToQDateTimeUTC(), QStringLiteral("yyyy/MM/dd HH:mm:ss")) +
+           QStringLiteral(" UTC");
+}
+
+QString TTimeText::Local(TDateTime AValueUTC) {
+    if (!AValueUTC.IsSet())
+        return QString();
+    const QDateTime local = LocalMoment(AValueUTC);
+    return QLocale().toString(local, QStringLiteral("yyyy/MM/dd HH:mm:ss")) + QLatin1Char(' ') +
+           Abbreviation(local);
+}
+
+QString TTimeText::Short(TDateTime AValueUTC, TDateTime ANowUTC) {
+    if (!AValueUTC.IsSet())
+        return QString();
+    const QDateTime local = LocalMoment(AValueUTC);
+    const bool thisYear = local.date().year() == LocalMoment(ANowUTC).date().year();
+    const QString format = thisYear ? QStringLiteral("dd MMM hh:mm") : QStringLiteral("dd MMM yyyy hh:mm");
+    return QLocale().toString(local, format) + QLatin1Char(' ') + Abbreviation(local);
+}
+
+QString TTimeText::TimeLeft(TDateTime ADueUTC, TDateTime ANowUTC) {
+    const qint64 left = ADueUTC.MSecs() - ANowUTC.MSecs();
+    if (left <= 0)
+        return tr("closed");
+    const qint64 minutes = (left + 59999) / 60000;
+    const qint64 days = minutes / (24 * 60);
+    const qint64 hours = minutes / 60 % 24;
+    if (days > 0)
+        return tr("due in %1 d %2 h").arg(days).arg(hours);
+    if (hours > 0)
+        return tr("due in %1 h %2 min").arg(hours).arg(minutes % 60);
+    return tr("due in %1 min").arg(minutes);
+}
