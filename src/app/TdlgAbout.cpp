@@ -23,13 +23,13 @@ TdlgAbout::TdlgAbout(QWidget *AParent) : QDialog(AParent) {
     lblVersion = new QLabel(this);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
     lblVersion->setTextFormat(Qt::RichText);
-    lblVersion->setText(tr("<b>Version:</b> ") + TzovUtil_ApplicationVersion::Version_AsString().toHtmlEscaped());
+    lblVersion->setText(tr("<b>Version:</b> %1").arg(TzovUtil_ApplicationVersion::Version_AsString().toHtmlEscaped()));
 
     lblOSDescription = new QLabel(this);
     lblOSDescription->setObjectName(QStringLiteral("lblOSDescription"));
     lblOSDescription->setTextFormat(Qt::RichText);
     lblOSDescription->setWordWrap(true);
-    lblOSDescription->setText(tr("<b>Host:</b> ") + TzovUtil_ApplicationVersion::OSDescription().toHtmlEscaped());
+    lblOSDescription->setText(tr("<b>Host:</b> %1").arg(TzovUtil_ApplicationVersion::OSDescription().toHtmlEscaped()));
 
     lblCopyright = new QLabel(Text_Copyright(), this);
     lblCopyright->setObjectName(QStringLiteral("lblCopyright"));

@@ -7,9 +7,10 @@
 
 namespace {
 
-QString Tr(const char *AText) {
-    return QCoreApplication::translate("TDO_Coupon_HtmlTool", AText);
-}
+// The translation context of this file's texts.
+struct TDO_Coupon_HtmlToolText {
+    Q_DECLARE_TR_FUNCTIONS(TDO_Coupon_HtmlTool)
+};
 
 QString SvgDataUrl(const char *ASvg) {
     return QStringLiteral("data:image/svg+xml;base64,") + QString::fromLatin1(QByteArray(ASvg).toBase64());
@@ -110,19 +111,19 @@ QString TDO_Coupon_HtmlTool::Template(TProductID AProductID, bool AEvalMode) {
     SL << QStringLiteral("</table>");
     SL << QStringLiteral(
         "<table class=\"section\" width=\"600\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\">");
-    SL << QStringLiteral("<tr><td class=\"title\">%1</td></tr>").arg(Tr("Receipt from Quenmark"));
+    SL << QStringLiteral("<tr><td class=\"title\">%1</td></tr>").arg(TDO_Coupon_HtmlToolText::tr("Receipt from Quenmark"));
     SL << QStringLiteral("<tr><td class=\"subtitle\">{{TRANSACTION_ID}}</td></tr>");
     SL << QStringLiteral("</table>");
     SL << QStringLiteral("<table class=\"section content\" width=\"472\" align=\"center\" border=\"0\" "
                          "cellpadding=\"0\" cellspacing=\"0\"><tr>");
     SL << QStringLiteral("<td class=\"col\"><span class=\"heading\">%1</span><br>{{PAYMENT_DATE}}</td>")
-              .arg(Tr("Date Time"));
+              .arg(TDO_Coupon_HtmlToolText::tr("Date Time"));
     SL << QStringLiteral("<td class=\"col\"><span class=\"heading\">%1</span><br>{{PAYMENT_METHOD}}</td>")
-              .arg(Tr("Payment Method"));
+              .arg(TDO_Coupon_HtmlToolText::tr("Payment Method"));
     SL << QStringLiteral("</tr></table>");
     SL << QStringLiteral("<table class=\"section content\" width=\"472\" align=\"center\" border=\"0\" "
                          "cellpadding=\"0\" cellspacing=\"0\">");
-    SL << QStringLiteral("<tr><td class=\"heading caption\">%1</td></tr>").arg(Tr("Summary"));
+    SL << QStringLiteral("<tr><td class=\"heading caption\">%1</td></tr>").arg(TDO_Coupon_HtmlToolText::tr("Summary"));
     SL << QStringLiteral("</table>");
     SL << QStringLiteral("<table class=\"summary content\" width=\"472\" align=\"center\" border=\"0\" "
                          "cellpadding=\"0\" cellspacing=\"0\" style=\"background-color:#f6f9fc;\">");
@@ -152,7 +153,7 @@ QString TDO_Coupon_HtmlTool::Template(TProductID AProductID, bool AEvalMode) {
                          "cellpadding=\"0\" cellspacing=\"0\">");
     SL << QStringLiteral("<tr><td class=\"footnote\">%1<a href=\"%2\" target=\"_blank\" "
                          "rel=\"noopener\">%2</a></td></tr>")
-              .arg(Tr("If you have any questions, visit our support forum at "), forum);
+              .arg(TDO_Coupon_HtmlToolText::tr("If you have any questions, visit our support forum at "), forum);
     SL << QStringLiteral("</table>");
     SL << QStringLiteral("</td></tr></table>");
     SL << QStringLiteral("</body></html>");
@@ -197,7 +198,7 @@ QStringList TDO_Coupon_HtmlTool::ReceiptFor_CreateEvent(const QString &ATransTok
     const QHash<QString, QString> values{
         {QStringLiteral("PAYMENT_DATE"), ACreatedUTC.toHtmlEscaped()},
         {QStringLiteral("TRANSACTION_ID"), TransactionHtml(ATransToken)},
-        {QStringLiteral("PAYMENT_METHOD"), Tr("Coupon").toHtmlEscaped()},
+        {QStringLiteral("PAYMENT_METHOD"), TDO_Coupon_HtmlToolText::tr("Coupon").toHtmlEscaped()},
         {QStringLiteral("DESCRIPTION"),
          ProductID_DefaultDescription(TProductID::pidCreateEvent).toHtmlEscaped()},
         {QStringLiteral("EVENT_NAME"), AEventName.toHtmlEscaped()},
@@ -221,7 +222,7 @@ QStringList TDO_Coupon_HtmlTool::ReceiptFor_UploadFile(const QString &ATransToke
     const QHash<QString, QString> values{
         {QStringLiteral("PAYMENT_DATE"), ACreatedUTC.toHtmlEscaped()},
         {QStringLiteral("TRANSACTION_ID"), TransactionHtml(ATransToken)},
-        {QStringLiteral("PAYMENT_METHOD"), Tr("Coupon").toHtmlEscaped()},
+        {QStringLiteral("PAYMENT_METHOD"), TDO_Coupon_HtmlToolText::tr("Coupon").toHtmlEscaped()},
         {QStringLiteral("DESCRIPTION"),
          ProductID_DefaultDescription(TProductID::pidUploadFile).toHtmlEscaped()},
         {QStringLiteral("EVENT_NAME"), AEventName.toHtmlEscaped()},

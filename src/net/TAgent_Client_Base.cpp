@@ -107,13 +107,13 @@ std::unique_ptr<TNetHTTPClient> TAgent_Client_Base::NewClient() {
 QString TAgent_Client_Base::Text_CannotReachServer() { return tr("Cannot reach server"); }
 
 QString TAgent_Client_Base::Text_CannotReachServer(const QString &AMessage) {
-    return tr("Cannot reach server (") + AMessage + QLatin1Char(')');
+    return tr("Cannot reach server (%1)").arg(AMessage);
 }
 
 QString TAgent_Client_Base::Text_NotSupported() { return tr("Agent does not support action"); }
 
 QString TAgent_Client_Base::Text_UnableToRead(const QString &AMessage) {
-    return tr("Unable to read response (") + AMessage + QLatin1Char(')');
+    return tr("Unable to read response (%1)").arg(AMessage);
 }
 
 QString TAgent_Client_Base::Text_UnableToRead() { return tr("Unable to read response"); }

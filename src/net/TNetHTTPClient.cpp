@@ -16,7 +16,10 @@ std::atomic<int> GDefaultConnectMsec{15000};
 std::atomic<int> GDefaultTransferMsec{60000};
 std::atomic<qint64> GDefaultMaxReplyBytes{0};
 
-QString Tr(const char *AText) { return QCoreApplication::translate("TNetHTTPClient", AText); }
+// The translation context of this file's texts.
+struct TNetHTTPClientText {
+    Q_DECLARE_TR_FUNCTIONS(TNetHTTPClient)
+};
 
 // A time-out as people read it: whole seconds, or one decimal below ten seconds.
 QString SecondsText(int AMsec) {
@@ -63,8 +66,8 @@ qint64 TNetHTTPClient::DefaultMaxReplyBytes() {
 
 QString TNetHTTPClient::Text_ReplyTooLarge(qint64 AMaxBytes) {
     if (AMaxBytes >= 1024 * 1024)
-        return Tr("the reply is larger than %1 MiB").arg(AMaxBytes / (1024 * 1024));
-    return Tr("the reply is larger than %1 KiB").arg(qMax<qint64>(1, AMaxBytes / 1024));
+        return TNetHTTPClientText::tr("the reply is larger than %1 MiB").arg(AMaxBytes / (1024 * 1024));
+    return TNetHTTPClientText::tr("the reply is larger than %1 KiB").arg(qMax<qint64>(1, AMaxBytes / 1024));
 }
 
 TNetHTTPResponse TNetHTTPClient::Get(const QString &AURL) { return Perform(false, AURL, {}); }
@@ -78,7 +81,7 @@ TNetHTTPResponse TNetHTTPClient::Perform(bool APost, const QString &AURL, const 
     const QUrl url(AURL);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
         result.Outcome = TNetHTTPResponse::hoFailed;
-        result.ErrorMessage = Tr("Invalid address \"%1\"").arg(AURL);
+        result.ErrorMessage = TNetHTTPClientText::tr("Invalid address \"%1\"").arg(AURL);
         return result;
     }
 
@@ -121,7 +124,7 @@ TNetHTTPResponse TNetHTTPClient::Perform(bool APost, const QString &AURL, const 
     connectTimer.setSingleShot(true);
     if (FConnectMsec > 0) {
         QObject::connect(&connectTimer, &QTimer::timeout, reply, [&] {
-            abortWith(Tr("Connection timed out after %1 seconds").arg(SecondsText(FConnectMsec)));
+            abortWith(TNetHTTPClientText::tr("Connection timed out after %1 seconds").arg(SecondsText(FConnectMsec)));
         });
         auto connected = [&connectTimer] { connectTimer.stop(); };
         QObject::connect(reply, &QNetworkReply::requestSent, &connectTimer, connected);
@@ -138,7 +141,7 @@ TNetHTTPResponse TNetHTTPClient::Perform(bool APost, const QString &AURL, const 
     if (FAbortFlag) {
         QObject::connect(&abortPoll, &QTimer::timeout, reply, [&] {
             if (FAbortFlag->load())
-                abortWith(Tr("Request cancelled"));
+                abortWith(TNetHTTPClientText::tr("Request cancelled"));
         });
         abortPoll.start(100);
     }
@@ -218,10 +221,10 @@ TNetHTTPResponse TNetHTTPClient::Perform(bool APost, const QString &AURL, const 
     if (!ownAbortMessage.isEmpty())
         result.ErrorMessage = ownAbortMessage;
     else if (error == QNetworkReply::OperationCanceledError && FTransferMsec > 0)
-        result.ErrorMessage = Tr("No data from the server for %1 seconds").arg(SecondsText(FTransferMsec));
+        result.ErrorMessage = TNetHTTPClientText::tr("No data from the server for %1 seconds").arg(SecondsText(FTransferMsec));
     else
         result.ErrorMessage = reply->errorString();
     if (result.ErrorMessage.isEmpty())
-        result.ErrorMessage = Tr("Unknown network failure");
+        result.ErrorMessage = TNetHTTPClientText::tr("Unknown network failure");
     return result;
 }

@@ -20,7 +20,10 @@ QString &DefaultBaseURL() {
     return url;
 }
 
-QString Tr(const char *AText) { return QCoreApplication::translate("TzovPayment_StripeTool", AText); }
+// The translation context of this file's texts.
+struct TzovPayment_StripeToolText {
+    Q_DECLARE_TR_FUNCTIONS(TzovPayment_StripeTool)
+};
 
 void AddField(QByteArray &ABody, const char *AName, const QString &AValue) {
     if (!ABody.isEmpty())
@@ -128,7 +131,7 @@ QByteArray TzovPayment_StripeTool::CreatePostStream_forCreateCharge(const QStrin
 
 bool TzovPayment_StripeTool::PostForm(const QString &AURL, const std::optional<QByteArray> &ABody, QString &AReply) {
     FStatusCode = 1;
-    FStatusText = Tr("Unknown error");
+    FStatusText = TzovPayment_StripeToolText::tr("Unknown error");
     AReply.clear();
     // Nothing to send: the caller gives no record ("Missing URL for transaction", "Data required to POST").
     if (AURL.isEmpty() || !ABody)
@@ -151,7 +154,7 @@ bool TzovPayment_StripeTool::PostForm(const QString &AURL, const std::optional<Q
         AReply = DecodeReply(response.Body, response.ContentType);
     } else {
         FStatusCode = 1;
-        FStatusText = response.Outcome == TNetHTTPResponse::hoFailed ? response.ErrorMessage : Tr("Unknown error");
+        FStatusText = response.Outcome == TNetHTTPResponse::hoFailed ? response.ErrorMessage : TzovPayment_StripeToolText::tr("Unknown error");
     }
     return true;
 }

@@ -173,7 +173,7 @@ void TdlgPaymentReceipt_Base::FinishPrepare(const QString &ASummaryPath, const Q
     FView->setVisible(!FReceiptUrl.isEmpty());
     FConfirm->setChecked(false);
     FClose->setEnabled(false);
-    FSavedLines = QStringList{tr("Saved: ") + SavedStamp()} + FLines;
+    FSavedLines = QStringList{tr("Saved: %1").arg(SavedStamp())} + FLines;
     if (WriteSummaryFile(ASummaryPath, FSavedLines))
         FSummaryPath = ASummaryPath;
     // Where the receipt is, so the student can find it again.

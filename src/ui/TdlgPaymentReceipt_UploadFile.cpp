@@ -79,13 +79,13 @@ void TdlgPaymentReceipt_UploadFile::Prepare(const TDO_ClientConfig &AClientConfi
     setTabOrder(CopyButton(), ConfirmBox());
     setTabOrder(ConfirmBox(), CloseButton());
 
-    QStringList lines{tr("Event Name: ") + FEvent.Name(), tr("Event Code: ") + FEvent.ID_Pretty(),
-                      tr("Exam ID: ") + examID,           tr("File: ") + fileInfo,
-                      tr("Received: ") + received,        tr("Received (local): ") + receivedLocal};
+    QStringList lines{tr("Event Name: %1").arg(FEvent.Name()), tr("Event Code: %1").arg(FEvent.ID_Pretty()),
+                      tr("Exam ID: %1").arg(examID),           tr("File: %1").arg(fileInfo),
+                      tr("Received: %1").arg(received),        tr("Received (local): %1").arg(receivedLocal)};
     if (!ASentSha256.isEmpty())
-        lines << tr("SHA-256: ") + ASentSha256;
+        lines << tr("SHA-256: %1").arg(ASentSha256);
     if (FUpload.CopyNumber() > 1)
-        lines << tr("Upload: ") + CopyNumberText(FUpload.CopyNumber());
-    lines << tr("Receipt URL: ") + charge.ReceiptUrl();
+        lines << tr("Upload: %1").arg(CopyNumberText(FUpload.CopyNumber()));
+    lines << tr("Receipt URL: %1").arg(charge.ReceiptUrl());
     FinishPrepare(baseName + QStringLiteral(".txt"), lines, charge.ReceiptUrl());
 }

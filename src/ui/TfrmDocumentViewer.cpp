@@ -140,7 +140,7 @@ void TfrmDocumentViewer::Execute(const QByteArray &ADocument, const QString &AFi
     FFilename = AFilename;
     FAllowSave = AAllowSave;
     setWindowTitle(AFilename.isEmpty() ? tr("Document Viewer")
-                                       : tr("Document Viewer") + QStringLiteral(" - ") + AFilename);
+                                       : tr("Document Viewer - %1").arg(AFilename));
     UpdateActions();
 
     if (!FDocument.isEmpty()) {

@@ -30,9 +30,10 @@ namespace {
 
 enum TExit { exOk = 0, exFailed = 1, exUsage = 2 };
 
-QString Tr(const char *AText) {
-    return QCoreApplication::translate("tavix-crypt", AText);
-}
+// The translation context of this file's texts.
+struct TTavixCryptText {
+    Q_DECLARE_TR_FUNCTIONS(TavixCrypt)
+};
 
 void PrintError(const QString &AMessage) {
     std::fprintf(stderr, "tavix-crypt: %s\n", qPrintable(AMessage));
@@ -41,11 +42,11 @@ void PrintError(const QString &AMessage) {
 // Opens an existing input file, saying why not when it cannot.
 bool OpenInput(QFile &AFile) {
     if (!QFileInfo::exists(AFile.fileName())) {
-        PrintError(Tr("File not found: %1").arg(AFile.fileName()));
+        PrintError(TTavixCryptText::tr("File not found: %1").arg(AFile.fileName()));
         return false;
     }
     if (!AFile.open(QIODevice::ReadOnly)) {
-        PrintError(Tr("Cannot open %1: %2").arg(AFile.fileName(), AFile.errorString()));
+        PrintError(TTavixCryptText::tr("Cannot open %1: %2").arg(AFile.fileName(), AFile.errorString()));
         return false;
     }
     return true;
@@ -56,7 +57,7 @@ bool CheckContainer(QFile &AFile) {
     const QByteArray magic = AFile.peek(4);
     if (magic != QByteArray("QzC1")) {
         PrintError(
-            Tr("%1 is not an encrypted container (it does not start with \"QzC1\")").arg(AFile.fileName()));
+            TTavixCryptText::tr("%1 is not an encrypted container (it does not start with \"QzC1\")").arg(AFile.fileName()));
         return false;
     }
     return true;
@@ -70,20 +71,20 @@ bool WriteOutput(const QString &AOut, const std::function<bool(QIODevice *, QStr
     if (info.exists() && !info.isFile() && !info.isDir()) {
         QFile out(AOut);
         if (!out.open(QIODevice::WriteOnly)) {
-            AError = Tr("Cannot open %1: %2").arg(AOut, out.errorString());
+            AError = TTavixCryptText::tr("Cannot open %1: %2").arg(AOut, out.errorString());
             return false;
         }
         if (!AWrite(&out, &AError))
             return false;
         if (!out.flush() || out.error() != QFileDevice::NoError) {
-            AError = Tr("Cannot write %1: %2").arg(AOut, out.errorString());
+            AError = TTavixCryptText::tr("Cannot write %1: %2").arg(AOut, out.errorString());
             return false;
         }
         return true;
     }
     QSaveFile out(AOut);
     if (!out.open(QIODevice::WriteOnly)) {
-        AError = Tr("Cannot create %1: %2").arg(AOut, out.errorString());
+        AError = TTavixCryptText::tr("Cannot create %1: %2").arg(AOut, out.errorString());
         return false;
     }
     if (!AWrite(&out, &AError)) {
@@ -91,7 +92,7 @@ bool WriteOutput(const QString &AOut, const std::function<bool(QIODevice *, QStr
         return false;
     }
     if (!out.commit()) {
-        AError = Tr("Cannot write %1: %2").arg(AOut, out.errorString());
+        AError = TTavixCryptText::tr("Cannot write %1: %2").arg(AOut, out.errorString());
         return false;
     }
     return true;
@@ -109,7 +110,7 @@ int Transform(bool AEncrypt, const QString &AIn, const QString &AOut, const QStr
             const bool done = AEncrypt ? TzovCryptoStreamTool::Encrypt(&in, AOutput, AStartCode, &reason)
                                        : TzovCryptoStreamTool::Decrypt(&in, AOutput, AStartCode, &reason);
             if (!done)
-                *AError = (AEncrypt ? Tr("Encrypting %1 failed: %2") : Tr("Decrypting %1 failed: %2")).arg(AIn, reason);
+                *AError = (AEncrypt ? TTavixCryptText::tr("Encrypting %1 failed: %2") : TTavixCryptText::tr("Decrypting %1 failed: %2")).arg(AIn, reason);
             return done;
         },
         error);
@@ -159,11 +160,11 @@ void DescribeRecord(const QString &AFile, const QByteArray &APlain) {
         if (obj->LoadFrom_String(QString::fromUtf8(APlain), QString(), &reason))
             std::fprintf(stderr, "tavix-crypt: %s holds a record of kind \"%s\"\n", qPrintable(AFile), kind.Description);
         else
-            PrintError(Tr("%1 names a %2 record that does not read back: %3")
+            PrintError(TTavixCryptText::tr("%1 names a %2 record that does not read back: %3")
                            .arg(AFile, QLatin1String(kind.Description), reason));
         return;
     }
-    PrintError(Tr("%1 holds an element \"%2\" that is no record of this program").arg(AFile, element));
+    PrintError(TTavixCryptText::tr("%1 holds an element \"%2\" that is no record of this program").arg(AFile, element));
 }
 
 int Show(const QString &AFile, const QString &AStartCode) {
@@ -175,19 +176,19 @@ int Show(const QString &AFile, const QString &AStartCode) {
     out.open(QIODevice::WriteOnly);
     QString reason;
     if (!TzovCryptoStreamTool::Decrypt(&in, &out, AStartCode, &reason)) {
-        PrintError(Tr("Decrypting %1 failed: %2").arg(AFile, reason));
+        PrintError(TTavixCryptText::tr("Decrypting %1 failed: %2").arg(AFile, reason));
         return exFailed;
     }
     const QString pretty = TDOX_Base::XmlToPrettyFormat(QString::fromUtf8(plain), &reason);
     if (pretty.isEmpty()) {
-        PrintError(Tr("%1: wrong start code or damaged file (%2)").arg(AFile, reason));
+        PrintError(TTavixCryptText::tr("%1: wrong start code or damaged file (%2)").arg(AFile, reason));
         return exFailed;
     }
     // Every container this program writes holds a "Tavix" document.
     pugi::xml_document doc;
     if (!doc.load_buffer(plain.constData(), size_t(plain.size())) ||
         std::strcmp(doc.document_element().name(), "Tavix") != 0) {
-        PrintError(Tr("%1: wrong start code or damaged file (not a Tavix document)").arg(AFile));
+        PrintError(TTavixCryptText::tr("%1: wrong start code or damaged file (not a Tavix document)").arg(AFile));
         return exFailed;
     }
     DescribeRecord(AFile, plain);
@@ -205,7 +206,7 @@ int main(int argc, char *argv[]) {
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        Tr("Encrypts, decrypts and shows the encrypted records of the desktop client.\n\n"
+        TTavixCryptText::tr("Encrypts, decrypts and shows the encrypted records of the desktop client.\n\n"
            "Commands:\n"
            "  encrypt <in> <out>   write <in> as an encrypted container to <out>\n"
            "  decrypt <in> <out>   write the plain contents of the container <in> to <out>\n"
@@ -213,17 +214,17 @@ int main(int argc, char *argv[]) {
            "Without a start code option the configuration start code is used."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption startCodeOption(QStringLiteral("start-code"),
-                                             Tr("Encrypt or decrypt under start code <code>."), Tr("code"));
+                                             TTavixCryptText::tr("Encrypt or decrypt under start code <code>."), TTavixCryptText::tr("code"));
     const QCommandLineOption networkOption(QStringLiteral("network"),
-                                           Tr("Use the network start code (service bodies)."));
+                                           TTavixCryptText::tr("Use the network start code (service bodies)."));
     parser.addOption(startCodeOption);
     parser.addOption(networkOption);
-    parser.addPositionalArgument(QStringLiteral("command"), Tr("encrypt, decrypt or show"));
-    parser.addPositionalArgument(QStringLiteral("files"), Tr("input and output files"), Tr("<in> [<out>]"));
+    parser.addPositionalArgument(QStringLiteral("command"), TTavixCryptText::tr("encrypt, decrypt or show"));
+    parser.addPositionalArgument(QStringLiteral("files"), TTavixCryptText::tr("input and output files"), TTavixCryptText::tr("<in> [<out>]"));
 
     const auto usageError = [&](const QString &AMessage) {
         PrintError(AMessage);
-        std::fprintf(stderr, "%s", qPrintable(Tr("Try 'tavix-crypt --help'.\n")));
+        std::fprintf(stderr, "%s", qPrintable(TTavixCryptText::tr("Try 'tavix-crypt --help'.\n")));
         return int(exUsage);
     };
 
@@ -235,17 +236,17 @@ int main(int argc, char *argv[]) {
     }
     const QStringList args = parser.positionalArguments();
     if (args.isEmpty())
-        return usageError(Tr("No command given."));
+        return usageError(TTavixCryptText::tr("No command given."));
     const QString command = args.first();
     const int wanted = command == QLatin1String("show") ? 2 : 3;
     if (command != QLatin1String("encrypt") && command != QLatin1String("decrypt") &&
         command != QLatin1String("show"))
-        return usageError(Tr("Unknown command \"%1\".").arg(command));
+        return usageError(TTavixCryptText::tr("Unknown command \"%1\".").arg(command));
     if (args.size() != wanted)
-        return usageError(wanted == 2 ? Tr("show takes one file.")
-                                      : Tr("%1 takes an input and an output file.").arg(command));
+        return usageError(wanted == 2 ? TTavixCryptText::tr("show takes one file.")
+                                      : TTavixCryptText::tr("%1 takes an input and an output file.").arg(command));
     if (parser.isSet(startCodeOption) && parser.isSet(networkOption))
-        return usageError(Tr("Give either --start-code or --network, not both."));
+        return usageError(TTavixCryptText::tr("Give either --start-code or --network, not both."));
 
     QString startCode = TzovCryptoTool::ConfigurationStartCode();
     if (parser.isSet(networkOption))
@@ -254,7 +255,7 @@ int main(int argc, char *argv[]) {
         startCode = parser.value(startCodeOption);
     // The library passes data through unchanged under such a code; here that would only mislead.
     if (!TzovCryptoTool::IsValid_StartCode(TzovCryptoTool::NormalizeStartCode(startCode))) {
-        PrintError(Tr("The start code \"%1\" does not resolve to a key; nothing was done.").arg(startCode));
+        PrintError(TTavixCryptText::tr("The start code \"%1\" does not resolve to a key; nothing was done.").arg(startCode));
         return exFailed;
     }
 

@@ -24,7 +24,10 @@ using TCertPtr = std::unique_ptr<X509, TFree<X509, X509_free>>;
 using TBioPtr = std::unique_ptr<BIO, TFree<BIO, BIO_free_all>>;
 using TExtPtr = std::unique_ptr<X509_EXTENSION, TFree<X509_EXTENSION, X509_EXTENSION_free>>;
 
-QString Tr(const char *AText) { return QCoreApplication::translate("TServiceCertificate", AText); }
+// The translation context of this file's texts.
+struct TServiceCertificateText {
+    Q_DECLARE_TR_FUNCTIONS(TServiceCertificate)
+};
 
 bool AddExtension(X509 *ACert, int ANid, const char *AValue) {
     X509V3_CTX Ctx;
@@ -58,12 +61,12 @@ bool TServiceCertificate::Ensure(const QString &ACertPath, const QString &AKeyPa
 
     TKeyPtr Key(EVP_EC_gen("P-256"));
     if (!Key) {
-        AError = Tr("Cannot make a key for the certificate.");
+        AError = TServiceCertificateText::tr("Cannot make a key for the certificate.");
         return false;
     }
     TCertPtr Cert(X509_new());
     if (!Cert) {
-        AError = Tr("Cannot make the certificate.");
+        AError = TServiceCertificateText::tr("Cannot make the certificate.");
         return false;
     }
     X509_set_version(Cert.get(), 2);
@@ -87,7 +90,7 @@ bool TServiceCertificate::Ensure(const QString &ACertPath, const QString &AKeyPa
                        AddExtension(Cert.get(), NID_key_usage, "critical,digitalSignature,keyEncipherment") &&
                        AddExtension(Cert.get(), NID_ext_key_usage, "serverAuth");
     if (!ExtOk || X509_sign(Cert.get(), Key.get(), EVP_sha256()) <= 0) {
-        AError = Tr("Cannot sign the certificate.");
+        AError = TServiceCertificateText::tr("Cannot sign the certificate.");
         return false;
     }
 
@@ -95,16 +98,16 @@ bool TServiceCertificate::Ensure(const QString &ACertPath, const QString &AKeyPa
     TBioPtr CertBio(BIO_new(BIO_s_mem()));
     if (!KeyBio || !CertBio || PEM_write_bio_PrivateKey(KeyBio.get(), Key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1 ||
         PEM_write_bio_X509(CertBio.get(), Cert.get()) != 1) {
-        AError = Tr("Cannot encode the certificate.");
+        AError = TServiceCertificateText::tr("Cannot encode the certificate.");
         return false;
     }
     // The key first: a certificate without its key would be kept and useless on the next start.
     if (!WriteAtomically(AKeyPath, BioBytes(KeyBio.get()), true)) {
-        AError = Tr("Cannot write the key file %1.").arg(AKeyPath);
+        AError = TServiceCertificateText::tr("Cannot write the key file %1.").arg(AKeyPath);
         return false;
     }
     if (!WriteAtomically(ACertPath, BioBytes(CertBio.get()), false)) {
-        AError = Tr("Cannot write the certificate file %1.").arg(ACertPath);
+        AError = TServiceCertificateText::tr("Cannot write the certificate file %1.").arg(ACertPath);
         return false;
     }
     return true;

@@ -18,7 +18,10 @@
 
 namespace {
 
-QString Tr(const char *AText) { return QCoreApplication::translate("TServiceCoupons", AText); }
+// The translation context of this file's texts.
+struct TServiceCouponsText {
+    Q_DECLARE_TR_FUNCTIONS(TServiceCoupons)
+};
 
 // Transaction tokens are braced GUIDs; keep only what a file name may hold.
 QString TransactionFileName(const QString &AToken) {
@@ -64,7 +67,7 @@ bool TServiceEndpoints::EnsurePaymentConfig(QString &AError) const {
     // This service charges through its own test endpoints, so clients tokenise with the test account.
     Config.SetProcessor(TzovPaymentProcessor::ppStripeTest);
     if (!Config.SaveTo_File(FStore.PaymentConfigPath())) {
-        AError = Tr("Cannot write the fee configuration %1.").arg(FStore.PaymentConfigPath());
+        AError = TServiceCouponsText::tr("Cannot write the fee configuration %1.").arg(FStore.PaymentConfigPath());
         return false;
     }
     return true;
@@ -73,7 +76,7 @@ bool TServiceEndpoints::EnsurePaymentConfig(QString &AError) const {
 void TServiceEndpoints::FetchFee(const httplib::Request &, httplib::Response &ARes) {
     TDO_Config_Payment Config;
     if (!Config.LoadFrom_File(FStore.PaymentConfigPath()))
-        return TServiceHttp::Refuse(ARes, 500, Tr("The fee configuration could not be read"));
+        return TServiceHttp::Refuse(ARes, 500, TServiceCouponsText::tr("The fee configuration could not be read"));
     TServiceHttp::SendBytes(ARes, Config.SaveTo_String(), "text/xml; charset=utf-8");
 }
 
@@ -90,33 +93,33 @@ bool TServiceEndpoints::RedeemCouponTransaction(const TDO_Coupon_Transaction &AT
     const QString Path = FStore.TransactionsFolder() + Name;
     if (Name.isEmpty() || !AStored.LoadFrom_File(Path, TServiceStore::StartCode()) ||
         AStored.Token() != ATransaction.Token())
-        return Refuse(Tr("The coupon transaction is not known"));
+        return Refuse(TServiceCouponsText::tr("The coupon transaction is not known"));
     if (TDO_CouponCode::NormalizeCode(AStored.CouponCode().Code()) !=
         TDO_CouponCode::NormalizeCode(ATransaction.CouponCode().Code()))
-        return Refuse(Tr("The coupon transaction does not belong to this coupon code"));
+        return Refuse(TServiceCouponsText::tr("The coupon transaction does not belong to this coupon code"));
     if (!AStored.RedeemedNotes().isEmpty())
-        return Refuse(Tr("The coupon transaction has already been used"));
+        return Refuse(TServiceCouponsText::tr("The coupon transaction has already been used"));
     if (AStored.IsExpired(TransactionLifetimeMinutes))
-        return Refuse(Tr("The coupon transaction has expired; redeem the coupon code again"));
+        return Refuse(TServiceCouponsText::tr("The coupon transaction has expired; redeem the coupon code again"));
     if (!ProductFits(AStored.RedeemedFor(), AProduct))
-        return Refuse(Tr("The coupon code is not for this product"));
+        return Refuse(TServiceCouponsText::tr("The coupon code is not for this product"));
 
     // What the transaction will record must be storable before the coupon's use is spent.
     if (HasControlCharacter(AEventCode) || HasControlCharacter(AExamineeID) || AEventCode.size() > 64 ||
         AExamineeID.size() > 64) {
         AStatus = 400;
-        AReason = Tr("The event code or student ID of the redemption cannot be stored");
+        AReason = TServiceCouponsText::tr("The event code or student ID of the redemption cannot be stored");
         return false;
     }
     TDO_Coupon_Entry Entry;
     const QString EntryPath = CouponEntryPath(FStore, AStored.CouponCode().Code());
     if (EntryPath.isEmpty() || !Entry.LoadFrom_File(EntryPath, TServiceStore::StartCode()) ||
         Entry.CouponCode().Code() != AStored.CouponCode().Code())
-        return Refuse(Tr("The coupon code is not known"));
+        return Refuse(TServiceCouponsText::tr("The coupon code is not known"));
     if (Entry.IsExpired())
-        return Refuse(Tr("The coupon code has expired"));
+        return Refuse(TServiceCouponsText::tr("The coupon code has expired"));
     if (Entry.UsesRemaining() <= 0)
-        return Refuse(Tr("The coupon code has no uses left"));
+        return Refuse(TServiceCouponsText::tr("The coupon code has no uses left"));
 
     Entry.SetUsesRemaining(Entry.UsesRemaining() - 1);
     AStored.SetEventCode(AEventCode);
@@ -126,7 +129,7 @@ bool TServiceEndpoints::RedeemCouponTransaction(const TDO_Coupon_Transaction &AT
     if (!Entry.SaveTo_File(EntryPath, TServiceStore::StartCode()) ||
         !AStored.SaveTo_File(Path, TServiceStore::StartCode())) {
         AStatus = 500;
-        AReason = Tr("The coupon redemption could not be stored");
+        AReason = TServiceCouponsText::tr("The coupon redemption could not be stored");
         return false;
     }
     return true;
@@ -135,19 +138,19 @@ bool TServiceEndpoints::RedeemCouponTransaction(const TDO_Coupon_Transaction &AT
 void TServiceEndpoints::Coupon(const httplib::Request &AReq, httplib::Response &ARes) {
     TDO_Coupon_Request Request;
     if (AReq.body.empty())
-        return TServiceHttp::Refuse(ARes, 400, Tr("Request body is empty"));
+        return TServiceHttp::Refuse(ARes, 400, TServiceCouponsText::tr("Request body is empty"));
     {
         QByteArray Bytes = QByteArray::fromRawData(AReq.body.data(), qsizetype(AReq.body.size()));
         QBuffer Buffer(&Bytes);
         Buffer.open(QIODevice::ReadOnly);
         if (!Request.LoadFrom_Stream(&Buffer, TServiceStore::StartCode()))
-            return TServiceHttp::Refuse(ARes, 400, Tr("Request body is not a readable coupon request"));
+            return TServiceHttp::Refuse(ARes, 400, TServiceCouponsText::tr("Request body is not a readable coupon request"));
     }
     auto Reply = [&](const TDO_Coupon_Transaction &ATransaction) {
         QBuffer Out;
         Out.open(QIODevice::WriteOnly);
         if (!ATransaction.SaveTo_Stream(&Out, TServiceStore::StartCode()))
-            return TServiceHttp::Refuse(ARes, 500, Tr("The reply could not be written"));
+            return TServiceHttp::Refuse(ARes, 500, TServiceCouponsText::tr("The reply could not be written"));
         TServiceHttp::SendBytes(ARes, Out.data());
     };
 
@@ -163,7 +166,7 @@ void TServiceEndpoints::Coupon(const httplib::Request &AReq, httplib::Response &
         return Reply(Stored);
     }
     if (Request.Action() != TDO_Coupon_Request::TAction::raCreateTransaction)
-        return TServiceHttp::Refuse(ARes, 400, Tr("Unknown or missing action"));
+        return TServiceHttp::Refuse(ARes, 400, TServiceCouponsText::tr("Unknown or missing action"));
     if (!Request.IsValid())
         return TServiceHttp::Refuse(ARes, 400, Request.InvalidReason());
 
@@ -179,16 +182,16 @@ void TServiceEndpoints::Coupon(const httplib::Request &AReq, httplib::Response &
         if (EntryPath.isEmpty() || !Entry.LoadFrom_File(EntryPath, TServiceStore::StartCode()) ||
             Entry.CouponCode().Code() != Code) {
             Status = 404;
-            Reason = Tr("The coupon code is not known");
+            Reason = TServiceCouponsText::tr("The coupon code is not known");
         } else if (Entry.IsExpired()) {
             Status = 410;
-            Reason = Tr("The coupon code has expired");
+            Reason = TServiceCouponsText::tr("The coupon code has expired");
         } else if (Entry.UsesRemaining() <= 0) {
             Status = 410;
-            Reason = Tr("The coupon code has no uses left");
+            Reason = TServiceCouponsText::tr("The coupon code has no uses left");
         } else if (Entry.ProductID() == TProductID::pidNone) {
             Status = 403;
-            Reason = Tr("The coupon code is not for any product");
+            Reason = TServiceCouponsText::tr("The coupon code is not for any product");
         } else {
             TDO_Coupon_Transaction Transaction(Code, Entry.ProductID());
             Transaction.SetCreatedUTC(TClock::NowUTC());
@@ -196,7 +199,7 @@ void TServiceEndpoints::Coupon(const httplib::Request &AReq, httplib::Response &
             const QString Name = TransactionFileName(Transaction.Token());
             if (Name.isEmpty() ||
                 !Transaction.SaveTo_File(FStore.TransactionsFolder() + Name, TServiceStore::StartCode()))
-                return TServiceHttp::Refuse(ARes, 500, Tr("The coupon transaction could not be stored"));
+                return TServiceHttp::Refuse(ARes, 500, TServiceCouponsText::tr("The coupon transaction could not be stored"));
             ForgiveWrongCodes(Peer);
             return Reply(Transaction);
         }

@@ -24,7 +24,10 @@
 
 namespace {
 
-QString Tr(const char *AText) { return QCoreApplication::translate("TServiceEndpoints", AText); }
+// The translation context of this file's texts.
+struct TServiceEndpointsText {
+    Q_DECLARE_TR_FUNCTIONS(TServiceEndpoints)
+};
 
 // A refusal quotes at most this much of what the client sent, so a huge value never makes a huge header.
 QString Quoted(const QString &AValue) {
@@ -48,17 +51,17 @@ constexpr qsizetype MaxProtectedInfoLength = 32;
 // A student ID as sent: a 400 reason when it cannot be used, else empty.
 QString StudentIDProblem(const QString &AValue) {
     if (HasControlCharacter(AValue))
-        return Tr("The student ID contains a control character");
+        return TServiceEndpointsText::tr("The student ID contains a control character");
     if (AValue.size() > MaxStudentIDLength)
-        return Tr("The student ID is longer than %1 characters").arg(MaxStudentIDLength);
+        return TServiceEndpointsText::tr("The student ID is longer than %1 characters").arg(MaxStudentIDLength);
     return QString();
 }
 
 QString ProtectedInfoProblem(const QString &AValue) {
     if (HasControlCharacter(AValue))
-        return Tr("The protected information contains a control character");
+        return TServiceEndpointsText::tr("The protected information contains a control character");
     if (AValue.size() > MaxProtectedInfoLength)
-        return Tr("The protected information is longer than %1 characters").arg(MaxProtectedInfoLength);
+        return TServiceEndpointsText::tr("The protected information is longer than %1 characters").arg(MaxProtectedInfoLength);
     return QString();
 }
 
@@ -69,14 +72,14 @@ QString UTCText(TDateTime AValue) {
 // Reads the encrypted record of a request body; a 400 with the reason when it cannot.
 bool ReadBody(const httplib::Request &AReq, TDOX_BaseQuenmark &ARecord, const char *AWhat, httplib::Response &ARes) {
     if (AReq.body.empty()) {
-        TServiceHttp::Refuse(ARes, 400, Tr("Request body is empty"));
+        TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("Request body is empty"));
         return false;
     }
     QByteArray Bytes = QByteArray::fromRawData(AReq.body.data(), qsizetype(AReq.body.size()));
     QBuffer Buffer(&Bytes);
     Buffer.open(QIODevice::ReadOnly);
     if (!ARecord.LoadFrom_Stream(&Buffer, TServiceStore::StartCode())) {
-        TServiceHttp::Refuse(ARes, 400, Tr("Request body is not a readable %1").arg(QString::fromLatin1(AWhat)));
+        TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("Request body is not a readable %1").arg(QString::fromLatin1(AWhat)));
         return false;
     }
     return true;
@@ -109,7 +112,7 @@ void SendRecord(httplib::Response &ARes, const TDOX_BaseQuenmark &ARecord) {
     QBuffer Buffer;
     Buffer.open(QIODevice::WriteOnly);
     if (!ARecord.SaveTo_Stream(&Buffer, TServiceStore::StartCode())) {
-        TServiceHttp::Refuse(ARes, 500, Tr("The reply could not be written"));
+        TServiceHttp::Refuse(ARes, 500, TServiceEndpointsText::tr("The reply could not be written"));
         return;
     }
     TServiceHttp::SendBytes(ARes, Buffer.data());
@@ -145,8 +148,8 @@ TServiceEndpoints::TServiceEndpoints(const TServiceOptions &AOptions, TServiceSt
 bool TServiceEndpoints::ClientVersionAccepted(const QString &AVersion, httplib::Response &ARes) const {
     if (TzovUtil_ApplicationVersion::Compare(AVersion, FOptions.MinClientVersion) >= 0)
         return true;
-    TServiceHttp::Refuse(ARes, 426, Tr("Client version %1 is no longer accepted; %2 or later is required")
-                                        .arg(AVersion.isEmpty() ? Tr("(none)") : Quoted(AVersion),
+    TServiceHttp::Refuse(ARes, 426, TServiceEndpointsText::tr("Client version %1 is no longer accepted; %2 or later is required")
+                                        .arg(AVersion.isEmpty() ? TServiceEndpointsText::tr("(none)") : Quoted(AVersion),
                                              FOptions.MinClientVersion));
     return false;
 }
@@ -156,12 +159,12 @@ bool TServiceEndpoints::OpenEvent(const QString &ACode, const QString *AInstruct
     // The length is checked on the text as sent, before normalising or locking allocates anything for it.
     const QString ID = ACode.size() > MaxEventCodeLength ? QString() : TDO_Event::NormalizeID(ACode);
     if (ID.isEmpty() || ID.size() > MaxEventCodeLength || !TDO_Event::IsSafeStorageName(ID)) {
-        TServiceHttp::Refuse(ARes, 404, Tr("No event with the code %1").arg(Quoted(ACode)));
+        TServiceHttp::Refuse(ARes, 404, TServiceEndpointsText::tr("No event with the code %1").arg(Quoted(ACode)));
         return false;
     }
     AOpen.Guard = FStore.LockEvent(ID);
     if (!FStore.LoadEvent(ID, AOpen.Event)) {
-        TServiceHttp::Refuse(ARes, 404, Tr("No event with the code %1").arg(ID));
+        TServiceHttp::Refuse(ARes, 404, TServiceEndpointsText::tr("No event with the code %1").arg(ID));
         return false;
     }
     return !AInstructorPassword || InstructorPasswordOK(*AInstructorPassword, AOpen.Event, ARes);
@@ -178,12 +181,12 @@ bool TServiceEndpoints::StudentAdmitted(const TDO_Event &AEvent, const QString &
     if (AStudent && AStudent->Password().isEmpty())
         return true;
     if (APassword.isEmpty()) {
-        TServiceHttp::Refuse(ARes, 401, Tr("A student password is required"));
+        TServiceHttp::Refuse(ARes, 401, TServiceEndpointsText::tr("A student password is required"));
         return false;
     }
     if (!AStudent || !AStudent->IsPasswordOK(APassword)) {
         AStudent = nullptr;
-        TServiceHttp::Refuse(ARes, 401, Tr("The student password is wrong"));
+        TServiceHttp::Refuse(ARes, 401, TServiceEndpointsText::tr("The student password is wrong"));
         return false;
     }
     return true;
@@ -212,7 +215,7 @@ void TServiceEndpoints::Event(const httplib::Request &AReq, httplib::Response &A
     case TDO_Event_Request::raNone:
         break;
     }
-    TServiceHttp::Refuse(ARes, 400, Tr("Unknown or missing action"));
+    TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("Unknown or missing action"));
 }
 
 bool TServiceEndpoints::CheckEventContent(TDO_Event &AEvent, httplib::Response &ARes) const {
@@ -223,27 +226,27 @@ bool TServiceEndpoints::CheckEventContent(TDO_Event &AEvent, httplib::Response &
     // Values read from XML bypass the setters, which would drop control characters silently; a password or a
     // name the client did not mean is refused instead.
     if (HasControlCharacter(AEvent.Name()))
-        return Refuse(Tr("The event name contains a control character"));
+        return Refuse(TServiceEndpointsText::tr("The event name contains a control character"));
     if (HasControlCharacter(AEvent.Password()) || HasControlCharacter(AEvent.AccommPIN()))
-        return Refuse(Tr("The event password or accommodation PIN contains a control character"));
+        return Refuse(TServiceEndpointsText::tr("The event password or accommodation PIN contains a control character"));
     for (const auto &Student : AEvent.Students().Entries()) {
         const QString Problem = StudentIDProblem(Student->ID());
         if (!Problem.isEmpty())
             return Refuse(Problem);
         if (HasControlCharacter(Student->Password()))
-            return Refuse(Tr("The password of student %1 contains a control character").arg(Quoted(Student->ID())));
+            return Refuse(TServiceEndpointsText::tr("The password of student %1 contains a control character").arg(Quoted(Student->ID())));
     }
     AEvent.SetName(AEvent.Name());
     if (AEvent.Name().isEmpty())
-        return Refuse(Tr("An event name is required"));
+        return Refuse(TServiceEndpointsText::tr("An event name is required"));
 
     TDO_Event_Covid19 &Settings = AEvent.Covid19();
     Settings.SetResourceFilename(SafeBaseName(Settings.ResourceFilename()));
     if (Settings.ResourceFilename().isEmpty() || Settings.ResourceFileData().isEmpty())
-        return Refuse(Tr("A question document is required"));
+        return Refuse(TServiceEndpointsText::tr("A question document is required"));
     if (!Settings.AvailabilityStartUTC().IsSet() || !Settings.AvailabilityStopUTC().IsSet() ||
         Settings.AvailabilityStopUTC() < Settings.AvailabilityStartUTC())
-        return Refuse(Tr("The question needs an open and a close time, the close not before the open"));
+        return Refuse(TServiceEndpointsText::tr("The question needs an open and a close time, the close not before the open"));
     QStringList Extensions;
     for (const QString &Ext : Settings.UploadFileExtenstions()) {
         const QString Clean = NormalizedExtension(Ext);
@@ -251,12 +254,12 @@ bool TServiceEndpoints::CheckEventContent(TDO_Event &AEvent, httplib::Response &
             Extensions << Clean;
     }
     if (Extensions.isEmpty())
-        return Refuse(Tr("At least one answer-file extension is required"));
+        return Refuse(TServiceEndpointsText::tr("At least one answer-file extension is required"));
     Settings.SetUploadFileExtenstions(Extensions);
     if (Settings.UploadKilobyteLimit() <= 0 || Settings.UploadCountLimit() <= 0)
-        return Refuse(Tr("The answer-file size and count limits must be greater than 0"));
+        return Refuse(TServiceEndpointsText::tr("The answer-file size and count limits must be greater than 0"));
     if (qint64(Settings.UploadKilobyteLimit()) * 1024 > FOptions.MaxBodyBytes / 2)
-        return Refuse(Tr("The answer-file size limit is larger than this service accepts (%1 KB)")
+        return Refuse(TServiceEndpointsText::tr("The answer-file size limit is larger than this service accepts (%1 KB)")
                           .arg(FOptions.MaxBodyBytes / 2 / 1024));
     QSet<QString> Seen;
     for (const auto &Student : AEvent.Students().Entries()) {
@@ -264,10 +267,10 @@ bool TServiceEndpoints::CheckEventContent(TDO_Event &AEvent, httplib::Response &
         Student->SetID(Student->ID());
         Student->SetPassword(Student->Password());
         if (Student->ID().isEmpty())
-            return Refuse(Tr("Every student needs an ID"));
+            return Refuse(TServiceEndpointsText::tr("Every student needs an ID"));
         const QString Key = Student->ID().toCaseFolded();
         if (Seen.contains(Key))
-            return Refuse(Tr("The student ID %1 appears more than once").arg(Quoted(Student->ID())));
+            return Refuse(TServiceEndpointsText::tr("The student ID %1 appears more than once").arg(Quoted(Student->ID())));
         Seen.insert(Key);
     }
     return true;
@@ -285,7 +288,7 @@ bool TServiceEndpoints::EventStorable(const TDO_Event &AEvent, httplib::Response
              Back.Name() == AEvent.Name() && Back.Students().Count() == AEvent.Students().Count();
     }
     if (!Ok)
-        TServiceHttp::Refuse(ARes, 400, Tr("The event holds text that cannot be stored"));
+        TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("The event holds text that cannot be stored"));
     return Ok;
 }
 
@@ -295,10 +298,10 @@ void TServiceEndpoints::CreateEvent(TDO_Event_Request &ARequest, httplib::Respon
         return;
     Event.SetPassword(Event.Password());
     if (Event.Password().isEmpty())
-        return TServiceHttp::Refuse(ARes, 400, Tr("An event password is required"));
+        return TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("An event password is required"));
     const QString Code = FStore.ReserveEventCode();
     if (Code.isEmpty())
-        return TServiceHttp::Refuse(ARes, 500, Tr("No event code could be assigned"));
+        return TServiceHttp::Refuse(ARes, 500, TServiceEndpointsText::tr("No event code could be assigned"));
     const TServiceStore::TEventGuard Guard = FStore.LockEvent(Code);
     Event.SetID(Code);
     Event.SetCreatedUTC(TClock::NowUTC());
@@ -315,7 +318,7 @@ void TServiceEndpoints::CreateEvent(TDO_Event_Request &ARequest, httplib::Respon
     }
     if (!FStore.SaveEvent(Event)) {
         FStore.ReleaseEventCode(Code);
-        return TServiceHttp::Refuse(ARes, 500, Tr("The event could not be stored"));
+        return TServiceHttp::Refuse(ARes, 500, TServiceEndpointsText::tr("The event could not be stored"));
     }
     SendRecord(ARes, Event);
 }
@@ -323,7 +326,7 @@ void TServiceEndpoints::CreateEvent(TDO_Event_Request &ARequest, httplib::Respon
 bool TServiceEndpoints::SettlePayment(const TDO_Event_Request &ARequest, TDO_Event &AEvent, httplib::Response &ARes) {
     if (!ARequest.CardToken().isEmpty()) {
         if (ARequest.ReceiptEmail().isEmpty()) {
-            TServiceHttp::Refuse(ARes, 402, Tr("A card payment needs a receipt e-mail address"));
+            TServiceHttp::Refuse(ARes, 402, TServiceEndpointsText::tr("A card payment needs a receipt e-mail address"));
             return false;
         }
         TDO_Config_Payment Fees;
@@ -338,8 +341,8 @@ bool TServiceEndpoints::SettlePayment(const TDO_Event_Request &ARequest, TDO_Eve
         if (Reply.Status != 200 || !Charge || Charge->Error() || Charge->ID().isEmpty() || !Charge->Paid()) {
             const QString Message = Charge && Charge->Error() && !Charge->Error()->AMessage().isEmpty()
                                         ? Charge->Error()->AMessage()
-                                        : Tr("the charge was not made");
-            TServiceHttp::Refuse(ARes, 402, Tr("Card payment failed: %1").arg(Message));
+                                        : TServiceEndpointsText::tr("the charge was not made");
+            TServiceHttp::Refuse(ARes, 402, TServiceEndpointsText::tr("Card payment failed: %1").arg(Message));
             return false;
         }
         AEvent.PaymentCharge() =
@@ -358,7 +361,7 @@ bool TServiceEndpoints::SettlePayment(const TDO_Event_Request &ARequest, TDO_Eve
         AEvent.SetPaymentChargeFromCoupon(Stored.CouponCode().Code(), Stored.Token());
         return true;
     }
-    TServiceHttp::Refuse(ARes, 402, Tr("Payment required: a card token with a receipt e-mail address, or a coupon "
+    TServiceHttp::Refuse(ARes, 402, TServiceEndpointsText::tr("Payment required: a card token with a receipt e-mail address, or a coupon "
                                        "transaction"));
     return false;
 }
@@ -366,11 +369,11 @@ bool TServiceEndpoints::SettlePayment(const TDO_Event_Request &ARequest, TDO_Eve
 bool TServiceEndpoints::InstructorPasswordOK(const QString &APassword, const TDO_Event &AEvent,
                                              httplib::Response &ARes) {
     if (APassword.isEmpty()) {
-        TServiceHttp::Refuse(ARes, 401, Tr("The event password is required"));
+        TServiceHttp::Refuse(ARes, 401, TServiceEndpointsText::tr("The event password is required"));
         return false;
     }
     if (APassword != AEvent.Password()) {
-        TServiceHttp::Refuse(ARes, 401, Tr("The event password is wrong"));
+        TServiceHttp::Refuse(ARes, 401, TServiceEndpointsText::tr("The event password is wrong"));
         return false;
     }
     return true;
@@ -387,7 +390,7 @@ void TServiceEndpoints::UpdateEvent(TDO_Event_Request &ARequest, httplib::Respon
         return;
     Event.SetPassword(Event.Password());
     if (Event.Password().isEmpty())
-        return TServiceHttp::Refuse(ARes, 400, Tr("An event password is required"));
+        return TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("An event password is required"));
     Event.SetID(Stored.ID());
     Event.SetCreatedUTC(Stored.CreatedUTC());
     Event.PaymentCharge() = Stored.PaymentCharge();
@@ -402,7 +405,7 @@ void TServiceEndpoints::UpdateEvent(TDO_Event_Request &ARequest, httplib::Respon
     if (!EventStorable(Event, ARes))
         return;
     if (!FStore.SaveEvent(Event))
-        return TServiceHttp::Refuse(ARes, 500, Tr("The event could not be stored"));
+        return TServiceHttp::Refuse(ARes, 500, TServiceEndpointsText::tr("The event could not be stored"));
     SendRecord(ARes, Event);
 }
 
@@ -460,7 +463,7 @@ void TServiceEndpoints::FetchForStudent(TDO_Event_Request &ARequest, bool AWithR
             return TServiceHttp::Refuse(ARes, 400, Problem);
         const QString StudentID = TDO_Event_StudentEntry::CleanID(ARequest.StudentID());
         if (StudentID.isEmpty())
-            return TServiceHttp::Refuse(ARes, 400, Tr("A student ID is required"));
+            return TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("A student ID is required"));
         if (!StudentAdmitted(Stored, StudentID, ARequest.StudentPassword(), Student, ARes))
             return;
     }
@@ -469,13 +472,13 @@ void TServiceEndpoints::FetchForStudent(TDO_Event_Request &ARequest, bool AWithR
         const TDateTime Start = Stored.CalculateAvailabilityStart(Student);
         const TDateTime Stop = Stored.CalculateAvailabilityStop(Student);
         if (Start.IsSet() && Now < Start)
-            return TServiceHttp::Refuse(ARes, 403, Tr("The question is not available before %1").arg(UTCText(Start)));
+            return TServiceHttp::Refuse(ARes, 403, TServiceEndpointsText::tr("The question is not available before %1").arg(UTCText(Start)));
         if (Stop.IsSet() && Now > Stop)
-            return TServiceHttp::Refuse(ARes, 403, Tr("The question closed at %1").arg(UTCText(Stop)));
+            return TServiceHttp::Refuse(ARes, 403, TServiceEndpointsText::tr("The question closed at %1").arg(UTCText(Stop)));
         if (Student && !Student->IsStarted()) {
             Student->SetCheckedOutUTC(Now);
             if (!FStore.SaveEvent(Stored))
-                return TServiceHttp::Refuse(ARes, 500, Tr("The check-out could not be stored"));
+                return TServiceHttp::Refuse(ARes, 500, TServiceEndpointsText::tr("The check-out could not be stored"));
         }
     }
     TDO_Event View;
@@ -507,7 +510,7 @@ bool TServiceEndpoints::UploadWithinEventLimit(const httplib::Request &AReq, htt
     const int LimitKB = Event.Covid19().UploadKilobyteLimit();
     if (FileBytes <= qint64(LimitKB) * 1024)
         return true;
-    TServiceHttp::Refuse(ARes, 413, Tr("The answer file is larger than this event's limit of %1 KB").arg(LimitKB));
+    TServiceHttp::Refuse(ARes, 413, TServiceEndpointsText::tr("The answer file is larger than this event's limit of %1 KB").arg(LimitKB));
     return false;
 }
 
@@ -525,7 +528,7 @@ void TServiceEndpoints::Upload(const httplib::Request &AReq, httplib::Response &
     default:
         break;
     }
-    TServiceHttp::Refuse(ARes, 400, Tr("Unknown or missing action"));
+    TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("Unknown or missing action"));
 }
 
 void TServiceEndpoints::DownloadUpload(TDO_UploadedFile_Request &ARequest, httplib::Response &ARes) {
@@ -539,7 +542,7 @@ void TServiceEndpoints::DownloadUpload(TDO_UploadedFile_Request &ARequest, httpl
     Key.SetCopyNumber(ARequest.CopyNumber());
     TDO_UploadedFile Stored;
     if (!FStore.LoadUpload(Open.Event, Key, Stored))
-        return TServiceHttp::Refuse(ARes, 404, Tr("No uploaded file %1").arg(Quoted(Key.FormattedUniqueIdentifier())));
+        return TServiceHttp::Refuse(ARes, 404, TServiceEndpointsText::tr("No uploaded file %1").arg(Quoted(Key.FormattedUniqueIdentifier())));
     SendRecord(ARes, Stored);
 }
 
@@ -553,7 +556,7 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, httplib
     const TDO_Event &Event = Open.Event;
     QString StudentID = TDO_Event_StudentEntry::CleanID(ARequest.StudentID());
     if (StudentID.isEmpty())
-        return TServiceHttp::Refuse(ARes, 400, Tr("A student ID is required"));
+        return TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("A student ID is required"));
     TDO_Event_StudentEntry *Student = nullptr;
     if (!StudentAdmitted(Event, StudentID, TrimText(ARequest.Password()), Student, ARes))
         return;
@@ -561,16 +564,16 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, httplib
         StudentID = Student->ID();
     const QString ProtectedInfo = TrimText(ARequest.ProtectedInfo());
     if (ProtectedInfo.isEmpty())
-        return TServiceHttp::Refuse(ARes, 400, Tr("The protected information is required"));
+        return TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("The protected information is required"));
     const QString Filename = SafeBaseName(ARequest.Filename());
     if (Filename.isEmpty())
-        return TServiceHttp::Refuse(ARes, 400, Tr("The answer file needs a name"));
+        return TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("The answer file needs a name"));
     if (ARequest.FileData().isEmpty())
-        return TServiceHttp::Refuse(ARes, 400, Tr("The answer file is empty"));
+        return TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("The answer file is empty"));
     const TDateTime Now = TClock::NowUTC();
     const TDateTime Start = Event.CalculateAvailabilityStart(Student);
     if (Start.IsSet() && Now < Start)
-        return TServiceHttp::Refuse(ARes, 403, Tr("Answers are accepted from %1").arg(UTCText(Start)));
+        return TServiceHttp::Refuse(ARes, 403, TServiceEndpointsText::tr("Answers are accepted from %1").arg(UTCText(Start)));
 
     const TDO_Event_Covid19 &Settings = Event.Covid19();
     if (!Settings.UploadFileExtenstions().isEmpty()) {
@@ -580,12 +583,12 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, httplib
         for (const QString &Allowed : Settings.UploadFileExtenstions())
             Accepted = Accepted || (!Ext.isEmpty() && NormalizedExtension(Allowed) == Ext);
         if (!Accepted)
-            return TServiceHttp::Refuse(ARes, 415, Tr("Answer files must end in one of: %1")
+            return TServiceHttp::Refuse(ARes, 415, TServiceEndpointsText::tr("Answer files must end in one of: %1")
                                                        .arg(Settings.UploadFileExtenstions().join(QStringLiteral(", "))));
     }
     const qint64 Limit = Settings.UploadByteLimit();
     if (ARequest.FileData().size() > Limit)
-        return TServiceHttp::Refuse(ARes, 413, Tr("The answer file is larger than this event's limit of %1 KB")
+        return TServiceHttp::Refuse(ARes, 413, TServiceEndpointsText::tr("The answer file is larger than this event's limit of %1 KB")
                                                    .arg(Settings.UploadKilobyteLimit()));
 
     // The count limit and the copy numbers belong to the student ID alone, as the record's copy number says:
@@ -604,15 +607,15 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, httplib
     Upload->SetCopyNumber(HighestCopy + 1);
     const QString Path = FStore.UploadPath(Event, *Upload);
     if (Path.isEmpty())
-        return TServiceHttp::Refuse(ARes, 400, Tr("The student ID and protected information are too long to store"));
+        return TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("The student ID and protected information are too long to store"));
     if (QFileInfo::exists(Path))
-        return TServiceHttp::Refuse(ARes, 409, Tr("The answer file's copy number is already taken"));
+        return TServiceHttp::Refuse(ARes, 409, TServiceEndpointsText::tr("The answer file's copy number is already taken"));
     Upload->SetCreatedUTC(Now);
     Upload->SetFilename(Filename);
     Upload->SetFileData(ARequest.FileData());
     Upload->SetCheckedOutUTC(Student ? Student->CheckedOutUTC() : TDateTime());
     Upload->SetSubmitDueUTC(Event.CalculateSubmissionDeadline(Student));
     if (!FStore.SaveUpload(Event, *Upload))
-        return TServiceHttp::Refuse(ARes, 500, Tr("The answer file could not be stored"));
+        return TServiceHttp::Refuse(ARes, 500, TServiceEndpointsText::tr("The answer file could not be stored"));
     SendRecord(ARes, *Upload);
 }

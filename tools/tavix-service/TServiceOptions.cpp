@@ -19,6 +19,15 @@ int TServiceOptions::DefaultPort() {
     return Port > 0 ? Port : 47443;
 }
 
+namespace {
+
+// The translation context of this file's texts.
+struct TServiceOptionsText {
+    Q_DECLARE_TR_FUNCTIONS(TServiceOptions)
+};
+
+} // namespace
+
 QString TServiceOptions::UsageText() {
     return QCoreApplication::translate(
         "TServiceOptions",
@@ -53,12 +62,11 @@ void TServiceOptions::Complete() {
 bool TServiceOptions::Parse(const QStringList &AArgs, TServiceOptions &AOut, QString &AError) {
     AOut = TServiceOptions();
     AOut.Port = DefaultPort();
-    auto Tr = [](const char *AText) { return QCoreApplication::translate("TServiceOptions", AText); };
     for (int i = 1; i < AArgs.size(); ++i) {
         const QString Arg = AArgs.at(i);
         auto Value = [&](QString &AValue) {
             if (i + 1 >= AArgs.size()) {
-                AError = Tr("Option %1 needs a value.").arg(Arg);
+                AError = TServiceOptionsText::tr("Option %1 needs a value.").arg(Arg);
                 return false;
             }
             AValue = AArgs.at(++i);
@@ -71,7 +79,7 @@ bool TServiceOptions::Parse(const QStringList &AArgs, TServiceOptions &AOut, QSt
             bool Ok = false;
             const int V = Text.toInt(&Ok);
             if (!Ok || V < AMin || V > AMax) {
-                AError = Tr("Option %1 needs a number from %2 to %3, not \"%4\".").arg(Arg).arg(AMin).arg(AMax).arg(Text);
+                AError = TServiceOptionsText::tr("Option %1 needs a number from %2 to %3, not \"%4\".").arg(Arg).arg(AMin).arg(AMax).arg(Text);
                 return false;
             }
             AValue = V;
@@ -108,7 +116,7 @@ bool TServiceOptions::Parse(const QStringList &AArgs, TServiceOptions &AOut, QSt
         } else if (Arg == QLatin1String("--publish-certificate")) {
             AOut.PublishCertificate = true;
         } else {
-            AError = Tr("Unknown option \"%1\".").arg(Arg);
+            AError = TServiceOptionsText::tr("Unknown option \"%1\".").arg(Arg);
             return false;
         }
     }

@@ -18,7 +18,10 @@
 #include <QSaveFile>
 
 namespace {
-QString Tr(const char *AText) { return QCoreApplication::translate("TTavixService", AText); }
+// The translation context of this file's texts.
+struct TTavixServiceText {
+    Q_DECLARE_TR_FUNCTIONS(TTavixService)
+};
 } // namespace
 
 TTavixService::TTavixService(const TServiceOptions &AOptions)
@@ -38,7 +41,7 @@ QString TTavixService::BaseURL() const {
 
 bool TTavixService::Prepare(QString &AError) {
     if (!QDir().mkpath(FOptions.DataFolder)) {
-        AError = Tr("Cannot create the data folder %1.").arg(FOptions.DataFolder);
+        AError = TTavixServiceText::tr("Cannot create the data folder %1.").arg(FOptions.DataFolder);
         return false;
     }
     if (!FStore->Prepare(AError) || !FEndpoints->EnsurePaymentConfig(AError))
@@ -54,15 +57,15 @@ bool TTavixService::Prepare(QString &AError) {
         if (Target.isEmpty() || !QDir().mkpath(QFileInfo(Target).absolutePath()) ||
             !Source.open(QIODevice::ReadOnly) || !Out.open(QIODevice::WriteOnly) ||
             Out.write(Source.readAll()) < 0 || !Out.commit()) {
-            AError = Target.isEmpty() ? Tr("The deployment names no certificate for the card processor.")
-                                      : Tr("Cannot publish the certificate to %1.").arg(Target);
+            AError = Target.isEmpty() ? TTavixServiceText::tr("The deployment names no certificate for the card processor.")
+                                      : TTavixServiceText::tr("Cannot publish the certificate to %1.").arg(Target);
             return false;
         }
     }
     FServer = std::make_unique<httplib::SSLServer>(QFile::encodeName(FOptions.CertPath).constData(),
                                                    QFile::encodeName(FOptions.KeyPath).constData());
     if (!FServer->is_valid()) {
-        AError = Tr("Cannot use the certificate %1 with the key %2.").arg(FOptions.CertPath, FOptions.KeyPath);
+        AError = TTavixServiceText::tr("Cannot use the certificate %1 with the key %2.").arg(FOptions.CertPath, FOptions.KeyPath);
         return false;
     }
     // Workers grow past the base count on demand, so connections that trickle their requests hold only their
@@ -82,7 +85,7 @@ bool TTavixService::Prepare(QString &AError) {
     }
     if (FPort <= 0) {
         FPort = 0;
-        AError = Tr("Cannot listen on %1 port %2.").arg(FOptions.Listen).arg(FOptions.Port);
+        AError = TTavixServiceText::tr("Cannot listen on %1 port %2.").arg(FOptions.Listen).arg(FOptions.Port);
         return false;
     }
     return true;
@@ -126,8 +129,8 @@ void TTavixService::Route() {
                 // The rest of the body was not read, so this connection cannot carry another request.
                 ARes.set_header("Connection", "close");
                 if (TooLarge || ARes.status == 413)
-                    return TServiceHttp::Refuse(ARes, 413, Tr("Request body is too large"));
-                return TServiceHttp::Refuse(ARes, 400, Tr("Request could not be read"));
+                    return TServiceHttp::Refuse(ARes, 413, TTavixServiceText::tr("Request body is too large"));
+                return TServiceHttp::Refuse(ARes, 400, TTavixServiceText::tr("Request could not be read"));
             }
             Request Copy = AReq;
             Copy.body = std::move(Body);
@@ -149,20 +152,20 @@ void TTavixService::Route() {
             return;
         switch (ARes.status) {
         case 404:
-            TServiceHttp::Refuse(ARes, 404, Tr("No such endpoint"));
+            TServiceHttp::Refuse(ARes, 404, TTavixServiceText::tr("No such endpoint"));
             break;
         case 413:
-            TServiceHttp::Refuse(ARes, 413, Tr("Request body is too large"));
+            TServiceHttp::Refuse(ARes, 413, TTavixServiceText::tr("Request body is too large"));
             break;
         case 400:
-            TServiceHttp::Refuse(ARes, 400, Tr("Request could not be read"));
+            TServiceHttp::Refuse(ARes, 400, TTavixServiceText::tr("Request could not be read"));
             break;
         default:
             break;
         }
     });
     FServer->set_exception_handler([](const Request &, Response &ARes, std::exception_ptr) {
-        TServiceHttp::Refuse(ARes, 500, Tr("The service failed while handling the request"));
+        TServiceHttp::Refuse(ARes, 500, TTavixServiceText::tr("The service failed while handling the request"));
     });
 }
 
