@@ -48,9 +48,7 @@ double BestSeconds(const std::function<void()> &AWork) {
     return best;
 }
 
-double MBps(qint64 ABytes, double ASeconds) {
-    return ABytes / ASeconds / 1e6;
-}
+double MBps(qint64 ABytes, double ASeconds) { return ABytes / ASeconds / 1e6; }
 
 void OpenSslCbc(bool AEncrypt, const unsigned char *AKey, const unsigned char *AnIV, const char *AIn,
                 char *AOut, qint64 ALen) {

@@ -41,7 +41,8 @@ struct TResult {
     bool Ok = false;
 };
 
-// Runs in a fresh process, so its peak resident size is the download's own and not what preparing left behind.
+// Runs in a fresh process, so its peak resident size is the download's own and not what preparing left
+// behind.
 int DownloadChild(const QString &ABaseURL, const QString &AEventID, int ACount, const QString &ATarget) {
     TDO_UploadedFiles entries;
     for (int i = 0; i < ACount; ++i) {
@@ -52,7 +53,8 @@ int DownloadChild(const QString &ABaseURL, const QString &AEventID, int ACount, 
         entries.push_back(std::move(entry));
     }
     QString error;
-    auto *agent = TAgent_Client_DownloadUploadedFiles::Create(ABaseURL, ATarget, InstructorPassword, entries, error);
+    auto *agent =
+        TAgent_Client_DownloadUploadedFiles::Create(ABaseURL, ATarget, InstructorPassword, entries, error);
     if (!agent)
         return 1;
     const long before = StatusKiB("VmHWM:");
@@ -134,9 +136,10 @@ int main(int argc, char **argv) {
     const TResult large = Download(service.BaseURL(), event->ID(), total, target.path());
     std::printf("%-10s %8s %12s %14s %6s\n", "files", "seconds", "ms per file", "peak +MiB", "ok");
     for (const auto &[n, r] : {std::pair{20, small}, std::pair{total, large}})
-        std::printf("%-10d %8.2f %12.1f %14.1f %6s\n", n, r.Seconds, 1000.0 * r.Seconds / n, r.PeakDeltaKiB / 1024.0,
-                    r.Ok && r.Files == n ? "yes" : "NO");
+        std::printf("%-10d %8.2f %12.1f %14.1f %6s\n", n, r.Seconds, 1000.0 * r.Seconds / n,
+                    r.PeakDeltaKiB / 1024.0, r.Ok && r.Files == n ? "yes" : "NO");
     std::printf("ratio 200/20 (reference: the 20-file run): time per file %.2f, peak memory %.2f\n",
-                (large.Seconds / total) / (small.Seconds / 20), double(large.PeakDeltaKiB) / double(small.PeakDeltaKiB));
+                (large.Seconds / total) / (small.Seconds / 20),
+                double(large.PeakDeltaKiB) / double(small.PeakDeltaKiB));
     return small.Ok && large.Ok ? 0 : 1;
 }

@@ -49,9 +49,7 @@ struct TTimes {
     double Tick = 0;
 };
 
-double Ms(QElapsedTimer &ATimer) {
-    return ATimer.nsecsElapsed() / 1e6;
-}
+double Ms(QElapsedTimer &ATimer) { return ATimer.nsecsElapsed() / 1e6; }
 
 // Each step includes the repaint it causes, as the user waits for it.
 TTimes RunOnce(const TDO_ClientConfig &AConfig, const TDO_Event_WithUploadedList &AEvent) {

@@ -1,6 +1,6 @@
-// Peak resident memory of the client while a server sends an oversize reply, with and without an effective cap.
-// Usage: bench_reply_cap [reply MiB (default 1536)] [cap MiB (default: the standard cap)] [chunked]
-// A cap larger than the reply shows what the client held before replies had a cap.
+// Peak resident memory of the client while a server sends an oversize reply, with and without an effective
+// cap. Usage: bench_reply_cap [reply MiB (default 1536)] [cap MiB (default: the standard cap)] [chunked] A
+// cap larger than the reply shows what the client held before replies had a cap.
 #include "net/TNetHTTPClient.h"
 
 #include <QCoreApplication>
@@ -90,7 +90,11 @@ int main(int argc, char *argv[]) {
     serverThread.start();
     quint16 port = 0;
     QMetaObject::invokeMethod(
-        &server, [&] { server.listen(QHostAddress::LocalHost, 0); port = server.serverPort(); },
+        &server,
+        [&] {
+            server.listen(QHostAddress::LocalHost, 0);
+            port = server.serverPort();
+        },
         Qt::BlockingQueuedConnection);
 
     const long before = PeakRssKiB();
@@ -111,7 +115,8 @@ int main(int argc, char *argv[]) {
                 static_cast<long long>(capBytes / MiB), outcome, static_cast<long long>(response.Body.size()),
                 static_cast<long long>(msec));
     std::printf("peak resident: %ld MiB at start, %ld MiB after the request\n", before / 1024, after / 1024);
-    QMetaObject::invokeMethod(&server, [&] { server.close(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &server, [&] { server.close(); }, Qt::BlockingQueuedConnection);
     serverThread.quit();
     serverThread.wait();
     return 0;

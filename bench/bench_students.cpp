@@ -47,9 +47,7 @@ std::unique_ptr<TDO_Event> MakeEvent(int ACount) {
     return event;
 }
 
-double Ms(QElapsedTimer &ATimer) {
-    return double(ATimer.nsecsElapsed()) / 1e6;
-}
+double Ms(QElapsedTimer &ATimer) { return double(ATimer.nsecsElapsed()) / 1e6; }
 
 // Step name -> milliseconds, for one list size.
 std::map<std::string, double> Run(int ACount, TBenchUi &AUi, const QString &AFolder) {

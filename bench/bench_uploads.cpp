@@ -1,5 +1,5 @@
-// Fifty students uploading a 1 MiB answer each at the same moment to the local service: every file stored once,
-// under its own student, with its own content; the same fifty one after another are the reference.
+// Fifty students uploading a 1 MiB answer each at the same moment to the local service: every file stored
+// once, under its own student, with its own content; the same fifty one after another are the reference.
 #include "../tests/net/TNetTestData.h"
 
 #include "net/TAgent_Client_DownloadUploadedFiles.h"
@@ -21,11 +21,14 @@ constexpr int MiB = 1024 * 1024;
 
 QByteArray Answer(int ARound, int AIndex) {
     QByteArray data(MiB, char('A' + (AIndex + ARound) % 26));
-    data.replace(0, 32, QStringLiteral("round %1 student %2").arg(ARound).arg(AIndex).toUtf8().leftJustified(32, ' '));
+    data.replace(
+        0, 32, QStringLiteral("round %1 student %2").arg(ARound).arg(AIndex).toUtf8().leftJustified(32, ' '));
     return data;
 }
 
-QString ProtectedInfo(int ARound, int AIndex) { return QStringLiteral("r%1-%2").arg(ARound).arg(AIndex, 2, 10, QLatin1Char('0')); }
+QString ProtectedInfo(int ARound, int AIndex) {
+    return QStringLiteral("r%1-%2").arg(ARound).arg(AIndex, 2, 10, QLatin1Char('0'));
+}
 
 struct TRound {
     double Seconds = 0;
@@ -43,22 +46,24 @@ TRound Upload(const QString &ABaseURL, const TDO_Event &AEvent, int ARound, bool
         auto request = MakeUploadRequest(AEvent, "s2", "", "answer.txt", Answer(ARound, AIndex));
         request.SetProtectedInfo(ProtectedInfo(ARound, AIndex));
         auto *agent = new TAgent_Client_Upload(ABaseURL, request);
-        QObject::connect(agent, &TAgent_Client_Base::Completed, &loop, [&, AIndex](TAgent_Client_Base *ASender) {
-            auto *a = static_cast<TAgent_Client_Upload *>(ASender);
-            if (a->Success() && a->Upload()) {
-                ++round.Stored;
-                if (a->Upload()->ProtectedInfo() != ProtectedInfo(ARound, AIndex) || a->Upload()->StudentID() != "s2")
-                    ++round.Wrong;
-                auto kept = a->Upload()->Clone();
-                kept->SetFileData(QByteArray());
-                round.Uploads.push_back(std::move(kept));
-            } else {
-                std::printf("  %s: %d %s\n", qPrintable(ProtectedInfo(ARound, AIndex)), a->StatusCode(),
-                            qPrintable(a->StatusText()));
-            }
-            if (--pending == 0)
-                loop.quit();
-        });
+        QObject::connect(agent, &TAgent_Client_Base::Completed, &loop,
+                         [&, AIndex](TAgent_Client_Base *ASender) {
+                             auto *a = static_cast<TAgent_Client_Upload *>(ASender);
+                             if (a->Success() && a->Upload()) {
+                                 ++round.Stored;
+                                 if (a->Upload()->ProtectedInfo() != ProtectedInfo(ARound, AIndex) ||
+                                     a->Upload()->StudentID() != "s2")
+                                     ++round.Wrong;
+                                 auto kept = a->Upload()->Clone();
+                                 kept->SetFileData(QByteArray());
+                                 round.Uploads.push_back(std::move(kept));
+                             } else {
+                                 std::printf("  %s: %d %s\n", qPrintable(ProtectedInfo(ARound, AIndex)),
+                                             a->StatusCode(), qPrintable(a->StatusText()));
+                             }
+                             if (--pending == 0)
+                                 loop.quit();
+                         });
         ++pending;
         agent->start();
     };
@@ -115,7 +120,8 @@ int main(int argc, char **argv) {
     const TRound concurrent = Upload(service.BaseURL(), *event, 2, true);
     const int sequentialSame = Verify(service.BaseURL(), sequential, 1);
     const int concurrentSame = Verify(service.BaseURL(), concurrent, 2);
-    std::printf("%-26s %8s %8s %10s %14s\n", "uploads of 1 MiB", "seconds", "stored", "mixed up", "content checked");
+    std::printf("%-26s %8s %8s %10s %14s\n", "uploads of 1 MiB", "seconds", "stored", "mixed up",
+                "content checked");
     std::printf("%-26s %8.2f %8d %10d %14d\n", "50 one after another", sequential.Seconds, sequential.Stored,
                 sequential.Wrong, sequentialSame);
     std::printf("%-26s %8.2f %8d %10d %14d\n", "50 at the same moment", concurrent.Seconds, concurrent.Stored,

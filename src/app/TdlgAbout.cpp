@@ -13,7 +13,8 @@
 TdlgAbout::TdlgAbout(QWidget *AParent) : QDialog(AParent) {
     setObjectName(QStringLiteral("dlgAbout"));
     setWindowTitle(tr("About"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setModal(true);
 
     auto *title = new QLabel(tr("Tavix Corlan"), this);
@@ -23,13 +24,15 @@ TdlgAbout::TdlgAbout(QWidget *AParent) : QDialog(AParent) {
     lblVersion = new QLabel(this);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
     lblVersion->setTextFormat(Qt::RichText);
-    lblVersion->setText(tr("<b>Version:</b> %1").arg(TzovUtil_ApplicationVersion::Version_AsString().toHtmlEscaped()));
+    lblVersion->setText(
+        tr("<b>Version:</b> %1").arg(TzovUtil_ApplicationVersion::Version_AsString().toHtmlEscaped()));
 
     lblOSDescription = new QLabel(this);
     lblOSDescription->setObjectName(QStringLiteral("lblOSDescription"));
     lblOSDescription->setTextFormat(Qt::RichText);
     lblOSDescription->setWordWrap(true);
-    lblOSDescription->setText(tr("<b>Host:</b> %1").arg(TzovUtil_ApplicationVersion::OSDescription().toHtmlEscaped()));
+    lblOSDescription->setText(
+        tr("<b>Host:</b> %1").arg(TzovUtil_ApplicationVersion::OSDescription().toHtmlEscaped()));
 
     lblCopyright = new QLabel(Text_Copyright(), this);
     lblCopyright->setObjectName(QStringLiteral("lblCopyright"));
@@ -68,6 +71,4 @@ void TdlgAbout::SetServerBaseURL(const QString &AURL) {
 
 QString TdlgAbout::ServerBaseURL() const { return txtServerBaseURL->text(); }
 
-QString TdlgAbout::Text_Copyright() {
-    return tr("Copyright \u00A9 2020-2025 Tavix. All rights reserved.");
-}
+QString TdlgAbout::Text_Copyright() { return tr("Copyright \u00A9 2020-2025 Tavix. All rights reserved."); }

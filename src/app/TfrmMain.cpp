@@ -1,6 +1,5 @@
 #include "TfrmMain.h"
 
-#include "ui/TClientBranding.h"
 #include "app/TDO_ClientConfig_FileOnDisk.h"
 #include "app/TdlgAbout.h"
 #include "data/TDO_ClientConfig.h"
@@ -8,6 +7,7 @@
 #include "net/TAgent_Client_CheckVersion.h"
 #include "net/TzovPayment_StripeTool.h"
 #include "ui/TBrandingStrip.h"
+#include "ui/TClientBranding.h"
 #include "ui/TUiServices.h"
 #include "ui/TUiStyle.h"
 #include "ui/TdlgEventAddEdit.h"
@@ -19,9 +19,9 @@
 #include "TavixDeployment.h"
 
 #include <QFrame>
-#include <QHostAddress>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHostAddress>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -60,7 +60,8 @@ TfrmMain::TfrmMain(const QString &AConfigFolder, QWidget *AParent) : QWidget(APa
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-    FClientConfig = std::make_unique<TDO_ClientConfig_FileOnDisk>(QString::fromLatin1(ConfigFilename), AConfigFolder);
+    FClientConfig =
+        std::make_unique<TDO_ClientConfig_FileOnDisk>(QString::fromLatin1(ConfigFilename), AConfigFolder);
     FormCreate();
 }
 
@@ -185,9 +186,7 @@ void TfrmMain::BuildButtons(QVBoxLayout *ALayout) {
     ALayout->addLayout(versionRow);
 }
 
-void TfrmMain::ApplyBranding() {
-    TClientBranding::Apply(*rectBrand, ClientConfig());
-}
+void TfrmMain::ApplyBranding() { TClientBranding::Apply(*rectBrand, ClientConfig()); }
 
 void TfrmMain::showEvent(QShowEvent *AEvent) {
     QWidget::showEvent(AEvent);
@@ -200,7 +199,8 @@ void TfrmMain::showEvent(QShowEvent *AEvent) {
 
 void TfrmMain::keyPressEvent(QKeyEvent *AEvent) {
     // "Go" is the default button: Enter anywhere in the window runs the selected choice.
-    if ((AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) && AEvent->modifiers() == Qt::NoModifier) {
+    if ((AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) &&
+        AEvent->modifiers() == Qt::NoModifier) {
         if (btnSelect->isEnabled())
             btnSelect->click();
         AEvent->accept();
@@ -268,7 +268,8 @@ void TfrmMain::actEditEventExecute() {
 
 void TfrmMain::actViewFilesExecute() {
     TdlgEventOpen dlg(this);
-    const TDO_Event_WithUploadedList *event = dlg.GetEvent_WithUploadList(ClientConfig(), QString(), QString());
+    const TDO_Event_WithUploadedList *event =
+        dlg.GetEvent_WithUploadList(ClientConfig(), QString(), QString());
     if (!event)
         return;
     TdlgEventFiles files(this);

@@ -2,9 +2,7 @@
 
 #include <openssl/evp.h>
 
-QString THash_SHA1::FromString(const QString &AData) {
-    return FromBytes(AData.toLatin1());
-}
+QString THash_SHA1::FromString(const QString &AData) { return FromBytes(AData.toLatin1()); }
 
 QString THash_SHA1::FromBytes(const QByteArray &AData) {
     unsigned char digest[EVP_MAX_MD_SIZE];

@@ -36,17 +36,13 @@ QString ToHex(const TzovAES128_Base::TBlock128 &ABlock) {
 
 } // namespace
 
-TzovAES128_Base::TzovAES128_Base() {
-    Initialize();
-}
+TzovAES128_Base::TzovAES128_Base() { Initialize(); }
 
 TzovAES128_Base::TzovAES128_Base(const TBlock128 &AKey) : FKey(AKey), FIV(RandomIV()) {}
 
 TzovAES128_Base::TzovAES128_Base(const TBlock128 &AKey, const TBlock128 &AnIV) : FKey(AKey), FIV(AnIV) {}
 
-TzovAES128_Base::TzovAES128_Base(const QString &APassword) : FIV(RandomIV()) {
-    SetPassword(APassword);
-}
+TzovAES128_Base::TzovAES128_Base(const QString &APassword) : FIV(RandomIV()) { SetPassword(APassword); }
 
 TzovAES128_Base::TzovAES128_Base(const QString &APassword, const TBlock128 &AnIV) : FIV(AnIV) {
     SetPassword(APassword);
@@ -71,13 +67,9 @@ void TzovAES128_Base::SetPassword(const QString &AValue) {
     FPassword = AValue;
 }
 
-QString TzovAES128_Base::Key_AsHexString() const {
-    return ToHex(FKey);
-}
+QString TzovAES128_Base::Key_AsHexString() const { return ToHex(FKey); }
 
-QString TzovAES128_Base::IV_AsHexString() const {
-    return ToHex(FIV);
-}
+QString TzovAES128_Base::IV_AsHexString() const { return ToHex(FIV); }
 
 bool TzovAES128_Base::IsKeyZero(const TBlock128 &AKey) {
     for (unsigned char b : AKey)
@@ -364,7 +356,8 @@ qint64 TzovAES128_Base::EncryptChain(QIODevice *ASource, QIODevice *ADestination
     return total;
 }
 
-void TzovAES128_Base::DecryptChain(QIODevice *ASource, QIODevice *ADestination, int ATrimTail, bool AContainer) {
+void TzovAES128_Base::DecryptChain(QIODevice *ASource, QIODevice *ADestination, int ATrimTail,
+                                   bool AContainer) {
     // Each chunk goes through one CBC update, the context carrying the chaining value into the next
     // chunk; OpenSSL XORs the blocks as it decrypts them, which spares a second pass over the output.
     alignas(16) unsigned char in[ChunkSize];
@@ -426,9 +419,10 @@ void TzovAES128_Base::DecryptChain(QIODevice *ASource, QIODevice *ADestination, 
     }
     if (AContainer) {
         // Writers pad with zeros only; anything else means the key was wrong or the bytes were changed.
-        const unsigned char *tail = memDest ? reinterpret_cast<const unsigned char *>(memDest->buffer().constData()) +
-                                                  memDest->pos() - qMin<qint64>(ATrimTail, plainTotal)
-                                            : held;
+        const unsigned char *tail =
+            memDest ? reinterpret_cast<const unsigned char *>(memDest->buffer().constData()) +
+                          memDest->pos() - qMin<qint64>(ATrimTail, plainTotal)
+                    : held;
         bool zero = plainTotal >= ATrimTail;
         for (int i = 0; zero && i < ATrimTail; ++i)
             zero = tail[i] == 0;

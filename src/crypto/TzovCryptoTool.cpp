@@ -6,9 +6,7 @@ QString TzovCryptoTool::NormalizeStartCode(const QString &AStartCode) {
     return AStartCode.trimmed().toUpper();
 }
 
-int TzovCryptoTool::StartCodeCount() {
-    return TavixDeployment::start_code_count;
-}
+int TzovCryptoTool::StartCodeCount() { return TavixDeployment::start_code_count; }
 
 QString TzovCryptoTool::GetStartCodeByIndex(int AIndex) {
     if (AIndex < 0 || AIndex >= TavixDeployment::start_code_count)
@@ -36,13 +34,9 @@ int TzovCryptoTool::IndexOfSecretNbr(int AValue) {
     return -1;
 }
 
-bool TzovCryptoTool::IsValid_StartCode(const QString &AValue) {
-    return IndexOfStartCode(AValue) >= 0;
-}
+bool TzovCryptoTool::IsValid_StartCode(const QString &AValue) { return IndexOfStartCode(AValue) >= 0; }
 
-bool TzovCryptoTool::IsValid_SecretNbr(int AValue) {
-    return IndexOfSecretNbr(AValue) >= 0;
-}
+bool TzovCryptoTool::IsValid_SecretNbr(int AValue) { return IndexOfSecretNbr(AValue) >= 0; }
 
 bool TzovCryptoTool::IsValid_Match(const QString &AStartCode, int ASecretNbr) {
     const int i = IndexOfStartCode(AStartCode);
@@ -60,9 +54,7 @@ QString TzovCryptoTool::GetPassword(const QString &AStartCode) {
            QString::fromLatin1(TavixDeployment::password_suffix);
 }
 
-std::unique_ptr<TCodec> TzovCryptoTool::GetCodec() {
-    return std::make_unique<TCodec>();
-}
+std::unique_ptr<TCodec> TzovCryptoTool::GetCodec() { return std::make_unique<TCodec>(); }
 
 std::unique_ptr<TCodec> TzovCryptoTool::GetCodec(const QString &AStartCode) {
     const QString password = GetPassword(AStartCode);

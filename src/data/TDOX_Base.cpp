@@ -161,11 +161,10 @@ bool ParseBytes(pugi::xml_document &ADoc, const QByteArray &ABytes, QString *AEr
     // Attribute line breaks and tabs are kept (no whitespace conversion), element text line ends normalised.
     // Always UTF-8 (a leading byte-order mark is skipped): the bytes are ours or come from QString::toUtf8,
     // so an encoding named in the declaration must not make the parser read them as another code page.
-    const pugi::xml_parse_result result =
-        ADoc.load_buffer(ABytes.constData(), size_t(ABytes.size()),
-                         pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_declaration |
-                             AExtraFlags,
-                         pugi::encoding_utf8);
+    const pugi::xml_parse_result result = ADoc.load_buffer(
+        ABytes.constData(), size_t(ABytes.size()),
+        pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_declaration | AExtraFlags,
+        pugi::encoding_utf8);
     if (!result)
         return SetError(AError, QCoreApplication::translate("TDOX_Base", "XML parse error: %1 at offset %2")
                                     .arg(QString::fromUtf8(result.description()))
@@ -173,8 +172,9 @@ bool ParseBytes(pugi::xml_document &ADoc, const QByteArray &ABytes, QString *AEr
     // No record is nested this deep; a document that is would only cost time and memory in every reader.
     if (!DepthWithinCap(ADoc)) {
         ADoc.reset();
-        return SetError(AError, QCoreApplication::translate("TDOX_Base", "the document is nested deeper than %1 levels")
-                                    .arg(TDOX_Base::MaxNestingDepth));
+        return SetError(
+            AError, QCoreApplication::translate("TDOX_Base", "the document is nested deeper than %1 levels")
+                        .arg(TDOX_Base::MaxNestingDepth));
     }
     return true;
 }
@@ -409,8 +409,9 @@ bool TDOX_Base::LoadFrom_Bytes(const QByteArray &ABytes, QString *AError) {
             return false;
         TXmlNode node;
         if (!FindRecordNode(doc, FNodeName, node))
-            return SetError(AError, QCoreApplication::translate("TDOX_Base", "the document holds no \"%1\" record")
-                                        .arg(FNodeName));
+            return SetError(AError,
+                            QCoreApplication::translate("TDOX_Base", "the document holds no \"%1\" record")
+                                .arg(FNodeName));
         ReadFromNode(node);
         return true;
     } catch (const std::exception &e) {
@@ -420,7 +421,9 @@ bool TDOX_Base::LoadFrom_Bytes(const QByteArray &ABytes, QString *AError) {
     }
 }
 
-bool TDOX_Base::LoadFrom_String(const QByteArray &AStr, QString *AError) { return LoadFrom_Bytes(AStr, AError); }
+bool TDOX_Base::LoadFrom_String(const QByteArray &AStr, QString *AError) {
+    return LoadFrom_Bytes(AStr, AError);
+}
 
 bool TDOX_Base::LoadFrom_Stream(QIODevice *AStream, QString *AError) {
     if (!AStream)
@@ -430,7 +433,8 @@ bool TDOX_Base::LoadFrom_Stream(QIODevice *AStream, QString *AError) {
 
 bool TDOX_Base::OpenForReading(QFile &AFile, QString *AError) {
     if (!AFile.exists())
-        return SetError(AError, QCoreApplication::translate("TDOX_Base", "File not found: %1").arg(AFile.fileName()));
+        return SetError(AError,
+                        QCoreApplication::translate("TDOX_Base", "File not found: %1").arg(AFile.fileName()));
     if (!AFile.open(QIODevice::ReadOnly))
         return SetError(AError, QCoreApplication::translate("TDOX_Base", "Cannot open %1: %2")
                                     .arg(AFile.fileName(), AFile.errorString()));
@@ -465,7 +469,8 @@ QString TDOX_Base::XmlToPrettyFormat(const QString &AXmlStr, QString *AError) {
     const QByteArray bytes = AXmlStr.toUtf8();
     if (!ParseBytes(doc, bytes, AError, pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype))
         return {};
-    return QString::fromUtf8(ApplyLineBreaks(Serialize(doc, "  ", pugi::format_indent | pugi::format_no_declaration), TLineBreak::lbCRLF));
+    return QString::fromUtf8(ApplyLineBreaks(
+        Serialize(doc, "  ", pugi::format_indent | pugi::format_no_declaration), TLineBreak::lbCRLF));
 }
 
 QByteArray TDOX_Base::WholeStream(QIODevice *AStream) {
@@ -537,7 +542,8 @@ QString TDOX_Base::ChildNode_Read_AsString(TXmlNode ANode, const char *ANodeName
 void TDOX_Base::Attribute_Write_AsString(TXmlNode ANode, const char *AAttributeName, const QString &AValue) {
     SetAttribute(ANode, AAttributeName, AValue);
 }
-QString TDOX_Base::Attribute_Read_AsString(TXmlNode ANode, const char *AAttributeName, const QString &ADefault) {
+QString TDOX_Base::Attribute_Read_AsString(TXmlNode ANode, const char *AAttributeName,
+                                           const QString &ADefault) {
     return ReadAttribute(ANode, AAttributeName, ADefault, TextAsIs);
 }
 
@@ -549,7 +555,8 @@ bool TDOX_Base::ChildNode_Read_AsBoolean(TXmlNode ANode, const char *ANodeName, 
     TXmlNode unused;
     return ChildNode_Read_AsBoolean(ANode, ANodeName, ADefault, unused);
 }
-bool TDOX_Base::ChildNode_Read_AsBoolean(TXmlNode ANode, const char *ANodeName, bool ADefault, TXmlNode &ANewNode) {
+bool TDOX_Base::ChildNode_Read_AsBoolean(TXmlNode ANode, const char *ANodeName, bool ADefault,
+                                         TXmlNode &ANewNode) {
     return ReadChild(ANode, ANodeName, ADefault, &ANewNode, BoolFromText);
 }
 void TDOX_Base::Attribute_Write_AsBoolean(TXmlNode ANode, const char *AAttributeName, bool AValue) {
@@ -612,7 +619,8 @@ TDateTime TDOX_Base::ChildNode_Read_AsDateTime(TXmlNode ANode, const char *ANode
 void TDOX_Base::Attribute_Write_AsDateTime(TXmlNode ANode, const char *AAttributeName, TDateTime AValue) {
     SetAttribute(ANode, AAttributeName, TDateTimeTool::DateTime_ToString(AValue));
 }
-TDateTime TDOX_Base::Attribute_Read_AsDateTime(TXmlNode ANode, const char *AAttributeName, TDateTime ADefault) {
+TDateTime TDOX_Base::Attribute_Read_AsDateTime(TXmlNode ANode, const char *AAttributeName,
+                                               TDateTime ADefault) {
     return ReadAttribute(ANode, AAttributeName, ADefault, TDateTimeTool::DateTime_FromString);
 }
 TXmlNode TDOX_Base::ChildNode_Write_AsDateTimeZ(TXmlNode ANode, const char *ANodeName, TDateTime AValue) {
@@ -629,7 +637,8 @@ TDateTime TDOX_Base::ChildNode_Read_AsDateTimeZ(TXmlNode ANode, const char *ANod
 void TDOX_Base::Attribute_Write_AsDateTimeZ(TXmlNode ANode, const char *AAttributeName, TDateTime AValue) {
     SetAttribute(ANode, AAttributeName, TDateTimeTool::DateTimeZ_ToString(AValue));
 }
-TDateTime TDOX_Base::Attribute_Read_AsDateTimeZ(TXmlNode ANode, const char *AAttributeName, TDateTime ADefault) {
+TDateTime TDOX_Base::Attribute_Read_AsDateTimeZ(TXmlNode ANode, const char *AAttributeName,
+                                                TDateTime ADefault) {
     return ReadAttribute(ANode, AAttributeName, ADefault, TDateTimeTool::DateTimeZ_FromString);
 }
 void TDOX_Base::Attribute_Write_AsDate(TXmlNode ANode, const char *AAttributeName, TDateTime AValue) {

@@ -1,4 +1,5 @@
-// Base of every record: writes itself into one XML element, reads itself back, saves and loads plain documents.
+// Base of every record: writes itself into one XML element, reads itself back, saves and loads plain
+// documents.
 #pragma once
 
 #include "util/TDateTime.h"
@@ -79,11 +80,13 @@ public:
     static QString ChildNode_Read_AsString(TXmlNode ANode, const char *ANodeName, const QString &ADefault,
                                            TXmlNode &ANewNode);
     static void Attribute_Write_AsString(TXmlNode ANode, const char *AAttributeName, const QString &AValue);
-    static QString Attribute_Read_AsString(TXmlNode ANode, const char *AAttributeName, const QString &ADefault);
+    static QString Attribute_Read_AsString(TXmlNode ANode, const char *AAttributeName,
+                                           const QString &ADefault);
 
     static TXmlNode ChildNode_Write_AsBoolean(TXmlNode ANode, const char *ANodeName, bool AValue);
     static bool ChildNode_Read_AsBoolean(TXmlNode ANode, const char *ANodeName, bool ADefault);
-    static bool ChildNode_Read_AsBoolean(TXmlNode ANode, const char *ANodeName, bool ADefault, TXmlNode &ANewNode);
+    static bool ChildNode_Read_AsBoolean(TXmlNode ANode, const char *ANodeName, bool ADefault,
+                                         TXmlNode &ANewNode);
     static void Attribute_Write_AsBoolean(TXmlNode ANode, const char *AAttributeName, bool AValue);
     static bool Attribute_Read_AsBoolean(TXmlNode ANode, const char *AAttributeName, bool ADefault);
 
@@ -139,14 +142,16 @@ public:
     static TDateTime ChildNode_Read_AsDateTime(TXmlNode ANode, const char *ANodeName, TDateTime ADefault,
                                                TXmlNode &ANewNode);
     static void Attribute_Write_AsDateTime(TXmlNode ANode, const char *AAttributeName, TDateTime AValue);
-    static TDateTime Attribute_Read_AsDateTime(TXmlNode ANode, const char *AAttributeName, TDateTime ADefault);
+    static TDateTime Attribute_Read_AsDateTime(TXmlNode ANode, const char *AAttributeName,
+                                               TDateTime ADefault);
 
     static TXmlNode ChildNode_Write_AsDateTimeZ(TXmlNode ANode, const char *ANodeName, TDateTime AValue);
     static TDateTime ChildNode_Read_AsDateTimeZ(TXmlNode ANode, const char *ANodeName, TDateTime ADefault);
     static TDateTime ChildNode_Read_AsDateTimeZ(TXmlNode ANode, const char *ANodeName, TDateTime ADefault,
                                                 TXmlNode &ANewNode);
     static void Attribute_Write_AsDateTimeZ(TXmlNode ANode, const char *AAttributeName, TDateTime AValue);
-    static TDateTime Attribute_Read_AsDateTimeZ(TXmlNode ANode, const char *AAttributeName, TDateTime ADefault);
+    static TDateTime Attribute_Read_AsDateTimeZ(TXmlNode ANode, const char *AAttributeName,
+                                                TDateTime ADefault);
 
     static void Attribute_Write_AsDate(TXmlNode ANode, const char *AAttributeName, TDateTime AValue);
     static TDateTime Attribute_Read_AsDate(TXmlNode ANode, const char *AAttributeName, TDateTime ADefault);

@@ -65,9 +65,10 @@ bool TDOX_BaseQuenmark::ReadDecrypted(const QByteArray &APlain, QString *AError)
         return true;
     // What came out of the decryption did not parse: most often the wrong start code.
     if (AError)
-        *AError = reason.startsWith(QLatin1String("XML parse error"))
-                      ? QCoreApplication::translate("TDOX_BaseQuenmark", "not a Tavix document (%1)").arg(reason)
-                      : reason;
+        *AError =
+            reason.startsWith(QLatin1String("XML parse error"))
+                ? QCoreApplication::translate("TDOX_BaseQuenmark", "not a Tavix document (%1)").arg(reason)
+                : reason;
     return false;
 }
 
@@ -96,7 +97,8 @@ bool TDOX_BaseQuenmark::LoadFrom_Stream(QIODevice *AStream, const QString &AStar
     }
 }
 
-bool TDOX_BaseQuenmark::LoadFrom_File(const QString &AFQFilename, const QString &AStartCode, QString *AError) {
+bool TDOX_BaseQuenmark::LoadFrom_File(const QString &AFQFilename, const QString &AStartCode,
+                                      QString *AError) {
     QFile file(AFQFilename);
     if (!OpenForReading(file, AError))
         return false;
@@ -142,15 +144,18 @@ quint32 TDOX_BaseQuenmark::ChildNode_Read_AsColor(TXmlNode ANode, const char *AN
 void TDOX_BaseQuenmark::Attribute_Write_AsColor(TXmlNode ANode, const char *AAttributeName, quint32 AValue) {
     Attribute_Write_AsString(ANode, AAttributeName, TColorTool::ToHexString(AValue));
 }
-quint32 TDOX_BaseQuenmark::Attribute_Read_AsColor(TXmlNode ANode, const char *AAttributeName, quint32 ADefault) {
+quint32 TDOX_BaseQuenmark::Attribute_Read_AsColor(TXmlNode ANode, const char *AAttributeName,
+                                                  quint32 ADefault) {
     if (!ANode || !ANode.attribute(AAttributeName))
         return ADefault;
     return TColorTool::FromHexString(Attribute_Read_AsString(ANode, AAttributeName, QString()), ADefault);
 }
-TXmlNode TDOX_BaseQuenmark::ChildNode_Write_AsAlphaColor(TXmlNode ANode, const char *ANodeName, quint32 AValue) {
+TXmlNode TDOX_BaseQuenmark::ChildNode_Write_AsAlphaColor(TXmlNode ANode, const char *ANodeName,
+                                                         quint32 AValue) {
     return ChildNode_Write_AsString(ANode, ANodeName, TAlphaColorTool::ToHexString(AValue));
 }
-quint32 TDOX_BaseQuenmark::ChildNode_Read_AsAlphaColor(TXmlNode ANode, const char *ANodeName, quint32 ADefault) {
+quint32 TDOX_BaseQuenmark::ChildNode_Read_AsAlphaColor(TXmlNode ANode, const char *ANodeName,
+                                                       quint32 ADefault) {
     TXmlNode unused;
     return ChildNode_Read_AsAlphaColor(ANode, ANodeName, ADefault, unused);
 }
@@ -159,18 +164,21 @@ quint32 TDOX_BaseQuenmark::ChildNode_Read_AsAlphaColor(TXmlNode ANode, const cha
     const QString text = ChildNode_Read_AsString(ANode, ANodeName, QString(), ANewNode);
     return ANewNode ? TAlphaColorTool::FromHexString(text, ADefault) : ADefault;
 }
-void TDOX_BaseQuenmark::Attribute_Write_AsAlphaColor(TXmlNode ANode, const char *AAttributeName, quint32 AValue) {
+void TDOX_BaseQuenmark::Attribute_Write_AsAlphaColor(TXmlNode ANode, const char *AAttributeName,
+                                                     quint32 AValue) {
     Attribute_Write_AsString(ANode, AAttributeName, TAlphaColorTool::ToHexString(AValue));
 }
 quint32 TDOX_BaseQuenmark::Attribute_Read_AsAlphaColor(TXmlNode ANode, const char *AAttributeName,
                                                        quint32 ADefault) {
     if (!ANode || !ANode.attribute(AAttributeName))
         return ADefault;
-    return TAlphaColorTool::FromHexString(Attribute_Read_AsString(ANode, AAttributeName, QString()), ADefault);
+    return TAlphaColorTool::FromHexString(Attribute_Read_AsString(ANode, AAttributeName, QString()),
+                                          ADefault);
 }
 
 // --- Binary
-TXmlNode TDOX_BaseQuenmark::ChildNode_Write_AsBinary(TXmlNode ANode, const char *ANodeName, QBuffer *AStream) {
+TXmlNode TDOX_BaseQuenmark::ChildNode_Write_AsBinary(TXmlNode ANode, const char *ANodeName,
+                                                     QBuffer *AStream) {
     if (!ANode || !AStream)
         return {};
     return AppendBase64Child(ANode, ANodeName, AStream->data());

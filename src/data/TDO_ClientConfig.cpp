@@ -62,7 +62,9 @@ TDO_ClientConfig::TDO_ClientConfig()
     TDO_ClientConfig::Initialize();
 }
 
-QString TDO_ClientConfig::DefaultServerBaseURL() { return QString::fromUtf8(TavixDeployment::service_address); }
+QString TDO_ClientConfig::DefaultServerBaseURL() {
+    return QString::fromUtf8(TavixDeployment::service_address);
+}
 
 QString TDO_ClientConfig::ConfigFolder() {
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -126,5 +128,6 @@ QString TDO_ClientConfig::CouponServerBaseURL() const {
 
 void TDO_ClientConfig::SetCouponServerBaseURL(const QString &AValue) {
     const QString value = TrimText(AValue);
-    FCouponServerBaseURL = value.contains(QLatin1String("127.0.0.1"), Qt::CaseInsensitive) ? FServerBaseURL : value;
+    FCouponServerBaseURL =
+        value.contains(QLatin1String("127.0.0.1"), Qt::CaseInsensitive) ? FServerBaseURL : value;
 }

@@ -1,4 +1,5 @@
-// The user's configuration record: service address, customer id, banner branding, last billing address and redeemer.
+// The user's configuration record: service address, customer id, banner branding, last billing address and
+// redeemer.
 #pragma once
 
 #include "data/TDOX_BaseQuenmark.h"
@@ -10,7 +11,9 @@
 class TDO_ClientConfig_Branding : public TDOX_BaseQuenmark {
 public:
     TDO_ClientConfig_Branding();
-    TDO_ClientConfig_Branding(const TDO_ClientConfig_Branding &AObj) : TDO_ClientConfig_Branding() { Duplicate(AObj); }
+    TDO_ClientConfig_Branding(const TDO_ClientConfig_Branding &AObj) : TDO_ClientConfig_Branding() {
+        Duplicate(AObj);
+    }
     TDO_ClientConfig_Branding &operator=(const TDO_ClientConfig_Branding &AObj) {
         Duplicate(AObj);
         return *this;

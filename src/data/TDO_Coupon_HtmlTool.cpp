@@ -111,7 +111,8 @@ QString TDO_Coupon_HtmlTool::Template(TProductID AProductID, bool AEvalMode) {
     SL << QStringLiteral("</table>");
     SL << QStringLiteral(
         "<table class=\"section\" width=\"600\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\">");
-    SL << QStringLiteral("<tr><td class=\"title\">%1</td></tr>").arg(TDO_Coupon_HtmlToolText::tr("Receipt from Quenmark"));
+    SL << QStringLiteral("<tr><td class=\"title\">%1</td></tr>")
+              .arg(TDO_Coupon_HtmlToolText::tr("Receipt from Quenmark"));
     SL << QStringLiteral("<tr><td class=\"subtitle\">{{TRANSACTION_ID}}</td></tr>");
     SL << QStringLiteral("</table>");
     SL << QStringLiteral("<table class=\"section content\" width=\"472\" align=\"center\" border=\"0\" "
@@ -123,7 +124,8 @@ QString TDO_Coupon_HtmlTool::Template(TProductID AProductID, bool AEvalMode) {
     SL << QStringLiteral("</tr></table>");
     SL << QStringLiteral("<table class=\"section content\" width=\"472\" align=\"center\" border=\"0\" "
                          "cellpadding=\"0\" cellspacing=\"0\">");
-    SL << QStringLiteral("<tr><td class=\"heading caption\">%1</td></tr>").arg(TDO_Coupon_HtmlToolText::tr("Summary"));
+    SL << QStringLiteral("<tr><td class=\"heading caption\">%1</td></tr>")
+              .arg(TDO_Coupon_HtmlToolText::tr("Summary"));
     SL << QStringLiteral("</table>");
     SL << QStringLiteral("<table class=\"summary content\" width=\"472\" align=\"center\" border=\"0\" "
                          "cellpadding=\"0\" cellspacing=\"0\" style=\"background-color:#f6f9fc;\">");
@@ -153,7 +155,8 @@ QString TDO_Coupon_HtmlTool::Template(TProductID AProductID, bool AEvalMode) {
                          "cellpadding=\"0\" cellspacing=\"0\">");
     SL << QStringLiteral("<tr><td class=\"footnote\">%1<a href=\"%2\" target=\"_blank\" "
                          "rel=\"noopener\">%2</a></td></tr>")
-              .arg(TDO_Coupon_HtmlToolText::tr("If you have any questions, visit our support forum at "), forum);
+              .arg(TDO_Coupon_HtmlToolText::tr("If you have any questions, visit our support forum at "),
+                   forum);
     SL << QStringLiteral("</table>");
     SL << QStringLiteral("</td></tr></table>");
     SL << QStringLiteral("</body></html>");

@@ -26,9 +26,7 @@ struct TStudentSortItem {
     TDO_Event_StudentEntry *Entry = nullptr;
 };
 
-int CompareInt(qint64 A, qint64 B) {
-    return A < B ? -1 : (A > B ? 1 : 0);
-}
+int CompareInt(qint64 A, qint64 B) { return A < B ? -1 : (A > B ? 1 : 0); }
 
 } // namespace
 
@@ -104,9 +102,7 @@ bool TDO_Event_StudentEntry::IsPasswordOK(const QString &APassword) const {
     return APassword.compare(FPassword, Qt::CaseInsensitive) == 0;
 }
 
-QString TDO_Event_StudentEntry::CleanID(const QString &AValue) {
-    return RemoveBlanks(TrimLineText(AValue));
-}
+QString TDO_Event_StudentEntry::CleanID(const QString &AValue) { return RemoveBlanks(TrimLineText(AValue)); }
 
 // ---------------------------------------------------------------------------------------------------------------
 // TDO_Event_StudentList
@@ -199,18 +195,14 @@ int TDO_Event_StudentList::Count_StudentsWithoutPasswords() const {
                              [](const auto &e) { return e->Password().isEmpty(); }));
 }
 
-void TDO_Event_StudentList::Sort_ByID(bool AAscending) {
-    SortBy(TSortKey::skID, AAscending);
-}
+void TDO_Event_StudentList::Sort_ByID(bool AAscending) { SortBy(TSortKey::skID, AAscending); }
 void TDO_Event_StudentList::Sort_ByAccomodated(bool AAscending) {
     SortBy(TSortKey::skAccomodated, AAscending);
 }
 void TDO_Event_StudentList::Sort_ByCheckedOutDTS(bool AAscending) {
     SortBy(TSortKey::skCheckedOut, AAscending);
 }
-void TDO_Event_StudentList::Sort_ByDeferralDTS(bool AAscending) {
-    SortBy(TSortKey::skDeferral, AAscending);
-}
+void TDO_Event_StudentList::Sort_ByDeferralDTS(bool AAscending) { SortBy(TSortKey::skDeferral, AAscending); }
 
 void TDO_Event_StudentList::SortBy(TSortKey AKey, bool AAscending) {
     if (FEntries.size() < 2)
@@ -392,7 +384,9 @@ void TDO_Event_Covid19::ReadFromNode(TXmlNode ANode) {
     FUploadCountLimit = Attribute_Read_AsInteger(ANode, "upload_count_limit", FUploadCountLimit);
 }
 
-void TDO_Event_Covid19::Duplicate_ResourceFileData(QIODevice *AStream) { FResourceFileData = WholeStream(AStream); }
+void TDO_Event_Covid19::Duplicate_ResourceFileData(QIODevice *AStream) {
+    FResourceFileData = WholeStream(AStream);
+}
 
 bool TDO_Event_Covid19::SetResourceFileNameAndData(const QString &AFQFilename) {
     FResourceFilename.clear();
@@ -536,9 +530,7 @@ TDateTime TDO_Event::CalculateSubmissionDeadline(const TDO_Event_StudentEntry *A
     return {};
 }
 
-bool TDO_Event::IsValid() const {
-    return !FID.isEmpty() && !FName.isEmpty() && FCovid19.IsValid();
-}
+bool TDO_Event::IsValid() const { return !FID.isEmpty() && !FName.isEmpty() && FCovid19.IsValid(); }
 
 bool TDO_Event::IsSafeStorageName(const QString &AName) {
     if (AName.isEmpty() || AName == QLatin1String(".") || AName == QLatin1String(".."))
@@ -553,9 +545,7 @@ bool TDO_Event::IsSafeStorageName(const QString &AName) {
 
 // Codes read from a reply or a stored file are not normalised; one that could climb out of the store names
 // nothing.
-QString TDO_Event::RecommendedStorageIdentifier() const {
-    return IsSafeStorageName(FID) ? FID : QString();
-}
+QString TDO_Event::RecommendedStorageIdentifier() const { return IsSafeStorageName(FID) ? FID : QString(); }
 
 QString TDO_Event::RecommendedStorageFolder() const {
     const QString id = RecommendedStorageIdentifier();
@@ -572,9 +562,7 @@ QString TDO_Event::RecommendedStorageUploadFolder() const {
     return folder.isEmpty() ? QString() : folder + QStringLiteral("UploadedDocs") + QDir::separator();
 }
 
-QString TDO_Event::NormalizeID(const QString &AID) {
-    return FoldAsciiUpper(RemoveBlanks(TrimText(AID)));
-}
+QString TDO_Event::NormalizeID(const QString &AID) { return FoldAsciiUpper(RemoveBlanks(TrimText(AID))); }
 
 QString TDO_Event::PrettifyID(const QString &AID) {
     const QString id = NormalizeID(AID);

@@ -239,9 +239,7 @@ void TzovPayment_Stripe_Data_CreateCardResponse::ReadFromNode(TXmlNode ANode) {
     FToken = ChildNode_Read_AsString(ANode, "token", FToken);
 }
 
-void TzovPayment_Stripe_Data_CreateCardResponse::ResetResponseFields() {
-    FToken.clear();
-}
+void TzovPayment_Stripe_Data_CreateCardResponse::ResetResponseFields() { FToken.clear(); }
 
 bool TzovPayment_Stripe_Data_CreateCardResponse::ReadResponseFields() {
     ResetResponseFields();

@@ -122,7 +122,8 @@ QString TAgent_Client_Base::Text_NotARecord(const QString &ANodeName) {
     return tr("the reply could not be decrypted or does not hold a \"%1\" record").arg(ANodeName);
 }
 
-bool TAgent_Client_Base::ApplyResponse(const TNetHTTPResponse &AResponse, int &AStatusCode, QString &AStatusText) {
+bool TAgent_Client_Base::ApplyResponse(const TNetHTTPResponse &AResponse, int &AStatusCode,
+                                       QString &AStatusText) {
     switch (AResponse.Outcome) {
     case TNetHTTPResponse::hoReply:
         AStatusCode = AResponse.StatusCode;
@@ -168,8 +169,8 @@ bool TAgent_Client_Base::LoadPlainReply(TDOX_Base &ARecord, const QByteArray &AB
     return ARecord.LoadFrom_Stream(&buffer);
 }
 
-bool TAgent_Client_Base::PostRecord(TNetHTTPClient &AClient, const QString &APath, const TDOX_BaseQuenmark &ARequest,
-                                    TNetHTTPResponse &AResponse) {
+bool TAgent_Client_Base::PostRecord(TNetHTTPClient &AClient, const QString &APath,
+                                    const TDOX_BaseQuenmark &ARequest, TNetHTTPResponse &AResponse) {
     QByteArray body;
     if (!SaveRequest(ARequest, body)) {
         SetStatus(asFailed, Text_CannotReachServer(tr("the request could not be written")));

@@ -32,10 +32,10 @@ class TAgent_Client_Base : public QThread {
 public:
     // The agent's own status codes; below 100, so they never collide with HTTP codes.
     enum TAgentStatus {
-        asNoReply = 1,        // "Cannot reach server"
-        asFailed = 2,         // "Cannot reach server (" + message + ")"
-        asNotSupported = 3,   // "Agent does not support action"
-        asUnreadable = 4      // "Unable to read response (" + message + ")"
+        asNoReply = 1,      // "Cannot reach server"
+        asFailed = 2,       // "Cannot reach server (" + message + ")"
+        asNotSupported = 3, // "Agent does not support action"
+        asUnreadable = 4    // "Unable to read response (" + message + ")"
     };
 
     explicit TAgent_Client_Base(const QString &ABaseURL, QObject *AParent = nullptr);
@@ -114,7 +114,9 @@ protected:
     bool PostRecord(TNetHTTPClient &AClient, const QString &APath, const TDOX_BaseQuenmark &ARequest,
                     TNetHTTPResponse &AResponse);
     // Status 4 for a 200 reply that did not load into the record with the given element name.
-    void SetStatus_Unreadable(const QString &ANodeName) { SetStatus(asUnreadable, Text_UnableToRead(Text_NotARecord(ANodeName))); }
+    void SetStatus_Unreadable(const QString &ANodeName) {
+        SetStatus(asUnreadable, Text_UnableToRead(Text_NotARecord(ANodeName)));
+    }
     void SetStatus(int ACode, const QString &AText) {
         FStatusCode = ACode;
         FStatusText = AText;

@@ -11,7 +11,8 @@ class TAgent_Client_Coupon : public TAgent_Client_Base {
     Q_OBJECT
 
 public:
-    TAgent_Client_Coupon(const QString &ABaseURL, const TDO_Coupon_Request &ARequest, QObject *AParent = nullptr);
+    TAgent_Client_Coupon(const QString &ABaseURL, const TDO_Coupon_Request &ARequest,
+                         QObject *AParent = nullptr);
     ~TAgent_Client_Coupon() override;
 
     const TDO_Coupon_Request &Request() const { return *FRequest; }

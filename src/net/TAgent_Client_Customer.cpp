@@ -8,7 +8,8 @@ TAgent_Client_Customer::~TAgent_Client_Customer() = default;
 
 void TAgent_Client_Customer::Execute() {
     auto client = NewClient();
-    const TNetHTTPResponse response = client->Get(FBaseURL + QLatin1String("/v1/customer/fetch_fee/") + FCustomerID);
+    const TNetHTTPResponse response =
+        client->Get(FBaseURL + QLatin1String("/v1/customer/fetch_fee/") + FCustomerID);
     if (!ApplyResponse(response) || !AcceptReply())
         return;
     auto payment = std::make_unique<TDO_Config_Payment>();

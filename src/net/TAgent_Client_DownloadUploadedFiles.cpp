@@ -68,11 +68,10 @@ TAgent_Client_DownloadUploadedFiles *TAgent_Client_DownloadUploadedFiles::Create
     return agent;
 }
 
-TAgent_Client_DownloadUploadedFiles *TAgent_Client_DownloadUploadedFiles::Create(const QString &ABaseURL,
-                                                                                 const QString &AFolder,
-                                                                                 const QString &APassword,
-                                                                                 const TDO_UploadedFiles &AEntries,
-                                                                                 QString &AError) {
+TAgent_Client_DownloadUploadedFiles *
+TAgent_Client_DownloadUploadedFiles::Create(const QString &ABaseURL, const QString &AFolder,
+                                            const QString &APassword, const TDO_UploadedFiles &AEntries,
+                                            QString &AError) {
     std::vector<const TDO_UploadedFile *> entries;
     for (const auto &entry : AEntries)
         entries.push_back(entry.get());
@@ -96,8 +95,9 @@ QString TAgent_Client_DownloadUploadedFiles::SafeFilename(const QString &AName, 
 }
 
 QString TAgent_Client_DownloadUploadedFiles::TargetFilename(const TDO_UploadedFile &AEntry) {
-    const QString name = CleanPart(AEntry.StudentID()) + QLatin1Char('_') + CleanPart(AEntry.ProtectedInfo()) +
-                         QLatin1Char('_') + QString::number(AEntry.CopyNumber()) + QLatin1Char('_') +
+    const QString name = CleanPart(AEntry.StudentID()) + QLatin1Char('_') +
+                         CleanPart(AEntry.ProtectedInfo()) + QLatin1Char('_') +
+                         QString::number(AEntry.CopyNumber()) + QLatin1Char('_') +
                          SafeFilename(AEntry.Filename(), tr("answer"));
     return LimitLength(name);
 }
@@ -180,7 +180,8 @@ QString TAgent_Client_DownloadUploadedFiles::UnusedName(const QString &AName) {
 
 bool TAgent_Client_DownloadUploadedFiles::WriteFile(const TDO_UploadedFile &AEntry, TDownloadSaved &ASaved,
                                                     QString &AError) {
-    // Two entries may reduce to one name (refused characters, "_" inside an ID); neither may replace the other.
+    // Two entries may reduce to one name (refused characters, "_" inside an ID); neither may replace the
+    // other.
     const QString name = UnusedName(TargetFilename(AEntry));
     // QSaveFile writes to a temporary name beside the target and renames it only once complete, so an
     // interrupted run never leaves a truncated file under the final name.
@@ -221,22 +222,18 @@ QString UtcText(TDateTime AValue) {
 
 QString TAgent_Client_DownloadUploadedFiles::ManifestHeader() {
     // Column names are part of the file format (scripts read them), so they are not translated.
-    return QStringLiteral("student_id,protected_info,copy_number,received_name,saved_name,received_utc,due_utc,"
-                          "minutes_late,size_bytes,sha256");
+    return QStringLiteral(
+        "student_id,protected_info,copy_number,received_name,saved_name,received_utc,due_utc,"
+        "minutes_late,size_bytes,sha256");
 }
 
 QString TAgent_Client_DownloadUploadedFiles::ManifestRow(const TDO_UploadedFile &AEntry,
                                                          const TDownloadSaved &ASaved) {
-    const QStringList values{CsvValue(AEntry.StudentID()),
-                             CsvValue(AEntry.ProtectedInfo()),
-                             QString::number(AEntry.CopyNumber()),
-                             CsvValue(AEntry.Filename()),
-                             CsvValue(ASaved.SavedName),
-                             UtcText(AEntry.CreatedUTC()),
-                             UtcText(AEntry.SubmitDueUTC()),
-                             QString::number(AEntry.MinutesLate()),
-                             QString::number(ASaved.Size),
-                             QString::fromLatin1(ASaved.Sha256)};
+    const QStringList values{CsvValue(AEntry.StudentID()),         CsvValue(AEntry.ProtectedInfo()),
+                             QString::number(AEntry.CopyNumber()), CsvValue(AEntry.Filename()),
+                             CsvValue(ASaved.SavedName),           UtcText(AEntry.CreatedUTC()),
+                             UtcText(AEntry.SubmitDueUTC()),       QString::number(AEntry.MinutesLate()),
+                             QString::number(ASaved.Size),         QString::fromLatin1(ASaved.Sha256)};
     return values.join(QLatin1Char(','));
 }
 
@@ -274,7 +271,8 @@ void TAgent_Client_DownloadUploadedFiles::Execute() {
         bool ok = false;
         if (!haveFolder) {
             failure.StatusText = folderError;
-        } else if (Download(client.get(), FBaseURL, FPassword, entry, failure.StatusCode, failure.StatusText)) {
+        } else if (Download(client.get(), FBaseURL, FPassword, entry, failure.StatusCode,
+                            failure.StatusText)) {
             QString writeError;
             TDownloadSaved saved;
             saved.Index = i;

@@ -12,26 +12,26 @@
 
 // Why one entry was not saved.
 struct TDownloadFailure {
-    int Index = -1;          // position in Entries()
-    QString Identifier;      // the entry's "1234 (xyz-2)" form
-    int StatusCode = 0;      // HTTP status or an agent status 1-4; 0 when the file could not be written
+    int Index = -1;     // position in Entries()
+    QString Identifier; // the entry's "1234 (xyz-2)" form
+    int StatusCode = 0; // HTTP status or an agent status 1-4; 0 when the file could not be written
     QString StatusText;
 };
 
 // One file written by the run, as the manifest lists it.
 struct TDownloadSaved {
-    int Index = -1;          // position in Entries()
-    QString SavedName;       // the name inside Folder()
-    qint64 Size = 0;         // bytes written
-    QByteArray Sha256;       // of the bytes written, lower-case hex
+    int Index = -1;    // position in Entries()
+    QString SavedName; // the name inside Folder()
+    qint64 Size = 0;   // bytes written
+    QByteArray Sha256; // of the bytes written, lower-case hex
 };
 
 // Created through Create (which checks the folder and the list), then started like every agent. Progress is
-// announced on the UI thread without stopping the worker; the completion handler may read Folder(), Success(),
-// Saved() and Failures(). Asking the thread to stop (requestInterruption, or Abandon) ends the run after the
-// entry under way. Every run leaves "manifest.csv" in its folder, one row per file saved, and gives each file
-// its received time as modification time. Two entries that map to one name are both kept: the later one is
-// saved as "name (2).ext".
+// announced on the UI thread without stopping the worker; the completion handler may read Folder(),
+// Success(), Saved() and Failures(). Asking the thread to stop (requestInterruption, or Abandon) ends the run
+// after the entry under way. Every run leaves "manifest.csv" in its folder, one row per file saved, and gives
+// each file its received time as modification time. Two entries that map to one name are both kept: the later
+// one is saved as "name (2).ext".
 class TAgent_Client_DownloadUploadedFiles : public TAgent_Client_Base {
     Q_OBJECT
     Q_PROPERTY(QString Folder READ Folder)
@@ -46,8 +46,8 @@ public:
                                                        const std::vector<const TDO_UploadedFile *> &AEntries,
                                                        QString &AError);
     static TAgent_Client_DownloadUploadedFiles *Create(const QString &ABaseURL, const QString &AFolder,
-                                                       const QString &APassword, const TDO_UploadedFiles &AEntries,
-                                                       QString &AError);
+                                                       const QString &APassword,
+                                                       const TDO_UploadedFiles &AEntries, QString &AError);
     ~TAgent_Client_DownloadUploadedFiles() override;
 
     // Before the run: the chosen folder. From the start of the run: the folder made for it, ending with "/".
@@ -83,7 +83,8 @@ protected:
     void DisconnectReceivers() override;
 
 private:
-    TAgent_Client_DownloadUploadedFiles(const QString &ABaseURL, const QString &AFolder, const QString &APassword);
+    TAgent_Client_DownloadUploadedFiles(const QString &ABaseURL, const QString &AFolder,
+                                        const QString &APassword);
     bool MakeFolder(QString &AError);
     // Writes the entry's content under a name not yet used in this run; fills ASaved on success.
     bool WriteFile(const TDO_UploadedFile &AEntry, TDownloadSaved &ASaved, QString &AError);

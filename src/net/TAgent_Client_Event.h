@@ -11,7 +11,8 @@ class TAgent_Client_Event : public TAgent_Client_Base {
     Q_OBJECT
 
 public:
-    TAgent_Client_Event(const QString &ABaseURL, const TDO_Event_Request &ARequest, QObject *AParent = nullptr);
+    TAgent_Client_Event(const QString &ABaseURL, const TDO_Event_Request &ARequest,
+                        QObject *AParent = nullptr);
     ~TAgent_Client_Event() override;
 
     const TDO_Event_Request &Request() const { return *FRequest; }

@@ -57,7 +57,9 @@ qint64 TNetHTTPClient::StandardMaxReplyBytes() {
     return base64 + base64 / 76 * 2 + 1024 * 1024;
 }
 
-void TNetHTTPClient::SetDefaultMaxReplyBytes(qint64 AValue) { GDefaultMaxReplyBytes = qMax<qint64>(0, AValue); }
+void TNetHTTPClient::SetDefaultMaxReplyBytes(qint64 AValue) {
+    GDefaultMaxReplyBytes = qMax<qint64>(0, AValue);
+}
 
 qint64 TNetHTTPClient::DefaultMaxReplyBytes() {
     const qint64 value = GDefaultMaxReplyBytes.load();
@@ -116,24 +118,25 @@ TNetHTTPResponse TNetHTTPClient::Perform(bool APost, const QString &AURL, const 
     };
 
     if (FAcceptAll)
-        QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError> &) {
-            reply->ignoreSslErrors();
-        });
+        QObject::connect(reply, &QNetworkReply::sslErrors, reply,
+                         [reply](const QList<QSslError> &) { reply->ignoreSslErrors(); });
 
     QTimer connectTimer;
     connectTimer.setSingleShot(true);
     if (FConnectMsec > 0) {
         QObject::connect(&connectTimer, &QTimer::timeout, reply, [&] {
-            abortWith(TNetHTTPClientText::tr("Connection timed out after %1 seconds").arg(SecondsText(FConnectMsec)));
+            abortWith(TNetHTTPClientText::tr("Connection timed out after %1 seconds")
+                          .arg(SecondsText(FConnectMsec)));
         });
         auto connected = [&connectTimer] { connectTimer.stop(); };
         QObject::connect(reply, &QNetworkReply::requestSent, &connectTimer, connected);
         QObject::connect(reply, &QNetworkReply::encrypted, &connectTimer, connected);
         QObject::connect(reply, &QNetworkReply::metaDataChanged, &connectTimer, connected);
-        QObject::connect(reply, &QNetworkReply::uploadProgress, &connectTimer, [&connectTimer](qint64 ASent, qint64) {
-            if (ASent > 0)
-                connectTimer.stop();
-        });
+        QObject::connect(reply, &QNetworkReply::uploadProgress, &connectTimer,
+                         [&connectTimer](qint64 ASent, qint64) {
+                             if (ASent > 0)
+                                 connectTimer.stop();
+                         });
         connectTimer.start(FConnectMsec);
     }
 
@@ -221,7 +224,8 @@ TNetHTTPResponse TNetHTTPClient::Perform(bool APost, const QString &AURL, const 
     if (!ownAbortMessage.isEmpty())
         result.ErrorMessage = ownAbortMessage;
     else if (error == QNetworkReply::OperationCanceledError && FTransferMsec > 0)
-        result.ErrorMessage = TNetHTTPClientText::tr("No data from the server for %1 seconds").arg(SecondsText(FTransferMsec));
+        result.ErrorMessage =
+            TNetHTTPClientText::tr("No data from the server for %1 seconds").arg(SecondsText(FTransferMsec));
     else
         result.ErrorMessage = reply->errorString();
     if (result.ErrorMessage.isEmpty())

@@ -16,8 +16,8 @@ struct TNetHTTPResponse {
     // hoTooLarge: the reply grew past the client's size cap and was dropped unread (ErrorMessage says so).
     enum TOutcome { hoReply, hoNoReply, hoFailed, hoTooLarge };
     TOutcome Outcome = hoNoReply;
-    int StatusCode = 0;   // HTTP status when Outcome is hoReply
-    QString StatusText;   // reason phrase when Outcome is hoReply
+    int StatusCode = 0; // HTTP status when Outcome is hoReply
+    QString StatusText; // reason phrase when Outcome is hoReply
     QByteArray Body;
     QByteArray ContentType;
     QString ErrorMessage; // the failure's message when Outcome is hoFailed or hoTooLarge

@@ -62,13 +62,15 @@ TzovPayment_StripeTool::TzovPayment_StripeTool(const QString &APublishableKey, c
 }
 
 std::unique_ptr<TzovPayment_StripeTool> TzovPayment_StripeTool::CreateQuenmark_TEST() {
-    return std::make_unique<TzovPayment_StripeTool>(QString::fromUtf8(TavixDeployment::payment_test_publishable_key),
-                                                    QString::fromUtf8(TavixDeployment::payment_test_secret_key));
+    return std::make_unique<TzovPayment_StripeTool>(
+        QString::fromUtf8(TavixDeployment::payment_test_publishable_key),
+        QString::fromUtf8(TavixDeployment::payment_test_secret_key));
 }
 
 std::unique_ptr<TzovPayment_StripeTool> TzovPayment_StripeTool::CreateQuenmark_LIVE() {
-    return std::make_unique<TzovPayment_StripeTool>(QString::fromUtf8(TavixDeployment::payment_live_publishable_key),
-                                                    QString::fromUtf8(TavixDeployment::payment_live_secret_key));
+    return std::make_unique<TzovPayment_StripeTool>(
+        QString::fromUtf8(TavixDeployment::payment_live_publishable_key),
+        QString::fromUtf8(TavixDeployment::payment_live_secret_key));
 }
 
 void TzovPayment_StripeTool::SetDefaultTrustedCertificates(const QList<QSslCertificate> &ACertificates) {
@@ -85,7 +87,9 @@ QList<QSslCertificate> TzovPayment_StripeTool::CertificatesFromFile(const QStrin
     return QSslCertificate::fromPath(APath, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
 }
 
-QString TzovPayment_StripeTool::DeploymentCertificatePath() { return TDeploymentFiles::PaymentTrustedCertificate(); }
+QString TzovPayment_StripeTool::DeploymentCertificatePath() {
+    return TDeploymentFiles::PaymentTrustedCertificate();
+}
 
 QByteArray TzovPayment_StripeTool::FormEncode(const QString &AValue) {
     return QUrl::toPercentEncoding(AValue, " ").replace(' ', '+');
@@ -102,11 +106,13 @@ TzovPayment_StripeTool::CreatePostStream_forCreateCard(const TzovPayment_Stripe_
     AddField(body, "card[exp_year]", ACard->ExpYear());
     AddField(body, "card[cvc]", ACard->CVC());
     if (AAddress) {
-        const std::pair<const char *, QString> optional[] = {
-            {"card[name]", AAddress->Name()},        {"card[address_line1]", AAddress->Address1()},
-            {"card[address_line2]", AAddress->Address2()}, {"card[address_city]", AAddress->City()},
-            {"card[address_state]", AAddress->State()}, {"card[address_zip]", AAddress->Zip()},
-            {"card[address_country]", AAddress->Country()}};
+        const std::pair<const char *, QString> optional[] = {{"card[name]", AAddress->Name()},
+                                                             {"card[address_line1]", AAddress->Address1()},
+                                                             {"card[address_line2]", AAddress->Address2()},
+                                                             {"card[address_city]", AAddress->City()},
+                                                             {"card[address_state]", AAddress->State()},
+                                                             {"card[address_zip]", AAddress->Zip()},
+                                                             {"card[address_country]", AAddress->Country()}};
         for (const auto &[name, value] : optional)
             if (!value.trimmed().isEmpty())
                 AddField(body, name, value.trimmed());
@@ -129,7 +135,8 @@ QByteArray TzovPayment_StripeTool::CreatePostStream_forCreateCharge(const QStrin
     return body;
 }
 
-bool TzovPayment_StripeTool::PostForm(const QString &AURL, const std::optional<QByteArray> &ABody, QString &AReply) {
+bool TzovPayment_StripeTool::PostForm(const QString &AURL, const std::optional<QByteArray> &ABody,
+                                      QString &AReply) {
     FStatusCode = 1;
     FStatusText = TzovPayment_StripeToolText::tr("Unknown error");
     AReply.clear();
@@ -154,7 +161,9 @@ bool TzovPayment_StripeTool::PostForm(const QString &AURL, const std::optional<Q
         AReply = DecodeReply(response.Body, response.ContentType);
     } else {
         FStatusCode = 1;
-        FStatusText = response.Outcome == TNetHTTPResponse::hoFailed ? response.ErrorMessage : TzovPayment_StripeToolText::tr("Unknown error");
+        FStatusText = response.Outcome == TNetHTTPResponse::hoFailed
+                          ? response.ErrorMessage
+                          : TzovPayment_StripeToolText::tr("Unknown error");
     }
     return true;
 }
@@ -182,9 +191,10 @@ TzovPayment_StripeTool::CreateCharge(const QString &ASource, qint32 AAmount, con
     FStatusText.clear();
     try {
         QString reply;
-        if (!PostForm(FBaseURL.isEmpty() ? QString() : FBaseURL + QLatin1String("/v1/charges"),
-                      CreatePostStream_forCreateCharge(ASource, AAmount, ACurrency, ADescription, AReceiptEmail),
-                      reply))
+        if (!PostForm(
+                FBaseURL.isEmpty() ? QString() : FBaseURL + QLatin1String("/v1/charges"),
+                CreatePostStream_forCreateCharge(ASource, AAmount, ACurrency, ADescription, AReceiptEmail),
+                reply))
             return nullptr;
         return TzovPayment_Stripe_Data_CreateChargeResponse::CreateFromJSON(reply);
     } catch (...) {

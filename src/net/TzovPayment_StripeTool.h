@@ -46,8 +46,9 @@ public:
     static QString DeploymentCertificatePath();
 
     // Form bodies, each value's UTF-8 bytes percent-encoded and a blank as "+".
-    static std::optional<QByteArray> CreatePostStream_forCreateCard(const TzovPayment_Stripe_Data_CardInformation *ACard,
-                                                                    const TzovPayment_Data_BillingAddress *AAddress);
+    static std::optional<QByteArray>
+    CreatePostStream_forCreateCard(const TzovPayment_Stripe_Data_CardInformation *ACard,
+                                   const TzovPayment_Data_BillingAddress *AAddress);
     static QByteArray CreatePostStream_forCreateCharge(const QString &ASource, qint32 AAmount,
                                                        const QString &ACurrency, const QString &ADescription,
                                                        const QString &AReceiptEmail);
@@ -56,11 +57,11 @@ public:
     // Null only when no request could be made (no card, no address); otherwise a record whose Token or Error
     // tells the outcome, and an empty one after a failure without reply. Never throws.
     std::unique_ptr<TzovPayment_Stripe_Data_CreateCardResponse>
-    CreateCard(const TzovPayment_Stripe_Data_CardInformation *ACard, const TzovPayment_Data_BillingAddress *AAddress);
-    std::unique_ptr<TzovPayment_Stripe_Data_CreateChargeResponse> CreateCharge(const QString &ASource, qint32 AAmount,
-                                                                              const QString &ACurrency,
-                                                                              const QString &ADescription,
-                                                                              const QString &AReceiptEmail);
+    CreateCard(const TzovPayment_Stripe_Data_CardInformation *ACard,
+               const TzovPayment_Data_BillingAddress *AAddress);
+    std::unique_ptr<TzovPayment_Stripe_Data_CreateChargeResponse>
+    CreateCharge(const QString &ASource, qint32 AAmount, const QString &ACurrency,
+                 const QString &ADescription, const QString &AReceiptEmail);
 
 private:
     // False (StatusCode 1, "Unknown error") when there is no address or no body to send.

@@ -52,9 +52,7 @@ void TBrandingStrip::Clear() {
     hide();
 }
 
-QString TBrandingStrip::Text() const {
-    return FLabel->text();
-}
+QString TBrandingStrip::Text() const { return FLabel->text(); }
 
 QSize TBrandingStrip::sizeHint() const {
     const QSize inner = FLabel->sizeHint();

@@ -11,9 +11,7 @@
 
 namespace {
 
-QDateTime LocalOf(qint64 AUtcMSecs) {
-    return TDateTime::FromMSecs(AUtcMSecs).ToQDateTimeUTC().toLocalTime();
-}
+QDateTime LocalOf(qint64 AUtcMSecs) { return TDateTime::FromMSecs(AUtcMSecs).ToQDateTimeUTC().toLocalTime(); }
 
 // Stable, so rows equal in the key keep their order.
 template <typename TKey> void SortEntries(TDO_Event_StudentEntries &AEntries, bool AAscending, TKey AKey) {
@@ -136,9 +134,7 @@ void TStudentListModel::RefreshRow(int ARow) {
     emit dataChanged(index(ARow, 0), index(ARow, columnCount() - 1));
 }
 
-void TStudentListModel::RefreshEntry(const TDO_Event_StudentEntry *AEntry) {
-    RefreshRow(RowOf(AEntry));
-}
+void TStudentListModel::RefreshEntry(const TDO_Event_StudentEntry *AEntry) { RefreshRow(RowOf(AEntry)); }
 
 int TStudentListModel::AddNewStudent() {
     if (!FStudents)

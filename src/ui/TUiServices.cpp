@@ -31,15 +31,11 @@ QMessageBox::Icon IconOf(TMessageKind AKind) {
     return QMessageBox::Information;
 }
 
-QString TitleOr(const QString &ATitle) {
-    return ATitle.isEmpty() ? TUiServices::DefaultTitle() : ATitle;
-}
+QString TitleOr(const QString &ATitle) { return ATitle.isEmpty() ? TUiServices::DefaultTitle() : ATitle; }
 
 // Texts in boxes often carry a reason from the server or a name a person typed; Qt's guess at rich text
 // would render markup in them, so they are always shown as they stand.
-void ShowAsPlainText(QMessageBox &ABox) {
-    ABox.setTextFormat(Qt::PlainText);
-}
+void ShowAsPlainText(QMessageBox &ABox) { ABox.setTextFormat(Qt::PlainText); }
 
 } // namespace
 
@@ -50,13 +46,9 @@ TUiServices &Ui() {
     return *slot;
 }
 
-void SetUiServices(std::unique_ptr<TUiServices> AServices) {
-    Slot() = std::move(AServices);
-}
+void SetUiServices(std::unique_ptr<TUiServices> AServices) { Slot() = std::move(AServices); }
 
-QString TUiServices::DefaultTitle() {
-    return QCoreApplication::translate("TUiServices", "Tavix Corlan");
-}
+QString TUiServices::DefaultTitle() { return QCoreApplication::translate("TUiServices", "Tavix Corlan"); }
 
 QString TUiServices::ErrorText(const QString &AFirstLine, const QString &ADetail) {
     if (ADetail.isEmpty())
@@ -119,9 +111,7 @@ void TUiServices::RememberChosen(const QString &AChosenPath, bool AIsFolder) {
     GLastFolder = AIsFolder ? chosen.absoluteFilePath() : chosen.absolutePath();
 }
 
-void TUiServices::ForgetChosenFolder() {
-    GLastFolder.clear();
-}
+void TUiServices::ForgetChosenFolder() { GLastFolder.clear(); }
 
 QString TQtUiServices::GetOpenFileName(QWidget *AParent, const QString &ACaption, const QString &ADir,
                                        const QString &AFilter) {
@@ -172,11 +162,11 @@ std::optional<QString> TQtUiServices::ClipboardText() {
 
 bool TQtUiServices::OpenUrl(const QUrl &AUrl) {
     // Through the program's one launcher, so what it refuses (and a test's launcher hook) holds here too.
-    return TLaunchShellApp::OpenBrowser(AUrl.isLocalFile() ? AUrl.toLocalFile() : AUrl.toString(QUrl::FullyEncoded));
+    return TLaunchShellApp::OpenBrowser(AUrl.isLocalFile() ? AUrl.toLocalFile()
+                                                           : AUrl.toString(QUrl::FullyEncoded));
 }
 
 QString TUiServices::OpenFolder(const QString &APath) {
-    return TLaunchShellApp::OpenFolder(APath, [this](const QString &AFolder) {
-        return OpenUrl(QUrl::fromLocalFile(AFolder));
-    });
+    return TLaunchShellApp::OpenFolder(
+        APath, [this](const QString &AFolder) { return OpenUrl(QUrl::fromLocalFile(AFolder)); });
 }

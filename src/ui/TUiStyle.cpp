@@ -42,9 +42,7 @@ QColor TUiStyle::Color(TUiColor ARole) {
     return QColor(Qt::black);
 }
 
-QString TUiStyle::HtmlColor(TUiColor ARole) {
-    return Color(ARole).name(QColor::HexRgb);
-}
+QString TUiStyle::HtmlColor(TUiColor ARole) { return Color(ARole).name(QColor::HexRgb); }
 
 void TUiStyle::ScaleFont(QWidget *AWidget, qreal AScale, bool ABold) {
     QFont font = AWidget->font();
@@ -70,9 +68,7 @@ void TUiStyle::SetBackground(QWidget *AWidget, TUiColor ARole) {
     AWidget->setPalette(palette);
 }
 
-void TUiStyle::ApplyWindowBackground(QWidget *AWindow) {
-    SetBackground(AWindow, TUiColor::WindowBackground);
-}
+void TUiStyle::ApplyWindowBackground(QWidget *AWindow) { SetBackground(AWindow, TUiColor::WindowBackground); }
 
 void TUiStyle::SetMutedField(QLineEdit *AEdit) {
     AEdit->setReadOnly(true);
@@ -144,6 +140,4 @@ bool TButtonBacking::eventFilter(QObject *AWatched, QEvent *AEvent) {
     return QFrame::eventFilter(AWatched, AEvent);
 }
 
-void TButtonBacking::Update() {
-    TUiStyle::SetBackground(this, FButton->isEnabled() ? FEnabled : FDisabled);
-}
+void TButtonBacking::Update() { TUiStyle::SetBackground(this, FButton->isEnabled() ? FEnabled : FDisabled); }

@@ -158,9 +158,7 @@ TdlgCouponCode_PaymentInformation::TdlgCouponCode_PaymentInformation(QWidget *AP
     UpdateRedeem();
 }
 
-TdlgCouponCode_PaymentInformation::~TdlgCouponCode_PaymentInformation() {
-    AbandonRequest();
-}
+TdlgCouponCode_PaymentInformation::~TdlgCouponCode_PaymentInformation() { AbandonRequest(); }
 
 QStringList TdlgCouponCode_PaymentInformation::Countries() {
     // Stored as shown; the coupon server reads them as they are, so they are not translated.
@@ -230,9 +228,7 @@ bool TdlgCouponCode_PaymentInformation::IsRedeemEnabled() const {
     return !IsBusy() && FRedeemer->IsValid() && FCouponCode->IsValid();
 }
 
-void TdlgCouponCode_PaymentInformation::UpdateRedeem() {
-    btnRedeem->setEnabled(IsRedeemEnabled());
-}
+void TdlgCouponCode_PaymentInformation::UpdateRedeem() { btnRedeem->setEnabled(IsRedeemEnabled()); }
 
 void TdlgCouponCode_PaymentInformation::CouponCodeChanged(const QString &AText) {
     if (FUpdatingUI)
@@ -324,9 +320,7 @@ void TdlgCouponCode_PaymentInformation::showEvent(QShowEvent *AEvent) {
         txtCouponCode->setFocus();
 }
 
-void TdlgCouponCode_PaymentInformation::AbandonRequest() {
-    TAgent_Client_Base::Abandon(FAgent);
-}
+void TdlgCouponCode_PaymentInformation::AbandonRequest() { TAgent_Client_Base::Abandon(FAgent); }
 
 void TdlgCouponCode_PaymentInformation::btnRedeemClick() {
     UpdateRedeem();

@@ -132,9 +132,7 @@ TdlgEventAddEdit::TdlgEventAddEdit(QWidget *AParent)
     BuildControls();
 }
 
-TdlgEventAddEdit::~TdlgEventAddEdit() {
-    AbandonRequest();
-}
+TdlgEventAddEdit::~TdlgEventAddEdit() { AbandonRequest(); }
 
 QWidget *TdlgEventAddEdit::BuildHeader() {
     QGridLayout *bandLayout = nullptr;
@@ -424,17 +422,11 @@ bool TdlgEventAddEdit::Execute(TDO_ClientConfig &AClientConfig, const TDO_Event 
     return exec() == QDialog::Accepted;
 }
 
-void TdlgEventAddEdit::MarkSaved() {
-    FSavedEvent = std::make_unique<TDO_Event>(*FEvent);
-}
+void TdlgEventAddEdit::MarkSaved() { FSavedEvent = std::make_unique<TDO_Event>(*FEvent); }
 
-bool TdlgEventAddEdit::IsModified() const {
-    return FSavedEvent && !SameEdits(*FSavedEvent, *FEvent);
-}
+bool TdlgEventAddEdit::IsModified() const { return FSavedEvent && !SameEdits(*FSavedEvent, *FEvent); }
 
-QString TdlgEventAddEdit::IssueText() const {
-    return lblIssue->isHidden() ? QString() : lblIssue->text();
-}
+QString TdlgEventAddEdit::IssueText() const { return lblIssue->isHidden() ? QString() : lblIssue->text(); }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Controls from the event, and the event from the controls
@@ -639,9 +631,7 @@ void TdlgEventAddEdit::SetBusy(bool ABusy) {
         Validate();
 }
 
-void TdlgEventAddEdit::AbandonRequest() {
-    TAgent_Client_Base::Abandon(FAgent);
-}
+void TdlgEventAddEdit::AbandonRequest() { TAgent_Client_Base::Abandon(FAgent); }
 
 void TdlgEventAddEdit::StartFeeRequest() {
     AbandonRequest();

@@ -46,9 +46,7 @@ void SetAlert(QLabel *ALabel, bool AAlert) {
     ALabel->setProperty("alert", AAlert);
 }
 
-int ListValue(const QComboBox *AList) {
-    return std::max(AList->currentData().toInt(), 0);
-}
+int ListValue(const QComboBox *AList) { return std::max(AList->currentData().toInt(), 0); }
 
 } // namespace
 

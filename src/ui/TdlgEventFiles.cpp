@@ -465,9 +465,7 @@ void TdlgEventFiles::actShowAccommExecute() {
     SetAccommMode(amShow);
 }
 
-void TdlgEventFiles::actHideAccommExecute() {
-    SetAccommMode(amHide);
-}
+void TdlgEventFiles::actHideAccommExecute() { SetAccommMode(amHide); }
 
 void TdlgEventFiles::actStudentStatusExecute() {
     if (!FEvent->HasStudents() || !FClientConfig)

@@ -1,6 +1,5 @@
 #include "TdlgEventOpen.h"
 
-#include "ui/TClientBranding.h"
 #include "data/TDO_ClientConfig.h"
 #include "data/TDO_Event.h"
 #include "data/TDO_Event_Request.h"
@@ -8,6 +7,7 @@
 #include "net/TAgent_Client_Event.h"
 #include "ui/TBrandingStrip.h"
 #include "ui/TBusyIndicator.h"
+#include "ui/TClientBranding.h"
 #include "ui/TShowHideButton.h"
 #include "ui/TUiServices.h"
 #include "ui/TUiStyle.h"
@@ -147,9 +147,7 @@ QLayout *TdlgEventOpen::BuildButtons() {
     return buttons;
 }
 
-TdlgEventOpen::~TdlgEventOpen() {
-    AbandonFetch();
-}
+TdlgEventOpen::~TdlgEventOpen() { AbandonFetch(); }
 
 QString TdlgEventOpen::Text_UnableToOpen() { return tr("Unable to open event."); }
 
@@ -184,9 +182,9 @@ const TDO_Event *TdlgEventOpen::GetEvent(const TDO_ClientConfig &AClientConfig, 
     return exec() == QDialog::Accepted ? FEvent.get() : nullptr;
 }
 
-const TDO_Event_WithUploadedList *TdlgEventOpen::GetEvent_WithUploadList(const TDO_ClientConfig &AClientConfig,
-                                                                         const QString &AID,
-                                                                         const QString &APassword) {
+const TDO_Event_WithUploadedList *
+TdlgEventOpen::GetEvent_WithUploadList(const TDO_ClientConfig &AClientConfig, const QString &AID,
+                                       const QString &APassword) {
     Prepare(AClientConfig, etEvent_WithUploadList, AID, APassword);
     return exec() == QDialog::Accepted ? FEventUL.get() : nullptr;
 }
@@ -209,8 +207,9 @@ bool TdlgEventOpen::eventFilter(QObject *AWatched, QEvent *AEvent) {
             auto *key = static_cast<QKeyEvent *>(AEvent);
             const QString typed = key->text();
             // Shortcuts and editing keys (no printable text) keep their usual meaning.
-            const bool printable = !typed.isEmpty() && typed.at(0).isPrint() &&
-                                   !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+            const bool printable =
+                !typed.isEmpty() && typed.at(0).isPrint() &&
+                !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
             if (printable) {
                 const QString kept = CodeCharacter(typed);
                 if (kept != typed) {
@@ -229,7 +228,8 @@ bool TdlgEventOpen::eventFilter(QObject *AWatched, QEvent *AEvent) {
 }
 
 void TdlgEventOpen::UpdateOK() {
-    btnOK->setEnabled(!IsBusy() && !txtID->text().trimmed().isEmpty() && !txtPassword->text().trimmed().isEmpty());
+    btnOK->setEnabled(!IsBusy() && !txtID->text().trimmed().isEmpty() &&
+                      !txtPassword->text().trimmed().isEmpty());
 }
 
 void TdlgEventOpen::SetBusy(bool ABusy) {

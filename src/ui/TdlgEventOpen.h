@@ -31,7 +31,8 @@ public:
     // Run the dialog modally; the event, or null when the dialog ended without one. The record belongs
     // to the dialog and stays valid until it is freed. AID and APassword may be empty; when both are
     // given the fetch starts as soon as the dialog shows.
-    const TDO_Event *GetEvent(const TDO_ClientConfig &AClientConfig, const QString &AID, const QString &APassword);
+    const TDO_Event *GetEvent(const TDO_ClientConfig &AClientConfig, const QString &AID,
+                              const QString &APassword);
     const TDO_Event_WithUploadedList *GetEvent_WithUploadList(const TDO_ClientConfig &AClientConfig,
                                                               const QString &AID, const QString &APassword);
 

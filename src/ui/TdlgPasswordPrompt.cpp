@@ -62,22 +62,16 @@ void TdlgSecretPrompt::SetNotice(const QString &AText) {
     setMinimumWidth(qMax(minimumWidth(), FNotice->fontMetrics().horizontalAdvance(AText) + 40));
 }
 
-QString TdlgSecretPrompt::Notice() const {
-    return FNotice->text();
-}
+QString TdlgSecretPrompt::Notice() const { return FNotice->text(); }
 
 bool TdlgSecretPrompt::Execute() {
     FEdit->setFocus();
     return exec() == QDialog::Accepted;
 }
 
-QString TdlgSecretPrompt::Entry() const {
-    return FEdit->text().trimmed();
-}
+QString TdlgSecretPrompt::Entry() const { return FEdit->text().trimmed(); }
 
-void TdlgSecretPrompt::UpdateOK() {
-    FOK->setEnabled(!Entry().isEmpty());
-}
+void TdlgSecretPrompt::UpdateOK() { FOK->setEnabled(!Entry().isEmpty()); }
 
 TdlgPasswordPrompt::TdlgPasswordPrompt(QWidget *AParent)
     : TdlgSecretPrompt(tr("Enter Password"), tr("Password"), AParent) {

@@ -120,7 +120,8 @@ void TdlgPaymentReceipt_Base::SetTexts(const TTexts &ATexts) {
     QStringList html;
     for (int i = 0; i < ATexts.Notice.size(); ++i) {
         const QString line = ATexts.Notice.at(i).toHtmlEscaped();
-        html << (i == 0 ? QStringLiteral("<b style=\"color:%1\">%2</b>").arg(TUiStyle::HtmlColor(TUiColor::Text), line)
+        html << (i == 0 ? QStringLiteral("<b style=\"color:%1\">%2</b>")
+                              .arg(TUiStyle::HtmlColor(TUiColor::Text), line)
                         : line);
     }
     FNotice->setText(html.join(QStringLiteral("<br>")));
@@ -259,9 +260,7 @@ QString TdlgPaymentReceipt_Base::FileUrlFromPath(const QString &APath) {
     return QStringLiteral("file://") + encoded;
 }
 
-QString TdlgPaymentReceipt_Base::TimeText(TDateTime AValueUTC) {
-    return TTimeText::UTC(AValueUTC);
-}
+QString TdlgPaymentReceipt_Base::TimeText(TDateTime AValueUTC) { return TTimeText::UTC(AValueUTC); }
 
 QString TdlgPaymentReceipt_Base::SavedStamp() {
     const TDateTime now = TClock::NowLocal();

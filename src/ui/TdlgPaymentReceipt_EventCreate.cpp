@@ -51,9 +51,9 @@ void TdlgPaymentReceipt_EventCreate::Prepare(const TDO_ClientConfig &AClientConf
     setTabOrder(CopyButton(), ConfirmBox());
     setTabOrder(ConfirmBox(), CloseButton());
 
-    const QStringList lines{tr("Event Name: %1").arg(FEvent.Name()), tr("Event Code: %1").arg(FEvent.ID_Pretty()),
-                            tr("Password: %1").arg(FEvent.Password()),
-                            tr("Accommodation PIN: %1").arg(FEvent.AccommPIN()),
-                            tr("Receipt URL: %1").arg(charge.ReceiptUrl())};
+    const QStringList lines{
+        tr("Event Name: %1").arg(FEvent.Name()), tr("Event Code: %1").arg(FEvent.ID_Pretty()),
+        tr("Password: %1").arg(FEvent.Password()), tr("Accommodation PIN: %1").arg(FEvent.AccommPIN()),
+        tr("Receipt URL: %1").arg(charge.ReceiptUrl())};
     FinishPrepare(baseName + QStringLiteral(".txt"), lines, charge.ReceiptUrl());
 }

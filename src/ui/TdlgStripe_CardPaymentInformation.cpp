@@ -210,9 +210,7 @@ TdlgStripe_CardPaymentInformation::TdlgStripe_CardPaymentInformation(QWidget *AP
     UpdatePayNow();
 }
 
-TdlgStripe_CardPaymentInformation::~TdlgStripe_CardPaymentInformation() {
-    AbandonRequest();
-}
+TdlgStripe_CardPaymentInformation::~TdlgStripe_CardPaymentInformation() { AbandonRequest(); }
 
 QStringList TdlgStripe_CardPaymentInformation::ExpiryYears() {
     QStringList years;
@@ -228,9 +226,7 @@ QString TdlgStripe_CardPaymentInformation::AmountText(qint32 ACents) {
     return tr("$%1 USD").arg(locale.toString(ACents / 100.0, 'f', 2));
 }
 
-QString TdlgStripe_CardPaymentInformation::Email() const {
-    return FAddress->EMail();
-}
+QString TdlgStripe_CardPaymentInformation::Email() const { return FAddress->EMail(); }
 
 bool TdlgStripe_CardPaymentInformation::Prepare(
     TDO_ClientConfig &AClientConfig, const TzovPayment_Data_PaymentRequirements &APaymentRequirements) {
@@ -310,9 +306,7 @@ bool TdlgStripe_CardPaymentInformation::IsPayNowEnabled() const {
     return !IsBusy() && FStripe && FAddress->IsValid_forClient_US(true) && FCardNbr->IsValid();
 }
 
-void TdlgStripe_CardPaymentInformation::UpdatePayNow() {
-    btnPayNow->setEnabled(IsPayNowEnabled());
-}
+void TdlgStripe_CardPaymentInformation::UpdatePayNow() { btnPayNow->setEnabled(IsPayNowEnabled()); }
 
 void TdlgStripe_CardPaymentInformation::SetBusy(bool ABusy) {
     aniBusy->SetBusy(ABusy);
@@ -333,9 +327,7 @@ void TdlgStripe_CardPaymentInformation::showEvent(QShowEvent *AEvent) {
         txtCardNumber->setFocus();
 }
 
-void TdlgStripe_CardPaymentInformation::AbandonRequest() {
-    TAgent_Client_Base::Abandon(FThread);
-}
+void TdlgStripe_CardPaymentInformation::AbandonRequest() { TAgent_Client_Base::Abandon(FThread); }
 
 void TdlgStripe_CardPaymentInformation::btnPayNowClick() {
     UpdatePayNow();

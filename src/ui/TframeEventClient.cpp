@@ -48,9 +48,7 @@ TEventClientHelpPopup::TEventClientHelpPopup(const QString &AText, QWidget *AAnc
     QTimer::singleShot(LifetimeMSecs, this, &QWidget::close);
 }
 
-void TEventClientHelpPopup::mousePressEvent(QMouseEvent *) {
-    close();
-}
+void TEventClientHelpPopup::mousePressEvent(QMouseEvent *) { close(); }
 
 // ---------------------------------------------------------------------------------------------------------------
 
@@ -321,13 +319,9 @@ void TframeEventClient::UpdateEnterButton() {
                        !FProtectedInfo->text().trimmed().isEmpty());
 }
 
-void TframeEventClient::btnHelpStudentIDClick() {
-    ShowHelp(FStudentIDEdit, Text_HelpStudentID());
-}
+void TframeEventClient::btnHelpStudentIDClick() { ShowHelp(FStudentIDEdit, Text_HelpStudentID()); }
 
-void TframeEventClient::btnHelpProtectedInfoClick() {
-    ShowHelp(FProtectedInfo, Text_HelpProtectedInfo());
-}
+void TframeEventClient::btnHelpProtectedInfoClick() { ShowHelp(FProtectedInfo, Text_HelpProtectedInfo()); }
 
 void TframeEventClient::ShowHelp(QWidget *AAnchor, const QString &AText) {
     if (FHelp)
@@ -455,9 +449,7 @@ void TframeEventClient::Perform(TDO_ClientConfig &AClientConfig) {
     FStudentIDEdit->setFocus();
 }
 
-bool TframeEventClient::IsBusy() const {
-    return FBusy->IsBusy();
-}
+bool TframeEventClient::IsBusy() const { return FBusy->IsBusy(); }
 
 bool TframeEventClient::IsQuestionDocumentHeld() const {
     return !FEvent.Covid19().ResourceFileData().isEmpty() && !FEvent.Covid19().ResourceFilename().isEmpty();

@@ -48,9 +48,7 @@ public:
     }
 };
 
-QString CountText(int ACount) {
-    return QString::number(ACount);
-}
+QString CountText(int ACount) { return QString::number(ACount); }
 
 } // namespace
 
@@ -166,9 +164,7 @@ void TframeEventStudents::Rebuild() {
     UpdateActions();
 }
 
-TAccommMode TframeEventStudents::AccommMode() const {
-    return FModel->AccommMode();
-}
+TAccommMode TframeEventStudents::AccommMode() const { return FModel->AccommMode(); }
 
 QString TframeEventStudents::RandomPIN() {
     return QString::number(QRandomGenerator::global()->bounded(1000, 9999));
@@ -430,9 +426,7 @@ void TframeEventStudents::actShowAccommExecute() {
     SetAccommMode(amShow);
 }
 
-void TframeEventStudents::actHideAccommExecute() {
-    SetAccommMode(amHide);
-}
+void TframeEventStudents::actHideAccommExecute() { SetAccommMode(amHide); }
 
 QStringList TframeEventStudents::DistinctLines(const QString &AText, int *ADuplicates) {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
@@ -495,13 +489,9 @@ void TframeEventStudents::ImportClipboard(bool AGeneratePINs) {
     MergeStudents(incoming, AGeneratePINs);
 }
 
-void TframeEventStudents::actImportClipboardExecute() {
-    ImportClipboard(false);
-}
+void TframeEventStudents::actImportClipboardExecute() { ImportClipboard(false); }
 
-void TframeEventStudents::actImportClipboardWithPINsExecute() {
-    ImportClipboard(true);
-}
+void TframeEventStudents::actImportClipboardWithPINsExecute() { ImportClipboard(true); }
 
 void TframeEventStudents::actCloneFromEventExecute() {
     if (!FEvent || !FEventFetcher)

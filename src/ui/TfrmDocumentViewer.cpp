@@ -139,8 +139,7 @@ void TfrmDocumentViewer::Execute(const QByteArray &ADocument, const QString &AFi
     FDocument = QByteArray(ADocument.constData(), ADocument.size());
     FFilename = AFilename;
     FAllowSave = AAllowSave;
-    setWindowTitle(AFilename.isEmpty() ? tr("Document Viewer")
-                                       : tr("Document Viewer - %1").arg(AFilename));
+    setWindowTitle(AFilename.isEmpty() ? tr("Document Viewer") : tr("Document Viewer - %1").arg(AFilename));
     UpdateActions();
 
     if (!FDocument.isEmpty()) {
@@ -182,9 +181,7 @@ void TfrmDocumentViewer::Execute(QIODevice *ADocument, const QString &AFilename,
     Execute(data, AFilename, AAllowSave);
 }
 
-bool TfrmDocumentViewer::IsConverting() const {
-    return !FConverter.isNull();
-}
+bool TfrmDocumentViewer::IsConverting() const { return !FConverter.isNull(); }
 
 bool TfrmDocumentViewer::IsShowingDocument() const {
     return FPdf->status() == QPdfDocument::Status::Ready && FPdf->pageCount() > 0;
@@ -209,9 +206,7 @@ TfrmDocumentViewer::TDocumentFormat TfrmDocumentViewer::DetectFormat(const QByte
     return dfUnknown;
 }
 
-void TfrmDocumentViewer::SetOfficeProgram(const QString &AProgram) {
-    OfficeProgramOverride() = AProgram;
-}
+void TfrmDocumentViewer::SetOfficeProgram(const QString &AProgram) { OfficeProgramOverride() = AProgram; }
 
 QString TfrmDocumentViewer::OfficeProgram() {
     if (!OfficeProgramOverride().isEmpty())
@@ -224,9 +219,7 @@ QString TfrmDocumentViewer::OfficeProgram() {
     return QString();
 }
 
-void TfrmDocumentViewer::SetConversionTimeout(int AMSecs) {
-    ConversionTimeout() = AMSecs;
-}
+void TfrmDocumentViewer::SetConversionTimeout(int AMSecs) { ConversionTimeout() = AMSecs; }
 
 void TfrmDocumentViewer::actSaveAsExecute() {
     if (!FAllowSave || FDocument.isEmpty())
@@ -255,9 +248,7 @@ void TfrmDocumentViewer::tbarZoomChange(int ASliderValue) {
     ApplyZoom(ASliderValue / ZoomSliderScale);
 }
 
-void TfrmDocumentViewer::lblZoomClick() {
-    ApplyZoom(100);
-}
+void TfrmDocumentViewer::lblZoomClick() { ApplyZoom(100); }
 
 bool TfrmDocumentViewer::eventFilter(QObject *AWatched, QEvent *AEvent) {
     if (AWatched == FZoomLabel && AEvent->type() == QEvent::MouseButtonRelease &&
@@ -322,9 +313,7 @@ QString TfrmDocumentViewer::Text_NoConverter() const {
     return text;
 }
 
-void TfrmDocumentViewer::UpdateActions() {
-    FSaveAs->setEnabled(FAllowSave && !FDocument.isEmpty());
-}
+void TfrmDocumentViewer::UpdateActions() { FSaveAs->setEnabled(FAllowSave && !FDocument.isEmpty()); }
 
 void TfrmDocumentViewer::StartConversion(TDocumentFormat AFormat) {
     const QString program = OfficeProgram();
@@ -334,7 +323,8 @@ void TfrmDocumentViewer::StartConversion(TDocumentFormat AFormat) {
         return;
     }
     FConversionDir = std::make_unique<QTemporaryDir>();
-    const QString input = FConversionDir->filePath(ConvertBaseName + (AFormat == dfDoc ? QStringLiteral(".doc") : QStringLiteral(".docx")));
+    const QString input = FConversionDir->filePath(
+        ConvertBaseName + (AFormat == dfDoc ? QStringLiteral(".doc") : QStringLiteral(".docx")));
     const QString outDir = FConversionDir->filePath(QStringLiteral("out"));
     QFile inputFile(input);
     if (!FConversionDir->isValid() || !QDir().mkpath(outDir) || !inputFile.open(QIODevice::WriteOnly) ||

@@ -51,7 +51,9 @@ QDateTime TDateTime::ToQDateTimeUTC() const {
     return QDateTime::fromMSecsSinceEpoch(FMSecs - UnixEpochDays * MSecsPerDay, QTimeZone::utc());
 }
 
-QDateTime TDateTime::ToQDateTimeLocal() const { return QDateTime(Date(), Time(), QTimeZone::systemTimeZone()); }
+QDateTime TDateTime::ToQDateTimeLocal() const {
+    return QDateTime(Date(), Time(), QTimeZone::systemTimeZone());
+}
 
 TDateTime TDateTime::LocalToUTC() const {
     if (!IsSet())

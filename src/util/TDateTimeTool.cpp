@@ -167,9 +167,7 @@ bool ParseTime(QStringView AText, QTime &ATime) {
     return true;
 }
 
-QStringView Trimmed(QStringView AText) {
-    return AText.trimmed();
-}
+QStringView Trimmed(QStringView AText) { return AText.trimmed(); }
 
 // Shared by the plain reader (which trims) and the Z reader (which does not).
 TDateTime ReadDateTime(QStringView AText, TDateTime ADefault, bool ATrim) {
@@ -258,9 +256,7 @@ TDateTime TDateTimeTool::DateTimeZ_FromString(const QString &AValue, TDateTime A
     return ReadDateTime(AValue, ADefaultValue, false);
 }
 
-QString TDateTimeTool::DateZ_ToString(TDateTime AValue) {
-    return Date_ToString(AValue);
-}
+QString TDateTimeTool::DateZ_ToString(TDateTime AValue) { return Date_ToString(AValue); }
 
 TDateTime TDateTimeTool::DateZ_FromString(const QString &AValue, TDateTime ADefaultValue) {
     return ReadDate(AValue, ADefaultValue);

@@ -26,9 +26,7 @@ bool TRegularExpression::Exec(const QString &AValue) {
     return FMatch.hasMatch();
 }
 
-int TRegularExpression::MatchCount() const {
-    return FMatch.hasMatch() ? FRegex.captureCount() + 1 : 0;
-}
+int TRegularExpression::MatchCount() const { return FMatch.hasMatch() ? FRegex.captureCount() + 1 : 0; }
 
 QString TRegularExpression::GetMatch(int AIndex) const {
     if (AIndex < 0 || AIndex >= MatchCount())

@@ -9,9 +9,7 @@
 
 namespace {
 
-bool IsDigit(QChar AChar) {
-    return AChar.unicode() >= u'0' && AChar.unicode() <= u'9';
-}
+bool IsDigit(QChar AChar) { return AChar.unicode() >= u'0' && AChar.unicode() <= u'9'; }
 
 bool IsThisProgram(const QString &AName) {
     if (AName.isEmpty())

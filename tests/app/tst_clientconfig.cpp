@@ -32,7 +32,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString server = QStringLiteral("https://exams.example:443");
         QTest::newRow("empty reads the server") << QString() << server;
-        QTest::newRow("other host kept, trimmed") << " https://coupons.example " << "https://coupons.example";
+        QTest::newRow("other host kept, trimmed") << " https://coupons.example "
+                                                  << "https://coupons.example";
         QTest::newRow("loopback") << "https://127.0.0.1:8443/x" << server;
         QTest::newRow("loopback any case and scheme") << "HTTP://127.0.0.1" << server;
     }
@@ -46,12 +47,14 @@ private slots:
     }
 
     void firstStartWritesEncryptedDefaults() {
-        TDO_ClientConfig_FileOnDisk file(QStringLiteral("TavixCorlan.xml"), Folder() + QStringLiteral("new/"));
+        TDO_ClientConfig_FileOnDisk file(QStringLiteral("TavixCorlan.xml"),
+                                         Folder() + QStringLiteral("new/"));
         QVERIFY(!file.Load());
         QVERIFY(file.Save());
         const QByteArray bytes = FileBytes(file.FQFilename());
         QVERIFY(bytes.startsWith("QzC1"));
-        TDO_ClientConfig_FileOnDisk again(QStringLiteral("TavixCorlan.xml"), Folder() + QStringLiteral("new/"));
+        TDO_ClientConfig_FileOnDisk again(QStringLiteral("TavixCorlan.xml"),
+                                          Folder() + QStringLiteral("new/"));
         QVERIFY(again.Load());
         QCOMPARE(again.Config().ServerBaseURL(), TDO_ClientConfig::DefaultServerBaseURL());
         QVERIFY(again.Config().Brand().Label_Text().isEmpty());

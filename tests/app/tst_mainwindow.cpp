@@ -38,9 +38,7 @@ namespace {
 
 // A loopback address where nothing listens. A fixed privileged port: a probed free port, once released,
 // can be taken by another test's server running in parallel, and the check then waits for a reply.
-QString UnreachableURL() {
-    return QStringLiteral("https://127.0.0.1:1");
-}
+QString UnreachableURL() { return QStringLiteral("https://127.0.0.1:1"); }
 
 } // namespace
 
@@ -128,7 +126,8 @@ private slots:
         QFETCH(bool, ends);
         TServiceFixture service;
         if (!minVersion.isEmpty())
-            QVERIFY2(service.Start({QStringLiteral("--min-client-version"), minVersion}), qPrintable(service.ErrorText()));
+            QVERIFY2(service.Start({QStringLiteral("--min-client-version"), minVersion}),
+                     qPrintable(service.ErrorText()));
         WriteConfig(minVersion.isEmpty() ? UnreachableURL() : service.BaseURL());
         TfrmMain window(Folder());
         int got = 0;
@@ -140,8 +139,10 @@ private slots:
         if (ends) {
             QCOMPARE(FUi->Messages().size(), 1);
             QCOMPARE(FUi->Messages().first().Kind, mkError);
-            QCOMPARE(FUi->Messages().first().Text, QStringLiteral("Please upgrade to the latest version of this software."));
-            QCOMPARE(FUi->OpenedUrls(), QList<QUrl>{QUrl(QString::fromUtf8(TavixDeployment::maker_upgrade_address))});
+            QCOMPARE(FUi->Messages().first().Text,
+                     QStringLiteral("Please upgrade to the latest version of this software."));
+            QCOMPARE(FUi->OpenedUrls(),
+                     QList<QUrl>{QUrl(QString::fromUtf8(TavixDeployment::maker_upgrade_address))});
             QVERIFY(!window.isVisible());
         } else {
             QVERIFY(FUi->Messages().isEmpty());
@@ -226,10 +227,14 @@ private slots:
         QTest::addColumn<QString>("choice");
         QTest::addColumn<QString>("dialogClass");
         QTest::addColumn<int>("type");
-        QTest::newRow("create") << "optCreateEvent" << "TdlgEventAddEdit" << -1;
-        QTest::newRow("edit") << "optEditEvent" << "TdlgEventOpen" << int(TdlgEventOpen::etEvent);
-        QTest::newRow("download") << "optDownloadFiles" << "TdlgEventOpen" << int(TdlgEventOpen::etEvent_WithUploadList);
-        QTest::newRow("student") << "optStudentClient" << "TdlgEventClient" << -1;
+        QTest::newRow("create") << "optCreateEvent"
+                                << "TdlgEventAddEdit" << -1;
+        QTest::newRow("edit") << "optEditEvent"
+                              << "TdlgEventOpen" << int(TdlgEventOpen::etEvent);
+        QTest::newRow("download") << "optDownloadFiles"
+                                  << "TdlgEventOpen" << int(TdlgEventOpen::etEvent_WithUploadList);
+        QTest::newRow("student") << "optStudentClient"
+                                 << "TdlgEventClient" << -1;
     }
     void choicesOpenTheirDialogs() {
         QFETCH(QString, choice);
@@ -279,8 +284,8 @@ private slots:
         poll.setInterval(10);
         connect(&poll, &QTimer::timeout, &window, [&] {
             QWidget *modal = QApplication::activeModalWidget();
-            if (auto *open = qobject_cast<TdlgEventOpen *>(modal); open && !open->IsBusy() &&
-                                                                 open->findChild<QLineEdit *>("txtID")->text().isEmpty()) {
+            if (auto *open = qobject_cast<TdlgEventOpen *>(modal);
+                open && !open->IsBusy() && open->findChild<QLineEdit *>("txtID")->text().isEmpty()) {
                 open->findChild<QLineEdit *>("txtID")->setText(QStringLiteral("MWE 001"));
                 open->findChild<QLineEdit *>("txtPassword")->setText(QStringLiteral("teach"));
                 open->btnOKClick();
@@ -330,9 +335,11 @@ private slots:
                 student->SetID(QStringLiteral("s1"));
                 student->SetPassword(QStringLiteral("pw1"));
                 edit->Event().Students().AddEntry(std::move(student));
-                // Not from inside this handler: the payment dialogs run their own loops, where the poll must go on.
+                // Not from inside this handler: the payment dialogs run their own loops, where the poll must
+                // go on.
                 QTimer::singleShot(0, edit, [edit] { edit->btnMainClick(); });
-            } else if (auto *method = qobject_cast<TdlgSelectPaymentMethod *>(modal); method && method->isVisible()) {
+            } else if (auto *method = qobject_cast<TdlgSelectPaymentMethod *>(modal);
+                       method && method->isVisible()) {
                 method->findChild<QPushButton *>("btnPayByCreditCard")->click();
             } else if (auto *card = qobject_cast<TdlgStripe_CardPaymentInformation *>(modal);
                        card && card->isVisible() && !card->IsBusy()) {
@@ -347,7 +354,8 @@ private slots:
                 createdCode = receipt->Event().ID();
                 receipt->ConfirmBox()->setChecked(true);
                 receipt->CloseButton()->click();
-            } else if (edit && filled && !edit->IsBusy() && createdCode.isEmpty() && !FUi->Messages().isEmpty()) {
+            } else if (edit && filled && !edit->IsBusy() && createdCode.isEmpty() &&
+                       !FUi->Messages().isEmpty()) {
                 FUi->QueueYes(); // close it, dropping the typed event
                 edit->done(QDialog::Rejected);
             }
@@ -381,8 +389,10 @@ private slots:
                  qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
         QCOMPARE(shown, url);
         QVERIFY(!window.About()->isVisible());
-        QVERIFY(window.About()->findChild<QLabel *>("lblVersion")->text().contains(
-            TzovUtil_ApplicationVersion::Version_AsString()));
+        QVERIFY(window.About()
+                    ->findChild<QLabel *>("lblVersion")
+                    ->text()
+                    .contains(TzovUtil_ApplicationVersion::Version_AsString()));
     }
 };
 

@@ -1,5 +1,6 @@
-// Renders every window of the program in a typical state. With TAVIX_SCREENSHOT_DIR set (scripts/screenshots.sh)
-// each picture is also saved there as a PNG; without it this checks that every window builds and paints.
+// Renders every window of the program in a typical state. With TAVIX_SCREENSHOT_DIR set
+// (scripts/screenshots.sh) each picture is also saved there as a PNG; without it this checks that every
+// window builds and paints.
 #include "TScriptedUi.h"
 #include "TServiceFixture.h"
 #include "TUiTestSupport.h"
@@ -12,13 +13,12 @@
 #include "data/TDO_Event_WithUploadedList.h"
 #include "data/TDO_UploadedFile.h"
 #include "net/TAgent_Client_Base.h"
+#include "ui/TStudentListModel.h"
 #include "ui/TUiServices.h"
 #include "ui/TdlgCouponCode_PaymentInformation.h"
 #include "ui/TdlgEventAddEdit.h"
 #include "ui/TdlgEventClient.h"
 #include "ui/TdlgEventEdit_Student.h"
-#include "ui/TStudentListModel.h"
-#include "ui/TUiServices.h"
 #include "ui/TdlgEventFiles.h"
 #include "ui/TdlgEventFiles_Students.h"
 #include "ui/TdlgEventOpen.h"
@@ -70,7 +70,8 @@ private:
         QVERIFY(!picture.isNull());
         QVERIFY(picture.width() > 50 && picture.height() > 50);
         if (!FOutDir.isEmpty())
-            QVERIFY2(picture.save(FOutDir + QLatin1Char('/') + AName + QStringLiteral(".png")), qPrintable(AName));
+            QVERIFY2(picture.save(FOutDir + QLatin1Char('/') + AName + QStringLiteral(".png")),
+                     qPrintable(AName));
     }
 
     // Answers each password prompt with the next entry, shooting the one that follows a refusal.
@@ -207,7 +208,8 @@ private slots:
         QVERIFY2(quiz.hasMatch(), qPrintable(seeded));
         FQuizCode = TDO_Event::NormalizeID(quiz.captured(1));
         QVERIFY2(FService.Start(), qPrintable(FService.ErrorText()));
-        FConfig = std::make_unique<TDO_ClientConfig_FileOnDisk>(QString::fromLatin1(TfrmMain::ConfigFilename));
+        FConfig =
+            std::make_unique<TDO_ClientConfig_FileOnDisk>(QString::fromLatin1(TfrmMain::ConfigFilename));
         FConfig->Config().SetServerBaseURL(FService.BaseURL());
         FConfig->Config().Brand().SetLabel_Text(QStringLiteral("Northfield College"));
         QVERIFY(FConfig->Save());
@@ -324,9 +326,12 @@ private slots:
             const char *ID, *Password;
             int Extra;
             bool Deferred, Started;
-        } rows[] = {{"alex.moreno", "4821", 0, false, true},     {"bea.lindqvist", "7310", 30, false, true},
-                    {"chen.wu", "", 0, false, false},            {"dana.okafor", "5096", 45, true, false},
-                    {"emil.\u0142ukasz", "2674", 0, false, true}, {"fatima.haddad", "9148", 90, true, true}};
+        } rows[] = {{"alex.moreno", "4821", 0, false, true},
+                    {"bea.lindqvist", "7310", 30, false, true},
+                    {"chen.wu", "", 0, false, false},
+                    {"dana.okafor", "5096", 45, true, false},
+                    {"emil.\u0142ukasz", "2674", 0, false, true},
+                    {"fatima.haddad", "9148", 90, true, true}};
         for (const auto &r : rows) {
             auto student = std::make_unique<TDO_Event_StudentEntry>();
             student->SetID(QString::fromUtf8(r.ID));
@@ -386,7 +391,8 @@ private slots:
 
     void documentViewer() {
         auto *viewer = new TfrmDocumentViewer;
-        viewer->Execute(MakeTestPdf(2, QStringLiteral("Practice question")), QStringLiteral("Practice question.pdf"), true);
+        viewer->Execute(MakeTestPdf(2, QStringLiteral("Practice question")),
+                        QStringLiteral("Practice question.pdf"), true);
         viewer->resize(700, 600);
         Shoot(*viewer, QStringLiteral("document-viewer"));
         viewer->close();

@@ -167,7 +167,8 @@ void tst_CryptoTool::developmentKnownAnswer() {
         iv[size_t(i)] = uchar(i);
     codec->SetIV(iv);
     QCOMPARE(codec->EncryptBytes("<Tavix/>").toHex(),
-             QByteArray("517a4331000008000102030405060708090a0b0c0d0e0f") + "eb9e635b2899be9c2ede86dd4ef893a6");
+             QByteArray("517a4331000008000102030405060708090a0b0c0d0e0f") +
+                 "eb9e635b2899be9c2ede86dd4ef893a6");
 }
 
 void tst_CryptoTool::streamRoundTrip_data() {

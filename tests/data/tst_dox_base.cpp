@@ -1,8 +1,8 @@
 // Data-object base: value text forms, document structure, encrypted saves and loads.
+#include "TestSupport.h"
 #include "crypto/TzovCryptoStreamTool.h"
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDOX_BaseQuenmark.h"
-#include "TestSupport.h"
 
 #include <QBuffer>
 #include <QList>
@@ -312,7 +312,8 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("r.xml"));
         QVERIFY(s.SaveTo_File(path, TzovCryptoTool::NetworkStartCode()));
         TDO_Sample bad = s;
-        bad.Note = QStringLiteral("a\x01" "b");
+        bad.Note = QStringLiteral("a\x01"
+                                  "b");
         QVERIFY(!bad.SaveTo_File(path, TzovCryptoTool::NetworkStartCode()));
         TDO_Sample back;
         QVERIFY(back.LoadFrom_File(path, TzovCryptoTool::NetworkStartCode()));
@@ -334,7 +335,8 @@ private slots:
 
     void lineBreaksReadAsCrLf() {
         TDO_Sample s;
-        QVERIFY(s.TDOX_Base::LoadFrom_String("<T><sample_record><note>a\nb\rc\r\nd</note></sample_record></T>"));
+        QVERIFY(
+            s.TDOX_Base::LoadFrom_String("<T><sample_record><note>a\nb\rc\r\nd</note></sample_record></T>"));
         QCOMPARE(s.Note, QStringLiteral("a\r\nb\r\nc\r\nd"));
     }
 
@@ -408,7 +410,8 @@ private slots:
         QCOMPARE(pretty, QStringLiteral("<a>\r\n  <b x=\"1\">\r\n    <c>t</c>\r\n  </b>\r\n</a>\r\n"));
         QString error;
         QVERIFY(TDOX_Base::XmlToPrettyFormat(QStringLiteral("<a><b></a>"), &error).isEmpty());
-        QVERIFY2(error.startsWith(QLatin1String("XML parse error: ")) && error.endsWith(QLatin1String(" at offset 8")),
+        QVERIFY2(error.startsWith(QLatin1String("XML parse error: ")) &&
+                     error.endsWith(QLatin1String(" at offset 8")),
                  qPrintable(error));
         // Comments are part of what a person wants to see.
         QCOMPARE(TDOX_Base::XmlToPrettyFormat(QStringLiteral("<a><!-- note --><b/></a>")),
@@ -474,7 +477,8 @@ private slots:
              QStringLiteral("Unknown stream format (missing QzC1)")},
             {good, TzovCryptoTool::ConfigurationStartCode(), QString()}, // either reason of a wrong key
             {QByteArray("<Tavix><sample_record"), QString(),
-             QStringLiteral("not a Tavix document (XML parse error: Error parsing start element tag at offset 20)")},
+             QStringLiteral(
+                 "not a Tavix document (XML parse error: Error parsing start element tag at offset 20)")},
             {QByteArray("<Tavix><other/></Tavix>"), QString(),
              QStringLiteral("the document holds no \"sample_record\" record")},
         };
@@ -515,7 +519,8 @@ private slots:
         QCOMPARE(back.Name, s.Name);
         QCOMPARE(back.Note, s.Note);
         // The plain form and the pretty form escape it too.
-        QVERIFY(s.TDOX_Base::SaveTo_String(QString()).contains("name=\"a&gt;b &quot;c&quot; &lt;d&gt; &amp; e&gt;\""));
+        QVERIFY(s.TDOX_Base::SaveTo_String(QString()).contains(
+            "name=\"a&gt;b &quot;c&quot; &lt;d&gt; &amp; e&gt;\""));
         QVERIFY(TDOX_Base::XmlToPrettyFormat(QString::fromUtf8(doc)).contains(QLatin1String("a&gt;b")));
     }
 

@@ -10,9 +10,7 @@
 
 namespace {
 
-TDateTime At(int AHour) {
-    return TDateTime::Encode(2021, 3, 5, AHour);
-}
+TDateTime At(int AHour) { return TDateTime::Encode(2021, 3, 5, AHour); }
 
 // A request that satisfies every rule; each table row then breaks one thing.
 void FillComplete(TDO_Event_Request &R) {
@@ -205,29 +203,47 @@ private slots:
         FillPayment(upload);
         upload.SetAction(TDO_UploadedFile_Request::ufaSubmit);
         upload.SetPassword(QStringLiteral("pw"));
-        QCOMPARE(event.DocumentBytes(),
-                 QByteArray(
-            "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?><Tavix>"
-            "<event_request created_utc=\"1899/12/30 - 12:00:00 AM\" id=\"ABC123\" name=\"Exam\" password=\"event-pw\" accommodation_pin=\"\" action=\"Create from Covid19\" customer_id=\"CUST-7\" client_version=\"1.0.0.1\" card_token=\"tok_1\" receipt_email=\"a@b.c\" examinee_id=\"\" examinee_password=\"\" examinee_protected_info=\"\" auth_password=\"old-pw\">"
-            "<event_covid19 availability_start_utc=\"2021/03/05 - 10:00:00 AM\" availability_stop_utc=\"2021/03/05 - 12:00:00 PM\" submission_deadline_utc=\"1899/12/30 - 12:00:00 AM\" duration_limit_in_minutes=\"0\" upload_kilobyte_limit=\"1000\" upload_count_limit=\"1\">"
-            "<resource_filedata name=\"q.pdf\" allow_save=\"false\">cGRm</resource_filedata>"
-            "<upload_file_extensions>.pdf</upload_file_extensions></event_covid19><event_students><entries/>"
-            "</event_students>"
-            "<payment_charge_succssful created_utc=\"1899/12/30 - 12:00:00 AM\" id=\"\" amount=\"0\" receipt_url=\"\"/>"
-            "<coupon_transaction created_utc=\"2021/03/05 - 9:00:00 AM\" transaction_id=\"ctx_9\" redeemed_for=\"None\" event_code=\"\" examinee_id=\"\">"
-            "<coupon_code code=\"\"/>"
-            "<coupon_redeemer institution_name=\"\" institution_kind=\"\" state=\"\" zip=\"\" country=\"\"/>"
-            "<redeemed_notes/></coupon_transaction></event_request></Tavix>"));
-        QCOMPARE(upload.DocumentBytes(),
-                 QByteArray(
-            "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?><Tavix>"
-            "<uploadedfile_request created_utc=\"1899/12/30 - 12:00:00 AM\" event_id=\"\" examinee_id=\"\" protected_info=\"\" copy_number=\"1\" checked_out_utc=\"1899/12/30 - 12:00:00 AM\" submit_due_utc=\"1899/12/30 - 12:00:00 AM\" action=\"Submit\" customer_id=\"CUST-7\" client_version=\"1.0.0.1\" card_token=\"tok_1\" receipt_email=\"a@b.c\" password=\"pw\">"
-            "<filedata name=\"\"/>"
-            "<payment_charge_succssful created_utc=\"1899/12/30 - 12:00:00 AM\" id=\"\" amount=\"0\" receipt_url=\"\"/>"
-            "<coupon_transaction created_utc=\"2021/03/05 - 9:00:00 AM\" transaction_id=\"ctx_9\" redeemed_for=\"None\" event_code=\"\" examinee_id=\"\">"
-            "<coupon_code code=\"\"/>"
-            "<coupon_redeemer institution_name=\"\" institution_kind=\"\" state=\"\" zip=\"\" country=\"\"/>"
-            "<redeemed_notes/></coupon_transaction></uploadedfile_request></Tavix>"));
+        QCOMPARE(
+            event.DocumentBytes(),
+            QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?><Tavix>"
+                       "<event_request created_utc=\"1899/12/30 - 12:00:00 AM\" id=\"ABC123\" name=\"Exam\" "
+                       "password=\"event-pw\" accommodation_pin=\"\" action=\"Create from Covid19\" "
+                       "customer_id=\"CUST-7\" client_version=\"1.0.0.1\" card_token=\"tok_1\" "
+                       "receipt_email=\"a@b.c\" examinee_id=\"\" examinee_password=\"\" "
+                       "examinee_protected_info=\"\" auth_password=\"old-pw\">"
+                       "<event_covid19 availability_start_utc=\"2021/03/05 - 10:00:00 AM\" "
+                       "availability_stop_utc=\"2021/03/05 - 12:00:00 PM\" "
+                       "submission_deadline_utc=\"1899/12/30 - 12:00:00 AM\" duration_limit_in_minutes=\"0\" "
+                       "upload_kilobyte_limit=\"1000\" upload_count_limit=\"1\">"
+                       "<resource_filedata name=\"q.pdf\" allow_save=\"false\">cGRm</resource_filedata>"
+                       "<upload_file_extensions>.pdf</upload_file_extensions></"
+                       "event_covid19><event_students><entries/>"
+                       "</event_students>"
+                       "<payment_charge_succssful created_utc=\"1899/12/30 - 12:00:00 AM\" id=\"\" "
+                       "amount=\"0\" receipt_url=\"\"/>"
+                       "<coupon_transaction created_utc=\"2021/03/05 - 9:00:00 AM\" transaction_id=\"ctx_9\" "
+                       "redeemed_for=\"None\" event_code=\"\" examinee_id=\"\">"
+                       "<coupon_code code=\"\"/>"
+                       "<coupon_redeemer institution_name=\"\" institution_kind=\"\" state=\"\" zip=\"\" "
+                       "country=\"\"/>"
+                       "<redeemed_notes/></coupon_transaction></event_request></Tavix>"));
+        QCOMPARE(
+            upload.DocumentBytes(),
+            QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?><Tavix>"
+                       "<uploadedfile_request created_utc=\"1899/12/30 - 12:00:00 AM\" event_id=\"\" "
+                       "examinee_id=\"\" protected_info=\"\" copy_number=\"1\" checked_out_utc=\"1899/12/30 "
+                       "- 12:00:00 AM\" submit_due_utc=\"1899/12/30 - 12:00:00 AM\" action=\"Submit\" "
+                       "customer_id=\"CUST-7\" client_version=\"1.0.0.1\" card_token=\"tok_1\" "
+                       "receipt_email=\"a@b.c\" password=\"pw\">"
+                       "<filedata name=\"\"/>"
+                       "<payment_charge_succssful created_utc=\"1899/12/30 - 12:00:00 AM\" id=\"\" "
+                       "amount=\"0\" receipt_url=\"\"/>"
+                       "<coupon_transaction created_utc=\"2021/03/05 - 9:00:00 AM\" transaction_id=\"ctx_9\" "
+                       "redeemed_for=\"None\" event_code=\"\" examinee_id=\"\">"
+                       "<coupon_code code=\"\"/>"
+                       "<coupon_redeemer institution_name=\"\" institution_kind=\"\" state=\"\" zip=\"\" "
+                       "country=\"\"/>"
+                       "<redeemed_notes/></coupon_transaction></uploadedfile_request></Tavix>"));
     }
 };
 

@@ -17,7 +17,8 @@ namespace TNetTestData {
 inline const QString InstructorPassword = QStringLiteral("instructor-pw");
 
 // An event with two students, "s1" with the password "apple" and "s2" without one, answers as .pdf or .txt.
-inline TDO_Event_Request MakeEventRequest(const QString &AName, int AKilobyteLimit = 64, int ACountLimit = 3) {
+inline TDO_Event_Request MakeEventRequest(const QString &AName, int AKilobyteLimit = 64,
+                                          int ACountLimit = 3) {
     TDO_Event_Request request;
     request.SetAction(TDO_Event_Request::raCreateFromCovid19);
     request.SetClientVersion(TzovUtil_ApplicationVersion::Version_AsString());
@@ -62,8 +63,8 @@ inline std::unique_ptr<TDO_Event> CreateEvent(TServiceFixture &AService, TDO_Eve
     std::unique_ptr<TDO_Coupon_Transaction> transaction;
     int status = 0;
     QString text;
-    if (!TAgent_Client_Coupon::Perform(nullptr, AService.BaseURL(), MakeCouponRequest(code), transaction, status,
-                                       text)) {
+    if (!TAgent_Client_Coupon::Perform(nullptr, AService.BaseURL(), MakeCouponRequest(code), transaction,
+                                       status, text)) {
         if (AError)
             *AError = QStringLiteral("coupon: %1 %2").arg(status).arg(text);
         return {};

@@ -16,7 +16,7 @@ public:
         int Status = 200;
         QByteArray Reason = "OK";
         QByteArray Body;
-        bool Hang = false; // accept the request and never answer
+        bool Hang = false;     // accept the request and never answer
         bool NoLength = false; // no Content-Length: the body ends when the connection closes
     };
 
@@ -72,8 +72,9 @@ private:
             reply = FHandler(path, FBodies.last());
         if (reply.Hang)
             return;
-        const QByteArray framing = reply.NoLength ? QByteArray("Connection: close")
-                                                 : "Content-Length: " + QByteArray::number(reply.Body.size());
+        const QByteArray framing = reply.NoLength
+                                       ? QByteArray("Connection: close")
+                                       : "Content-Length: " + QByteArray::number(reply.Body.size());
         ASocket->write("HTTP/1.1 " + QByteArray::number(reply.Status) + ' ' + reply.Reason +
                        "\r\nContent-Type: application/octet-stream\r\n" + framing + "\r\n\r\n" + reply.Body);
         if (reply.NoLength)

@@ -108,7 +108,8 @@ void TestAgentBase::replySizeCap_data() {
     QTest::newRow("undeclared length, at the cap") << false << 0;
 }
 
-// A reply longer than the cap is dropped while it arrives, with status 4 naming the cap; one that fits is read.
+// A reply longer than the cap is dropped while it arrives, with status 4 naming the cap; one that fits is
+// read.
 void TestAgentBase::replySizeCap() {
     QFETCH(bool, declared);
     QFETCH(int, overCap);
@@ -140,7 +141,8 @@ void TestAgentBase::replySizeCap() {
         QVERIFY(!outcome.Success);
         QCOMPARE(outcome.StatusCode, 4);
         QCOMPARE(outcome.StatusText,
-                 QStringLiteral("Unable to read response (the reply is larger than %1 KiB)").arg((body.size() - 1) / 1024));
+                 QStringLiteral("Unable to read response (the reply is larger than %1 KiB)")
+                     .arg((body.size() - 1) / 1024));
         QVERIFY(received.isEmpty());
     } else {
         QVERIFY2(outcome.Success, qPrintable(outcome.StatusText));
@@ -178,7 +180,8 @@ void TestAgentBase::abandonWhileRunning() {
     first->start();
     TAgent_Client_Base::Abandon(first);
     QVERIFY(first.isNull());
-    auto outcome = RunAgent<TAgent_Client_CheckVersion>(new TAgent_Client_CheckVersion(server.BaseURL(), "1.0.0.2"));
+    auto outcome =
+        RunAgent<TAgent_Client_CheckVersion>(new TAgent_Client_CheckVersion(server.BaseURL(), "1.0.0.2"));
     QVERIFY(outcome.Success);
     QVERIFY(WaitUntil([&] { return watch.isNull(); })); // the abandoned one disposed of itself
     QCOMPARE(completions, 0);

@@ -50,8 +50,9 @@ void TestAgents::versionCheck() {
     QFETCH(QString, version);
     QFETCH(int, status);
     bool ok = false;
-    auto outcome = RunAgent<TAgent_Client_CheckVersion>(new TAgent_Client_CheckVersion(FService.BaseURL(), version),
-                                                        [&](TAgent_Client_CheckVersion *A) { ok = A->IsVersionOK(); });
+    auto outcome =
+        RunAgent<TAgent_Client_CheckVersion>(new TAgent_Client_CheckVersion(FService.BaseURL(), version),
+                                             [&](TAgent_Client_CheckVersion *A) { ok = A->IsVersionOK(); });
     QVERIFY(outcome.Success);
     QCOMPARE(outcome.StatusCode, status);
     QCOMPARE(ok, status == 202);
@@ -59,11 +60,11 @@ void TestAgents::versionCheck() {
 
 void TestAgents::feeFetch() {
     std::unique_ptr<TDO_Config_Payment> fees;
-    auto outcome = RunAgent<TAgent_Client_Customer>(new TAgent_Client_Customer(FService.BaseURL(), "customer-1"),
-                                                    [&](TAgent_Client_Customer *A) {
-                                                        if (A->Payment())
-                                                            fees = std::make_unique<TDO_Config_Payment>(*A->Payment());
-                                                    });
+    auto outcome = RunAgent<TAgent_Client_Customer>(
+        new TAgent_Client_Customer(FService.BaseURL(), "customer-1"), [&](TAgent_Client_Customer *A) {
+            if (A->Payment())
+                fees = std::make_unique<TDO_Config_Payment>(*A->Payment());
+        });
     QVERIFY2(outcome.Success, qPrintable(outcome.StatusText));
     QCOMPARE(outcome.StatusCode, 200);
     QVERIFY(fees);
@@ -111,10 +112,14 @@ void TestAgents::studentFetch_data() {
     QTest::addColumn<QString>("student");
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("status");
-    QTest::newRow("with password") << "s1" << "apple" << 200;
-    QTest::newRow("password missing") << "s1" << "" << 401;
-    QTest::newRow("password wrong") << "s1" << "pear" << 401;
-    QTest::newRow("needs none") << "s2" << "" << 200;
+    QTest::newRow("with password") << "s1"
+                                   << "apple" << 200;
+    QTest::newRow("password missing") << "s1"
+                                      << "" << 401;
+    QTest::newRow("password wrong") << "s1"
+                                    << "pear" << 401;
+    QTest::newRow("needs none") << "s2"
+                                << "" << 200;
 }
 
 void TestAgents::studentFetch() {
@@ -153,7 +158,8 @@ void TestAgents::uploads() {
     };
     const QByteArray answer(10 * 1024, 'a');
     auto ok = RunAgent<TAgent_Client_Upload>(
-        new TAgent_Client_Upload(FService.BaseURL(), MakeUploadRequest(*FEvent, "s1", "apple", "answer.txt", answer)),
+        new TAgent_Client_Upload(FService.BaseURL(),
+                                 MakeUploadRequest(*FEvent, "s1", "apple", "answer.txt", answer)),
         inspect);
     QVERIFY2(ok.Success, qPrintable(ok.StatusText));
     QVERIFY(stored);
@@ -162,8 +168,8 @@ void TestAgents::uploads() {
 
     // The event takes 64 KB at most.
     auto tooBig = RunAgent<TAgent_Client_Upload>(
-        new TAgent_Client_Upload(FService.BaseURL(),
-                                 MakeUploadRequest(*FEvent, "s1", "apple", "big.txt", QByteArray(65 * 1024, 'b'))),
+        new TAgent_Client_Upload(FService.BaseURL(), MakeUploadRequest(*FEvent, "s1", "apple", "big.txt",
+                                                                       QByteArray(65 * 1024, 'b'))),
         inspect);
     QVERIFY(!tooBig.Success);
     QCOMPARE(tooBig.StatusCode, 413);
@@ -220,7 +226,8 @@ void TestAgents::replyHandling_data() {
     QTest::newRow("coupon, garbage 200") << "coupon" << 200 << 4 << unreadable << false;
     QTest::newRow("event raNone") << "event-none" << 200 << 3 << "Agent does not support action" << false;
     QTest::newRow("coupon raNone") << "coupon-none" << 200 << 3 << "Agent does not support action" << false;
-    QTest::newRow("upload download") << "upload-download" << 200 << 3 << "Agent does not support action" << false;
+    QTest::newRow("upload download") << "upload-download" << 200 << 3 << "Agent does not support action"
+                                     << false;
     QTest::newRow("fee outdated") << "fee" << 426 << 426 << "Too Old" << true;
     QTest::newRow("coupon outdated") << "coupon" << 426 << 426 << "Too Old" << false;
 }
@@ -232,19 +239,22 @@ void TestAgents::replyHandling() {
     QFETCH(QString, textStart);
     QFETCH(bool, oldClient);
     TStubHttpServer stub;
-    stub.SetReply("/", {httpStatus, httpStatus == 200 ? "OK" : "Too Old", "<Tavix>not encrypted</Tavix>", false});
+    stub.SetReply("/",
+                  {httpStatus, httpStatus == 200 ? "OK" : "Too Old", "<Tavix>not encrypted</Tavix>", false});
     const QString url = stub.BaseURL();
     bool hasRecord = true;
     TAgentOutcome outcome;
     if (agent.startsWith("event")) {
         TDO_Event_Request request;
         request.SetAction(agent == "event" ? TDO_Event_Request::raFetch : TDO_Event_Request::raNone);
-        outcome = RunAgent<TAgent_Client_Event>(new TAgent_Client_Event(url, request), [&](TAgent_Client_Event *A) {
-            hasRecord = A->Event() || A->EventUL();
-        });
+        outcome =
+            RunAgent<TAgent_Client_Event>(new TAgent_Client_Event(url, request), [&](TAgent_Client_Event *A) {
+                hasRecord = A->Event() || A->EventUL();
+            });
     } else if (agent == "fee") {
-        outcome = RunAgent<TAgent_Client_Customer>(new TAgent_Client_Customer(url, "c"),
-                                                   [&](TAgent_Client_Customer *A) { hasRecord = A->Payment(); });
+        outcome =
+            RunAgent<TAgent_Client_Customer>(new TAgent_Client_Customer(url, "c"),
+                                             [&](TAgent_Client_Customer *A) { hasRecord = A->Payment(); });
     } else if (agent.startsWith("upload")) {
         TDO_UploadedFile_Request request;
         request.SetAction(agent == "upload" ? TDO_UploadedFile_Request::ufaSubmit
@@ -255,8 +265,9 @@ void TestAgents::replyHandling() {
         TDO_Coupon_Request request = MakeCouponRequest("X");
         if (agent == "coupon-none")
             request.SetAction(TDO_Coupon_Request::TAction::raNone);
-        outcome = RunAgent<TAgent_Client_Coupon>(new TAgent_Client_Coupon(url, request),
-                                                 [&](TAgent_Client_Coupon *A) { hasRecord = A->Transaction(); });
+        outcome =
+            RunAgent<TAgent_Client_Coupon>(new TAgent_Client_Coupon(url, request),
+                                           [&](TAgent_Client_Coupon *A) { hasRecord = A->Transaction(); });
     }
     QVERIFY(outcome.Completed);
     QVERIFY(!outcome.Success);

@@ -39,11 +39,12 @@ TRun RunDownload(TAgent_Client_DownloadUploadedFiles *AAgent,
                          if (AOnProgress)
                              AOnProgress(ASender, APosition);
                      });
-    run.Outcome = RunAgent<TAgent_Client_DownloadUploadedFiles>(AAgent, [&](TAgent_Client_DownloadUploadedFiles *A) {
-        run.Folder = A->Folder();
-        run.Position = A->Position();
-        run.Failures = A->Failures();
-    });
+    run.Outcome =
+        RunAgent<TAgent_Client_DownloadUploadedFiles>(AAgent, [&](TAgent_Client_DownloadUploadedFiles *A) {
+            run.Folder = A->Folder();
+            run.Position = A->Position();
+            run.Failures = A->Failures();
+        });
     return run;
 }
 
@@ -54,7 +55,9 @@ QStringList FilesIn(const QString &AFolder) {
     return files;
 }
 
-QByteArray Content(int AIndex) { return QByteArray("answer number ") + QByteArray::number(AIndex) + QByteArray(3000, 'x'); }
+QByteArray Content(int AIndex) {
+    return QByteArray("answer number ") + QByteArray::number(AIndex) + QByteArray(3000, 'x');
+}
 
 // What the service would answer for a download request: the stored upload, encrypted.
 QByteArray EncryptedUpload(const TDO_UploadedFile &AUpload) {
@@ -73,8 +76,8 @@ TDO_UploadedFile_Request ReadRequest(const QByteArray &ABody) {
     return request;
 }
 
-std::unique_ptr<TDO_UploadedFile> Entry(const QString &AEventID, const QString &AStudent, const QString &AInfo,
-                                        int ACopy = 1) {
+std::unique_ptr<TDO_UploadedFile> Entry(const QString &AEventID, const QString &AStudent,
+                                        const QString &AInfo, int ACopy = 1) {
     auto entry = std::make_unique<TDO_UploadedFile>();
     entry->SetEventID(AEventID);
     entry->SetStudentID(AStudent);
@@ -105,7 +108,8 @@ private slots:
 private:
     TServiceFixture FService;
     std::unique_ptr<TDO_Event> FEvent;
-    TDO_UploadedFiles FUploads; // twelve answers of "s2" (copies 1 to 12), then two copies of one answer of "s1"
+    TDO_UploadedFiles
+        FUploads; // twelve answers of "s2" (copies 1 to 12), then two copies of one answer of "s1"
     QTemporaryDir FTarget;
 };
 
@@ -117,7 +121,8 @@ void TestDownload::initTestCase() {
     request.Covid19().SetUploadCountLimit(12);
     FEvent = CreateEvent(FService, request, &error);
     QVERIFY2(FEvent, qPrintable(error));
-    auto upload = [&](const QString &AStudent, const QString &APassword, const QString &AInfo, const QByteArray &AData) {
+    auto upload = [&](const QString &AStudent, const QString &APassword, const QString &AInfo,
+                      const QByteArray &AData) {
         auto request = MakeUploadRequest(*FEvent, AStudent, APassword, "answer.txt", AData);
         request.SetProtectedInfo(AInfo);
         std::unique_ptr<TDO_UploadedFile> stored;
@@ -146,8 +151,8 @@ void TestDownload::initTestCase() {
 
 void TestDownload::createChecks() {
     QString error;
-    QVERIFY(!TAgent_Client_DownloadUploadedFiles::Create(FService.BaseURL(), FTarget.filePath("missing"), "pw",
-                                                         FUploads, error));
+    QVERIFY(!TAgent_Client_DownloadUploadedFiles::Create(FService.BaseURL(), FTarget.filePath("missing"),
+                                                         "pw", FUploads, error));
     QCOMPARE(error, QStringLiteral("Folder is required (must already exist)"));
     QVERIFY(!TAgent_Client_DownloadUploadedFiles::Create(FService.BaseURL(), FTarget.path(), "pw",
                                                          TDO_UploadedFiles{}, error));
@@ -169,8 +174,8 @@ void TestDownload::progressCadence() {
     for (int i = 0; i < count; ++i)
         entries.push_back(FUploads[size_t(i)].get());
     QString error;
-    auto *agent = TAgent_Client_DownloadUploadedFiles::Create(FService.BaseURL(), FTarget.path(), InstructorPassword,
-                                                              entries, error);
+    auto *agent = TAgent_Client_DownloadUploadedFiles::Create(FService.BaseURL(), FTarget.path(),
+                                                              InstructorPassword, entries, error);
     QVERIFY2(agent, qPrintable(error));
     const TRun run = RunDownload(agent);
     QVERIFY(run.Outcome.Completed);
@@ -181,7 +186,8 @@ void TestDownload::progressCadence() {
     const QStringList files = FilesIn(run.Folder);
     QCOMPARE(files.size(), count);
     for (int i = 0; i < count; ++i) {
-        QFile file(run.Folder + QStringLiteral("s2_p%1_%2_answer.txt").arg(i, 2, 10, QLatin1Char('0')).arg(i + 1));
+        QFile file(run.Folder +
+                   QStringLiteral("s2_p%1_%2_answer.txt").arg(i, 2, 10, QLatin1Char('0')).arg(i + 1));
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
         QCOMPARE(file.readAll(), Content(i));
     }
@@ -220,7 +226,8 @@ void TestDownload::refusedEntryAmongGoodOnes() {
     QVERIFY(!run.Failures[0].StatusText.isEmpty());
 
     // A wrong event password refuses every entry, and each says so.
-    agent = TAgent_Client_DownloadUploadedFiles::Create(FService.BaseURL(), FTarget.path(), "wrong", FUploads, error);
+    agent = TAgent_Client_DownloadUploadedFiles::Create(FService.BaseURL(), FTarget.path(), "wrong", FUploads,
+                                                        error);
     const TRun refused = RunDownload(agent);
     QVERIFY(!refused.Outcome.Success);
     QCOMPARE(refused.Failures.size(), FUploads.size());
@@ -241,9 +248,11 @@ void TestDownload::stopInTheMiddle() {
     for (int i = 0; i < 12; ++i)
         entries.push_back(Entry("EV1", "s", QString::number(i)));
     QString error;
-    auto *agent = TAgent_Client_DownloadUploadedFiles::Create(stub.BaseURL(), FTarget.path(), "pw", entries, error);
+    auto *agent =
+        TAgent_Client_DownloadUploadedFiles::Create(stub.BaseURL(), FTarget.path(), "pw", entries, error);
     QVERIFY(agent);
-    const TRun run = RunDownload(agent, [](TAgent_Client_DownloadUploadedFiles *A, int) { A->requestInterruption(); });
+    const TRun run =
+        RunDownload(agent, [](TAgent_Client_DownloadUploadedFiles *A, int) { A->requestInterruption(); });
     QVERIFY(run.Outcome.Completed);
     QCOMPARE(run.Progress, QList<int>{5});
     // The entry under way when the stop came is finished, then the run ends.
@@ -299,7 +308,8 @@ void TestDownload::unreadableReplyWritesNothing() {
     entries.push_back(Entry("EV1", "s", "bad"));
     entries.push_back(Entry("EV1", "s", "fine"));
     QString error;
-    auto *agent = TAgent_Client_DownloadUploadedFiles::Create(stub.BaseURL(), FTarget.path(), "pw", entries, error);
+    auto *agent =
+        TAgent_Client_DownloadUploadedFiles::Create(stub.BaseURL(), FTarget.path(), "pw", entries, error);
     const TRun run = RunDownload(agent);
     QVERIFY(!run.Outcome.Success);
     QCOMPARE(FilesIn(run.Folder), QStringList{"s_fine_1_good.txt"});
@@ -312,14 +322,30 @@ void TestDownload::hostileFileNames_data() {
     QTest::addColumn<QString>("student");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << "s" << "answer.pdf" << "s_p_1_answer.pdf";
-    QTest::newRow("parent folders") << "s" << "../../outside.txt" << "s_p_1_outside.txt";
-    QTest::newRow("windows path") << "s" << "C:\\Users\\x\\..\\evil.txt" << "s_p_1_evil.txt";
-    QTest::newRow("only dots") << "s" << ".." << "s_p_1_answer";
-    QTest::newRow("empty") << "s" << "" << "s_p_1_answer";
-    QTest::newRow("refused characters") << "s" << "a<b>c:d\"e|f?g*h.txt" << "s_p_1_a_b_c_d_e_f_g_h.txt";
-    QTest::newRow("trailing dots") << "s" << "answer.txt. . " << "s_p_1_answer.txt";
-    QTest::newRow("student with separators") << "../x/y" << "a.txt" << ".._x_y_p_1_a.txt";
+    QTest::newRow("plain") << "s"
+                           << "answer.pdf"
+                           << "s_p_1_answer.pdf";
+    QTest::newRow("parent folders") << "s"
+                                    << "../../outside.txt"
+                                    << "s_p_1_outside.txt";
+    QTest::newRow("windows path") << "s"
+                                  << "C:\\Users\\x\\..\\evil.txt"
+                                  << "s_p_1_evil.txt";
+    QTest::newRow("only dots") << "s"
+                               << ".."
+                               << "s_p_1_answer";
+    QTest::newRow("empty") << "s"
+                           << ""
+                           << "s_p_1_answer";
+    QTest::newRow("refused characters") << "s"
+                                        << "a<b>c:d\"e|f?g*h.txt"
+                                        << "s_p_1_a_b_c_d_e_f_g_h.txt";
+    QTest::newRow("trailing dots") << "s"
+                                   << "answer.txt. . "
+                                   << "s_p_1_answer.txt";
+    QTest::newRow("student with separators") << "../x/y"
+                                             << "a.txt"
+                                             << ".._x_y_p_1_a.txt";
 }
 
 void TestDownload::hostileFileNames() {
@@ -339,12 +365,13 @@ void TestDownload::hostileFileNames() {
     TDO_UploadedFiles entries;
     entries.push_back(Entry("EV1", "s", "p"));
     QString error;
-    auto *agent =
-        TAgent_Client_DownloadUploadedFiles::Create(stub.BaseURL(), target.filePath("chosen"), "pw", entries, error);
+    auto *agent = TAgent_Client_DownloadUploadedFiles::Create(stub.BaseURL(), target.filePath("chosen"), "pw",
+                                                              entries, error);
     const TRun run = RunDownload(agent);
     QVERIFY(run.Outcome.Success);
     QCOMPARE(FilesIn(run.Folder), QStringList{expected});
-    // Nothing anywhere else: the chosen folder holds the run's folder only, its parent the chosen folder only.
+    // Nothing anywhere else: the chosen folder holds the run's folder only, its parent the chosen folder
+    // only.
     QCOMPARE(QDir(target.filePath("chosen")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
     QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"chosen"});
 }
@@ -355,8 +382,8 @@ void TestDownload::twoRunsTwoFolders() {
     // A fixed moment, so the folder's time stamp can be checked against the local time of this zone.
     const TDateTime moment = TDateTime::Encode(2026, 7, 4, 3, 20, 45);
     TClock::SetFixedUTC(moment);
-    auto *first = TAgent_Client_DownloadUploadedFiles::Create(FService.BaseURL(), FTarget.path(), InstructorPassword,
-                                                              one, error);
+    auto *first = TAgent_Client_DownloadUploadedFiles::Create(FService.BaseURL(), FTarget.path(),
+                                                              InstructorPassword, one, error);
     auto *second = TAgent_Client_DownloadUploadedFiles::Create(FService.BaseURL(), FTarget.path(),
                                                                InstructorPassword, one, error);
     const TRun a = RunDownload(first);
@@ -364,12 +391,15 @@ void TestDownload::twoRunsTwoFolders() {
     TClock::Reset();
     QVERIFY(a.Outcome.Success && b.Outcome.Success);
     QVERIFY(a.Folder != b.Folder);
-    static const QRegularExpression form(QStringLiteral("/Tavix Event %1 \\d{8}-\\d{6}( \\(\\d+\\))?/$").arg(FEvent->ID()));
+    static const QRegularExpression form(
+        QStringLiteral("/Tavix Event %1 \\d{8}-\\d{6}( \\(\\d+\\))?/$").arg(FEvent->ID()));
     QVERIFY2(form.match(a.Folder).hasMatch(), qPrintable(a.Folder));
     QVERIFY2(form.match(b.Folder).hasMatch(), qPrintable(b.Folder));
-    const QString stamp =
-        moment.ToQDateTimeUTC().toTimeZone(QTimeZone::systemTimeZone()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QVERIFY2(a.Folder.endsWith(QStringLiteral("/Tavix Event %1 %2/").arg(FEvent->ID(), stamp)), qPrintable(a.Folder));
+    const QString stamp = moment.ToQDateTimeUTC()
+                              .toTimeZone(QTimeZone::systemTimeZone())
+                              .toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QVERIFY2(a.Folder.endsWith(QStringLiteral("/Tavix Event %1 %2/").arg(FEvent->ID(), stamp)),
+             qPrintable(a.Folder));
     QCOMPARE(FilesIn(b.Folder), QStringList{"s2_p00_1_answer.txt"});
 }
 
@@ -383,7 +413,8 @@ void TestDownload::collidingNamesBothKeptAndListed() {
         if (stored.ProtectedInfo() == "gone")
             return TStubHttpServer::TReply{404, "Not Found", {}, false};
         stored.SetFilename("x.txt");
-        stored.SetFileData("answer of " + stored.StudentID().toUtf8() + ", " + stored.ProtectedInfo().toUtf8());
+        stored.SetFileData("answer of " + stored.StudentID().toUtf8() + ", " +
+                           stored.ProtectedInfo().toUtf8());
         stored.SetSubmitDueUTC(due);
         stored.SetCreatedUTC(due.AddSeconds(stored.StudentID() == "a" ? 90 * 60 + 30 : -60));
         return TStubHttpServer::TReply{200, "OK", EncryptedUpload(stored), false};
@@ -393,7 +424,8 @@ void TestDownload::collidingNamesBothKeptAndListed() {
     entries.push_back(Entry("EV1", "s", "gone"));
     entries.push_back(Entry("EV1", "a", "b_c"));
     QString error;
-    auto *agent = TAgent_Client_DownloadUploadedFiles::Create(stub.BaseURL(), FTarget.path(), "pw", entries, error);
+    auto *agent =
+        TAgent_Client_DownloadUploadedFiles::Create(stub.BaseURL(), FTarget.path(), "pw", entries, error);
     const TRun run = RunDownload(agent);
     QVERIFY(!run.Outcome.Success);
     QCOMPARE(FilesIn(run.Folder), (QStringList{"a_b_c_1_x (2).txt", "a_b_c_1_x.txt"}));

@@ -36,7 +36,8 @@ private:
     std::unique_ptr<TzovPayment_StripeTool> TestTool() const {
         auto tool = TzovPayment_StripeTool::CreateQuenmark_TEST();
         tool->SetBaseURL(FService.BaseURL());
-        for (const QSslCertificate &c : TzovPayment_StripeTool::CertificatesFromFile(FService.CertificatePath()))
+        for (const QSslCertificate &c :
+             TzovPayment_StripeTool::CertificatesFromFile(FService.CertificatePath()))
             tool->AddTrustedCertificate(c);
         return tool;
     }
@@ -59,20 +60,25 @@ void TestStripe::cardBody_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("line2");
     QTest::addColumn<QByteArray>("expected");
-    const QByteArray card = "card[number]=4242424242424242&card[exp_month]=12&card[exp_year]=2034&card[cvc]=123";
+    const QByteArray card =
+        "card[number]=4242424242424242&card[exp_month]=12&card[exp_year]=2034&card[cvc]=123";
     QTest::newRow("no address") << false << QString() << QString() << card;
     QTest::newRow("blank second line, no e-mail")
-        << true << "Ann Lee" << "   "
-        << card + "&card[name]=Ann+Lee&card[address_line1]=1+Main+St&card[address_city]=Troy&card[address_state]=NY"
+        << true << "Ann Lee"
+        << "   "
+        << card + "&card[name]=Ann+Lee&card[address_line1]=1+Main+St&card[address_city]=Troy&card[address_"
+                  "state]=NY"
                   "&card[address_zip]=12180&card[address_country]=US";
     QTest::newRow("ampersand and plus survive")
-        << true << "A&B+C=D" << "Apt 5"
+        << true << "A&B+C=D"
+        << "Apt 5"
         << card + "&card[name]=A%26B%2BC%3DD&card[address_line1]=1+Main+St&card[address_line2]=Apt+5"
-                  "&card[address_city]=Troy&card[address_state]=NY&card[address_zip]=12180&card[address_country]=US";
-    QTest::newRow("non-ASCII as UTF-8")
-        << true << QString::fromUtf8("Zo\u00eb") << QString()
-        << card + "&card[name]=Zo%C3%AB&card[address_line1]=1+Main+St&card[address_city]=Troy&card[address_state]=NY"
-                  "&card[address_zip]=12180&card[address_country]=US";
+                  "&card[address_city]=Troy&card[address_state]=NY&card[address_zip]=12180&card[address_"
+                  "country]=US";
+    QTest::newRow("non-ASCII as UTF-8") << true << QString::fromUtf8("Zo\u00eb") << QString()
+                                        << card + "&card[name]=Zo%C3%AB&card[address_line1]=1+Main+St&card["
+                                                  "address_city]=Troy&card[address_state]=NY"
+                                                  "&card[address_zip]=12180&card[address_country]=US";
 }
 
 void TestStripe::cardBody() {
@@ -83,7 +89,8 @@ void TestStripe::cardBody() {
     const auto card = Card("4242424242424242");
     const TzovPayment_Data_BillingAddress address(name, "1 Main St", line2, "Troy", "NY", "12180", "US",
                                                   "ann@example.com");
-    const auto body = TzovPayment_StripeTool::CreatePostStream_forCreateCard(&card, withAddress ? &address : nullptr);
+    const auto body =
+        TzovPayment_StripeTool::CreatePostStream_forCreateCard(&card, withAddress ? &address : nullptr);
     QVERIFY(body);
     QCOMPARE(*body, expected);
 }
@@ -92,8 +99,10 @@ void TestStripe::chargeBody_data() {
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("email");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("three fields") << QString() << QString() << QByteArray("source=tok_1&amount=500&currency=usd");
-    QTest::newRow("five fields") << " Event fee " << "a+b@example.com"
+    QTest::newRow("three fields") << QString() << QString()
+                                  << QByteArray("source=tok_1&amount=500&currency=usd");
+    QTest::newRow("five fields") << " Event fee "
+                                 << "a+b@example.com"
                                  << QByteArray("source=tok_1&amount=500&currency=usd&description=Event+fee"
                                                "&receipt_email=a%2Bb%40example.com");
 }
@@ -102,8 +111,9 @@ void TestStripe::chargeBody() {
     QFETCH(QString, description);
     QFETCH(QString, email);
     QFETCH(QByteArray, expected);
-    QCOMPARE(TzovPayment_StripeTool::CreatePostStream_forCreateCharge(" tok_1 ", 500, "usd", description, email),
-             expected);
+    QCOMPARE(
+        TzovPayment_StripeTool::CreatePostStream_forCreateCharge(" tok_1 ", 500, "usd", description, email),
+        expected);
 }
 
 void TestStripe::nothingToSend() {
@@ -125,7 +135,8 @@ void TestStripe::tokens_data() {
     QTest::addColumn<QString>("errorMessage");
     QTest::newRow("good card") << "4242424242424242" << QString() << 200 << QString();
     QTest::newRow("declined") << "4000000000000002" << QString() << 402 << "Your card was declined.";
-    QTest::newRow("wrong key") << "4242424242424242" << "sk_test_wrong" << 401 << "Invalid API Key provided.";
+    QTest::newRow("wrong key") << "4242424242424242"
+                               << "sk_test_wrong" << 401 << "Invalid API Key provided.";
 }
 
 void TestStripe::tokens() {
@@ -142,7 +153,8 @@ void TestStripe::tokens() {
         tool = std::move(other);
     }
     const TzovPayment_Stripe_Data_CardInformation card(number, "12", "2034", "123");
-    const TzovPayment_Data_BillingAddress address("Ann Lee", "1 Main St", "", "Troy", "NY", "12180", "US", "");
+    const TzovPayment_Data_BillingAddress address("Ann Lee", "1 Main St", "", "Troy", "NY", "12180", "US",
+                                                  "");
     const auto reply = tool->CreateCard(&card, &address);
     QVERIFY(reply);
     QCOMPARE(tool->StatusCode(), status);

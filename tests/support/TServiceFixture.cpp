@@ -25,7 +25,9 @@ QString TServiceFixture::ServiceExecutable() {
 
 QString TServiceFixture::DataFolder() const { return FDir->path(); }
 
-QString TServiceFixture::CertificatePath() const { return QDir(DataFolder()).filePath(QStringLiteral("tls/service.crt")); }
+QString TServiceFixture::CertificatePath() const {
+    return QDir(DataFolder()).filePath(QStringLiteral("tls/service.crt"));
+}
 
 QString TServiceFixture::BaseURL() const {
     return FPort > 0 ? QStringLiteral("https://127.0.0.1:%1").arg(FPort) : QString();
@@ -63,14 +65,15 @@ bool TServiceFixture::Launch(const QStringList &AArgs, int ATimeoutMs) {
     FProcess = std::make_unique<QProcess>();
     FProcess->setProcessChannelMode(QProcess::SeparateChannels);
     FProcess->start(Exe, QStringList{QStringLiteral("--data"), DataFolder(), QStringLiteral("--listen"),
-                                     QStringLiteral("127.0.0.1")}
-                             + AArgs + FExtraArgs);
+                                     QStringLiteral("127.0.0.1")} +
+                             AArgs + FExtraArgs);
     if (!FProcess->waitForStarted(ATimeoutMs)) {
         FError = QStringLiteral("The service did not start: %1").arg(FProcess->errorString());
         FProcess.reset();
         return false;
     }
-    static const QRegularExpression Listening(QStringLiteral("^listening on https://127\\.0\\.0\\.1:(\\d+)\\s*$"));
+    static const QRegularExpression Listening(
+        QStringLiteral("^listening on https://127\\.0\\.0\\.1:(\\d+)\\s*$"));
     QDeadlineTimer Deadline(ATimeoutMs);
     QByteArray Pending;
     while (!Deadline.hasExpired()) {
@@ -120,7 +123,8 @@ QString TServiceFixture::SeedDemo(int ATimeoutMs) {
     const QString Before = FOutput;
     const int OldPort = FPort;
     FOutput.clear();
-    const bool Ok = Launch({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--seed-demo")}, ATimeoutMs);
+    const bool Ok =
+        Launch({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--seed-demo")}, ATimeoutMs);
     const QString Printed = FOutput;
     Stop();
     FOutput = Before + Printed;

@@ -1,4 +1,5 @@
-// Starts the local service on a loopback port with its own temporary data folder, for network and end-to-end tests.
+// Starts the local service on a loopback port with its own temporary data folder, for network and end-to-end
+// tests.
 #pragma once
 
 #include <QProcess>
@@ -49,9 +50,11 @@ public:
     // Writes records straight into the data folder where the service keeps them (works while it runs: the
     // service reads its files on every request). The event must have a code (ID).
     bool SeedEvent(const TDO_Event &AEvent) const;
-    // An upload as the service stores it (with its bytes), under the event's upload folder; any times may be set.
+    // An upload as the service stores it (with its bytes), under the event's upload folder; any times may be
+    // set.
     bool SeedUpload(const TDO_Event &AEvent, const TDO_UploadedFile &AUpload) const;
-    bool SeedCoupon(const QString &ACode, int AUsesRemaining, TProductID AProduct, const TDateTime &AExpirationUTC) const;
+    bool SeedCoupon(const QString &ACode, int AUsesRemaining, TProductID AProduct,
+                    const TDateTime &AExpirationUTC) const;
 
 private:
     bool Launch(const QStringList &AArgs, int ATimeoutMs);

@@ -5,7 +5,8 @@
 
 #include <QBuffer>
 
-TFailingDevice::TFailingDevice(qint64 AFailAfter, QObject *AParent) : QIODevice(AParent), FFailAfter(AFailAfter) {
+TFailingDevice::TFailingDevice(qint64 AFailAfter, QObject *AParent)
+    : QIODevice(AParent), FFailAfter(AFailAfter) {
     open(QIODevice::WriteOnly);
 }
 

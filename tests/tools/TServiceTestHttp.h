@@ -74,7 +74,8 @@ struct TStudentSeed {
     QString Password;
 };
 
-inline TDO_Event_Request NewEventRequest(const QList<TStudentSeed> &AStudents, int AKilobyteLimit = 1, int ACountLimit = 2) {
+inline TDO_Event_Request NewEventRequest(const QList<TStudentSeed> &AStudents, int AKilobyteLimit = 1,
+                                         int ACountLimit = 2) {
     TDO_Event_Request Request;
     Request.SetAction(TDO_Event_Request::raCreateFromCovid19);
     Request.SetClientVersion(ClientVersion);
@@ -99,8 +100,9 @@ inline TDO_Event_Request NewEventRequest(const QList<TStudentSeed> &AStudents, i
     return Request;
 }
 
-inline TDO_UploadedFile_Request NewSubmit(const QString &AEventID, const QString &AStudent, const QString &APassword,
-                                   const QString &AFilename, const QByteArray &AData) {
+inline TDO_UploadedFile_Request NewSubmit(const QString &AEventID, const QString &AStudent,
+                                          const QString &APassword, const QString &AFilename,
+                                          const QByteArray &AData) {
     TDO_UploadedFile_Request Request;
     Request.SetAction(TDO_UploadedFile_Request::ufaSubmit);
     Request.SetClientVersion(ClientVersion);

@@ -9,7 +9,8 @@ namespace {
 
 using TReply = TServiceTestReply;
 
-TReply Send(const QString &AURL, const QByteArray *ABody, const QByteArray &AContentType = "application/octet-stream",
+TReply Send(const QString &AURL, const QByteArray *ABody,
+            const QByteArray &AContentType = "application/octet-stream",
             const QByteArray &AAuthorization = QByteArray()) {
     return ServiceSend(AURL, ABody, AContentType, AAuthorization);
 }
@@ -21,7 +22,8 @@ QByteArray TestKeyAuth(const QByteArray &AKey = TavixDeployment::payment_test_se
 }
 
 QByteArray CardForm(const QByteArray &ANumber) {
-    return "card[number]=" + ANumber + "&card[exp_month]=12&card[exp_year]=2049&card[cvc]=123&card[name]=A+%26+B";
+    return "card[number]=" + ANumber +
+           "&card[exp_month]=12&card[exp_year]=2049&card[cvc]=123&card[name]=A+%26+B";
 }
 
 } // namespace
@@ -61,15 +63,16 @@ private slots:
 
     void tokenThenCharge() {
         const QByteArray Form = CardForm("4242424242424242");
-        const TReply Token = Send(FService.BaseURL() + "/v1/tokens", &Form, "application/x-www-form-urlencoded",
-                                  TestKeyAuth());
+        const TReply Token = Send(FService.BaseURL() + "/v1/tokens", &Form,
+                                  "application/x-www-form-urlencoded", TestKeyAuth());
         QCOMPARE(Token.Status, 200);
         const QString TokenID = Token.Json().value("id").toString();
         QVERIFY(TokenID.startsWith(QLatin1String("tok_")));
         QVERIFY(!Token.Json().contains("error"));
 
-        const QByteArray ChargeForm = "source=" + TokenID.toUtf8() +
-                                      "&amount=500&currency=usd&description=Tavix+Event+Fee&receipt_email=a%40b.example";
+        const QByteArray ChargeForm =
+            "source=" + TokenID.toUtf8() +
+            "&amount=500&currency=usd&description=Tavix+Event+Fee&receipt_email=a%40b.example";
         const TReply Charge = Send(FService.BaseURL() + "/v1/charges", &ChargeForm,
                                    "application/x-www-form-urlencoded", TestKeyAuth());
         QCOMPARE(Charge.Status, 200);
@@ -96,11 +99,15 @@ private slots:
         QTest::addColumn<QString>("Message");
         QTest::newRow("declined") << CardForm("4000000000000002") << TestKeyAuth() << 402 << "card_declined"
                                   << "Your card was declined.";
-        QTest::newRow("fails the check digit") << CardForm("4242424242424241") << TestKeyAuth() << 402
-                                               << "incorrect_number" << "Your card number is incorrect.";
-        QTest::newRow("expired") << QByteArray("card[number]=4242424242424242&card[exp_month]=1&card[exp_year]=2001&card[cvc]=123")
-                                 << TestKeyAuth() << 402 << "expired_card" << "Your card has expired.";
-        QTest::newRow("wrong key") << CardForm("4242424242424242") << TestKeyAuth("sk_test_wrong") << 401 << ""
+        QTest::newRow("fails the check digit")
+            << CardForm("4242424242424241") << TestKeyAuth() << 402 << "incorrect_number"
+            << "Your card number is incorrect.";
+        QTest::newRow("expired")
+            << QByteArray("card[number]=4242424242424242&card[exp_month]=1&card[exp_year]=2001&card[cvc]=123")
+            << TestKeyAuth() << 402 << "expired_card"
+            << "Your card has expired.";
+        QTest::newRow("wrong key") << CardForm("4242424242424242") << TestKeyAuth("sk_test_wrong") << 401
+                                   << ""
                                    << "Invalid API Key provided.";
         QTest::newRow("no key") << CardForm("4242424242424242") << QByteArray() << 401 << ""
                                 << "You did not provide an API key.";
@@ -111,8 +118,8 @@ private slots:
         QFETCH(int, Status);
         QFETCH(QString, Code);
         QFETCH(QString, Message);
-        const TReply Reply = Send(FService.BaseURL() + "/v1/tokens", &Form, "application/x-www-form-urlencoded",
-                                  Authorization);
+        const TReply Reply = Send(FService.BaseURL() + "/v1/tokens", &Form,
+                                  "application/x-www-form-urlencoded", Authorization);
         QCOMPARE(Reply.Status, Status);
         const QJsonObject Error = Reply.Json().value("error").toObject();
         QCOMPARE(Error.value("code").toString(), Code);
@@ -123,10 +130,11 @@ private slots:
 
     void chargeUnknownToken() {
         const QByteArray Form = "source=tok_doesnotexist&amount=500&currency=usd";
-        const TReply Reply =
-            Send(FService.BaseURL() + "/v1/charges", &Form, "application/x-www-form-urlencoded", TestKeyAuth());
+        const TReply Reply = Send(FService.BaseURL() + "/v1/charges", &Form,
+                                  "application/x-www-form-urlencoded", TestKeyAuth());
         QCOMPARE(Reply.Status, 400);
-        QCOMPARE(Reply.Json().value("error").toObject().value("code").toString(), QStringLiteral("resource_missing"));
+        QCOMPARE(Reply.Json().value("error").toObject().value("code").toString(),
+                 QStringLiteral("resource_missing"));
     }
 
     void tooLargeBodyRefused() {

@@ -14,7 +14,6 @@
 
 #include <QtTest>
 
-
 class tst_service_events : public QObject {
     Q_OBJECT
 
@@ -24,7 +23,8 @@ private:
     QString URL(const char *APath) const { return FService.BaseURL() + QLatin1String(APath); }
 
     QString CardToken() {
-        const QByteArray Form = "card[number]=4242424242424242&card[exp_month]=12&card[exp_year]=2049&card[cvc]=123";
+        const QByteArray Form =
+            "card[number]=4242424242424242&card[exp_month]=12&card[exp_year]=2049&card[cvc]=123";
         const TServiceTestReply Reply =
             ServiceSend(URL("/v1/tokens"), &Form, "application/x-www-form-urlencoded",
                         "Basic " + (QByteArray(TavixDeployment::payment_test_secret_key) + ":").toBase64());
@@ -163,8 +163,9 @@ private slots:
         TDO_Event Seen;
         QVERIFY(Reply.Read(Seen));
         const QByteArray Plain = Seen.DocumentBytes();
-        for (const QByteArray &Secret : {QByteArray("bob"), QByteArray("banana"), QByteArray("apple"),
-                                         QByteArray("Instructor-Secret"), Created.PaymentCharge().ID().toUtf8()})
+        for (const QByteArray &Secret :
+             {QByteArray("bob"), QByteArray("banana"), QByteArray("apple"), QByteArray("Instructor-Secret"),
+              Created.PaymentCharge().ID().toUtf8()})
             QVERIFY2(!Plain.contains(Secret), Secret.constData());
         QVERIFY(Seen.Password().isEmpty());
         QVERIFY(Seen.AccommPIN().isEmpty());
@@ -213,13 +214,15 @@ private slots:
 
         // Copies are numbered; the count limit is enforced; the extension matches without regard to case.
         TDO_UploadedFile First, Second;
-        QVERIFY(ServicePost(URL("/v1/event/upload"), NewSubmit(Code, "alice", "apple", "C:\\x\\one.PDF", QByteArray(1024, 'a')))
+        QVERIFY(ServicePost(URL("/v1/event/upload"),
+                            NewSubmit(Code, "alice", "apple", "C:\\x\\one.PDF", QByteArray(1024, 'a')))
                     .Read(First));
         QCOMPARE(First.CopyNumber(), 1);
         QCOMPARE(First.Filename(), QStringLiteral("one.PDF"));
         QCOMPARE(First.SubmitDueUTC(), Created.Covid19().AvailabilityStopUTC());
         QVERIFY(First.CreatedUTC().IsSet());
-        QVERIFY(ServicePost(URL("/v1/event/upload"), NewSubmit(Code, "alice", "apple", "two.docx", "bb")).Read(Second));
+        QVERIFY(ServicePost(URL("/v1/event/upload"), NewSubmit(Code, "alice", "apple", "two.docx", "bb"))
+                    .Read(Second));
         QCOMPARE(Second.CopyNumber(), 2);
         const TServiceTestReply Third =
             ServicePost(URL("/v1/event/upload"), NewSubmit(Code, "alice", "apple", "three.pdf", "c"));
@@ -250,7 +253,8 @@ private slots:
     }
 
     void couponPaysOnce() {
-        QVERIFY(FService.SeedCoupon(QStringLiteral("ONCE00000001"), 1, TProductID::pidCreateEvent, TDateTime()));
+        QVERIFY(
+            FService.SeedCoupon(QStringLiteral("ONCE00000001"), 1, TProductID::pidCreateEvent, TDateTime()));
         TDO_Coupon_Request Ask;
         Ask.SetAction(TDO_Coupon_Request::TAction::raCreateTransaction);
         Ask.CouponCode().SetCode(QStringLiteral("once 0000 0001"));

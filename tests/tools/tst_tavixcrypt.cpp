@@ -189,8 +189,8 @@ void tst_TavixCrypt::damagedContainers_data() {
     }
     QTest::newRow("show, not a Tavix document")
         << QStringLiteral("show") << QByteArray("<Other/>") << 0 << QStringList() << wrong;
-    QTest::newRow("show, 10000 levels deep")
-        << QStringLiteral("show") << deep << 0 << QStringList() << QStringLiteral("nested deeper than 64 levels");
+    QTest::newRow("show, 10000 levels deep") << QStringLiteral("show") << deep << 0 << QStringList()
+                                             << QStringLiteral("nested deeper than 64 levels");
 }
 
 // A container that is cut, made under another start code or not a record is refused with a reason.

@@ -271,9 +271,9 @@ void tst_DocumentViewer::unreadableDocument_data() {
     // Encrypted under a user password that the empty one does not match.
     QByteArray locked = pdf;
     const qsizetype trailer = locked.indexOf("<<", locked.lastIndexOf("trailer"));
-    locked.insert(trailer + 2, "\n/Encrypt << /Filter /Standard /V 1 /R 2 /O <" + QByteArray(64, 'A') + "> /U <" +
-                                   QByteArray(64, 'B') + "> /P -4 >>\n/ID [<" + QByteArray(32, 'C') + "> <" +
-                                   QByteArray(32, 'C') + ">]");
+    locked.insert(trailer + 2, "\n/Encrypt << /Filter /Standard /V 1 /R 2 /O <" + QByteArray(64, 'A') +
+                                   "> /U <" + QByteArray(64, 'B') + "> /P -4 >>\n/ID [<" +
+                                   QByteArray(32, 'C') + "> <" + QByteArray(32, 'C') + ">]");
     QTest::newRow("password-protected PDF")
         << locked << "locked.pdf" << QStringLiteral("The document is protected with a password.");
 }

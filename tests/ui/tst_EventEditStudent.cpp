@@ -35,9 +35,7 @@ std::vector<const TDO_Event_StudentEntry *> Pointers(const TDO_Event_StudentEntr
     return result;
 }
 
-bool IsRed(const QLabel *ALabel) {
-    return ALabel->property("alert").toBool();
-}
+bool IsRed(const QLabel *ALabel) { return ALabel->property("alert").toBool(); }
 
 } // namespace
 

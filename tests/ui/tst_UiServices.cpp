@@ -163,7 +163,8 @@ void tst_UiServices::qtServiceLaunchesThroughTheLauncher() {
     result = -1;
     QCOMPARE(Ui().OpenFolder(folder.path()), "Failed to open directory:\r\n" + folder.path());
     TLaunchShellApp::SetLauncher(nullptr);
-    QCOMPARE(launched, (QStringList{QStringLiteral("https://example.invalid/a%20b"), folder.path(), folder.path()}));
+    QCOMPARE(launched,
+             (QStringList{QStringLiteral("https://example.invalid/a%20b"), folder.path(), folder.path()}));
 }
 
 // Boxes of the desktop's service show text from outside as it stands, never as markup.

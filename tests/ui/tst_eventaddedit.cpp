@@ -202,8 +202,9 @@ private:
     int CouponUsesLeft(const QString &ACode) const {
         TDO_Coupon_Entry entry;
         entry.CouponCode().SetCode(ACode);
-        const QString path = QDir(FService.DataFolder())
-                                 .filePath(QStringLiteral("coupons/") + entry.CouponCode().RecommendedStorageFilename());
+        const QString path =
+            QDir(FService.DataFolder())
+                .filePath(QStringLiteral("coupons/") + entry.CouponCode().RecommendedStorageFilename());
         return entry.LoadFrom_File(path, TzovCryptoTool::NetworkStartCode()) ? entry.UsesRemaining() : -1;
     }
 

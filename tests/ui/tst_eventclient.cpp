@@ -167,9 +167,7 @@ void tst_eventclient::initTestCase() {
         MakeEvent(QStringLiteral("LIMKB1"), now.AddMinutes(-60), now.AddMinutes(120), 1000)));
 }
 
-void tst_eventclient::cleanupTestCase() {
-    FService.Stop();
-}
+void tst_eventclient::cleanupTestCase() { FService.Stop(); }
 
 void tst_eventclient::init() {
     FUi = &TScriptedUi::Install();

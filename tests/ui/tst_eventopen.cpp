@@ -26,7 +26,9 @@ private:
     TScriptedUi *FUi = nullptr;
     static constexpr auto Password = "practice";
 
-    static QLineEdit *Edit(TdlgEventOpen &ADlg, const char *AName) { return ADlg.findChild<QLineEdit *>(AName); }
+    static QLineEdit *Edit(TdlgEventOpen &ADlg, const char *AName) {
+        return ADlg.findChild<QLineEdit *>(AName);
+    }
     static QPushButton *Button(TdlgEventOpen &ADlg, const char *AName) {
         return ADlg.findChild<QPushButton *>(AName);
     }
@@ -34,7 +36,8 @@ private:
     // Types each character as a key press carrying it as text (keyClicks takes ASCII only).
     static void Type(QWidget *AWidget, const QString &AText) {
         for (QChar c : AText) {
-            QKeyEvent press(QEvent::KeyPress, c.isLetterOrNumber() ? Qt::Key_A : Qt::Key_Minus, Qt::NoModifier, QString(c));
+            QKeyEvent press(QEvent::KeyPress, c.isLetterOrNumber() ? Qt::Key_A : Qt::Key_Minus,
+                            Qt::NoModifier, QString(c));
             QCoreApplication::sendEvent(AWidget, &press);
             QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(c));
             QCoreApplication::sendEvent(AWidget, &release);
@@ -80,12 +83,18 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("both empty") << "" << "" << false;
-        QTest::newRow("code of blanks") << "   " << "secret" << false;
-        QTest::newRow("password of blanks") << "ABC" << " \t " << false;
-        QTest::newRow("both blanks") << "  " << "  " << false;
-        QTest::newRow("both given") << "ABC" << "secret" << true;
-        QTest::newRow("padded") << " ABC " << " secret " << true;
+        QTest::newRow("both empty") << ""
+                                    << "" << false;
+        QTest::newRow("code of blanks") << "   "
+                                        << "secret" << false;
+        QTest::newRow("password of blanks") << "ABC"
+                                            << " \t " << false;
+        QTest::newRow("both blanks") << "  "
+                                     << "  " << false;
+        QTest::newRow("both given") << "ABC"
+                                    << "secret" << true;
+        QTest::newRow("padded") << " ABC "
+                                << " secret " << true;
     }
     void openRule() {
         QFETCH(QString, code);
@@ -132,10 +141,20 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("grouped");
-        QTest::newRow("lower case, dash, blank") << "ab-1 c" << "AB1C" << "AB1 C";
-        QTest::newRow("punctuation dropped") << "x.y,z!9?" << "XYZ9" << "XYZ 9";
-        QTest::newRow("nine characters") << "abc123def" << "ABC123DEF" << "ABC 123 DEF";
-        QTest::newRow("non-ASCII letters dropped") << QString::fromUtf8("\xC3\xA9" "a\xC3\x9F" "b") << "AB" << "AB";
+        QTest::newRow("lower case, dash, blank") << "ab-1 c"
+                                                 << "AB1C"
+                                                 << "AB1 C";
+        QTest::newRow("punctuation dropped") << "x.y,z!9?"
+                                             << "XYZ9"
+                                             << "XYZ 9";
+        QTest::newRow("nine characters") << "abc123def"
+                                         << "ABC123DEF"
+                                         << "ABC 123 DEF";
+        QTest::newRow("non-ASCII letters dropped") << QString::fromUtf8("\xC3\xA9"
+                                                                        "a\xC3\x9F"
+                                                                        "b")
+                                                   << "AB"
+                                                   << "AB";
     }
     void typingRules() {
         QFETCH(QString, typed);
@@ -169,9 +188,14 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("detail"); // empty: any non-empty detail
-        QTest::newRow("wrong password") << "service" << "" << "wrong" << "";
-        QTest::newRow("unknown code") << "service" << "ZZZ ZZZ ZZZ" << Password << "";
-        QTest::newRow("unreachable") << "nowhere" << "" << Password << "Cannot reach server";
+        QTest::newRow("wrong password") << "service"
+                                        << ""
+                                        << "wrong"
+                                        << "";
+        QTest::newRow("unknown code") << "service"
+                                      << "ZZZ ZZZ ZZZ" << Password << "";
+        QTest::newRow("unreachable") << "nowhere"
+                                     << "" << Password << "Cannot reach server";
     }
     void errorMessages() {
         QFETCH(QString, where);
@@ -250,8 +274,9 @@ private slots:
         dlg.open();
         QVERIFY(finished.wait(20000));
         QCOMPARE(FUi->Messages().size(), 1);
-        QCOMPARE(FUi->Messages().first().Text,
-                 QStringLiteral("Unable to open event.\nPlease upgrade to the latest version of this software."));
+        QCOMPARE(
+            FUi->Messages().first().Text,
+            QStringLiteral("Unable to open event.\nPlease upgrade to the latest version of this software."));
         QVERIFY(dlg.isVisible());
     }
 

@@ -88,8 +88,8 @@ private slots:
                                : arch == QLatin1String("arm")  ? QStringLiteral(" on ARM (32-bit)")
                                                                : QString();
         QCOMPARE(TVersion::OSDescription(), QStringLiteral("%1 (%2 %3)")
-                                                    .arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(),
-                                                         QSysInfo::kernelVersion()) +
+                                                    .arg(QSysInfo::prettyProductName(),
+                                                         QSysInfo::kernelType(), QSysInfo::kernelVersion()) +
                                                 suffix);
     }
 

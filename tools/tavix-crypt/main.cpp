@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -35,9 +34,7 @@ struct TTavixCryptText {
     Q_DECLARE_TR_FUNCTIONS(TavixCrypt)
 };
 
-void PrintError(const QString &AMessage) {
-    std::fprintf(stderr, "tavix-crypt: %s\n", qPrintable(AMessage));
-}
+void PrintError(const QString &AMessage) { std::fprintf(stderr, "tavix-crypt: %s\n", qPrintable(AMessage)); }
 
 // Opens an existing input file, saying why not when it cannot.
 bool OpenInput(QFile &AFile) {
@@ -56,8 +53,8 @@ bool OpenInput(QFile &AFile) {
 bool CheckContainer(QFile &AFile) {
     const QByteArray magic = AFile.peek(4);
     if (magic != QByteArray("QzC1")) {
-        PrintError(
-            TTavixCryptText::tr("%1 is not an encrypted container (it does not start with \"QzC1\")").arg(AFile.fileName()));
+        PrintError(TTavixCryptText::tr("%1 is not an encrypted container (it does not start with \"QzC1\")")
+                       .arg(AFile.fileName()));
         return false;
     }
     return true;
@@ -66,7 +63,8 @@ bool CheckContainer(QFile &AFile) {
 // Writes through AWrite into AOut: a regular file (or a new one) through a temporary file renamed at the end,
 // so a failure never leaves half a file and the output may replace the input; anything else (a FIFO, a
 // device) directly, since renaming over it would replace the node with a regular file.
-bool WriteOutput(const QString &AOut, const std::function<bool(QIODevice *, QString *)> &AWrite, QString &AError) {
+bool WriteOutput(const QString &AOut, const std::function<bool(QIODevice *, QString *)> &AWrite,
+                 QString &AError) {
     const QFileInfo info(AOut);
     if (info.exists() && !info.isFile() && !info.isDir()) {
         QFile out(AOut);
@@ -110,7 +108,9 @@ int Transform(bool AEncrypt, const QString &AIn, const QString &AOut, const QStr
             const bool done = AEncrypt ? TzovCryptoStreamTool::Encrypt(&in, AOutput, AStartCode, &reason)
                                        : TzovCryptoStreamTool::Decrypt(&in, AOutput, AStartCode, &reason);
             if (!done)
-                *AError = (AEncrypt ? TTavixCryptText::tr("Encrypting %1 failed: %2") : TTavixCryptText::tr("Decrypting %1 failed: %2")).arg(AIn, reason);
+                *AError = (AEncrypt ? TTavixCryptText::tr("Encrypting %1 failed: %2")
+                                    : TTavixCryptText::tr("Decrypting %1 failed: %2"))
+                              .arg(AIn, reason);
             return done;
         },
         error);
@@ -158,13 +158,15 @@ void DescribeRecord(const QString &AFile, const QByteArray &APlain) {
         auto obj = kind.Make();
         QString reason;
         if (obj->LoadFrom_String(QString::fromUtf8(APlain), QString(), &reason))
-            std::fprintf(stderr, "tavix-crypt: %s holds a record of kind \"%s\"\n", qPrintable(AFile), kind.Description);
+            std::fprintf(stderr, "tavix-crypt: %s holds a record of kind \"%s\"\n", qPrintable(AFile),
+                         kind.Description);
         else
             PrintError(TTavixCryptText::tr("%1 names a %2 record that does not read back: %3")
                            .arg(AFile, QLatin1String(kind.Description), reason));
         return;
     }
-    PrintError(TTavixCryptText::tr("%1 holds an element \"%2\" that is no record of this program").arg(AFile, element));
+    PrintError(TTavixCryptText::tr("%1 holds an element \"%2\" that is no record of this program")
+                   .arg(AFile, element));
 }
 
 int Show(const QString &AFile, const QString &AStartCode) {
@@ -188,7 +190,8 @@ int Show(const QString &AFile, const QString &AStartCode) {
     pugi::xml_document doc;
     if (!doc.load_buffer(plain.constData(), size_t(plain.size())) ||
         std::strcmp(doc.document_element().name(), "Tavix") != 0) {
-        PrintError(TTavixCryptText::tr("%1: wrong start code or damaged file (not a Tavix document)").arg(AFile));
+        PrintError(
+            TTavixCryptText::tr("%1: wrong start code or damaged file (not a Tavix document)").arg(AFile));
         return exFailed;
     }
     DescribeRecord(AFile, plain);
@@ -207,20 +210,22 @@ int main(int argc, char *argv[]) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         TTavixCryptText::tr("Encrypts, decrypts and shows the encrypted records of the desktop client.\n\n"
-           "Commands:\n"
-           "  encrypt <in> <out>   write <in> as an encrypted container to <out>\n"
-           "  decrypt <in> <out>   write the plain contents of the container <in> to <out>\n"
-           "  show <file>          print the XML inside the container <file>, indented\n\n"
-           "Without a start code option the configuration start code is used."));
+                            "Commands:\n"
+                            "  encrypt <in> <out>   write <in> as an encrypted container to <out>\n"
+                            "  decrypt <in> <out>   write the plain contents of the container <in> to <out>\n"
+                            "  show <file>          print the XML inside the container <file>, indented\n\n"
+                            "Without a start code option the configuration start code is used."));
     const QCommandLineOption helpOption = parser.addHelpOption();
-    const QCommandLineOption startCodeOption(QStringLiteral("start-code"),
-                                             TTavixCryptText::tr("Encrypt or decrypt under start code <code>."), TTavixCryptText::tr("code"));
-    const QCommandLineOption networkOption(QStringLiteral("network"),
-                                           TTavixCryptText::tr("Use the network start code (service bodies)."));
+    const QCommandLineOption startCodeOption(
+        QStringLiteral("start-code"), TTavixCryptText::tr("Encrypt or decrypt under start code <code>."),
+        TTavixCryptText::tr("code"));
+    const QCommandLineOption networkOption(
+        QStringLiteral("network"), TTavixCryptText::tr("Use the network start code (service bodies)."));
     parser.addOption(startCodeOption);
     parser.addOption(networkOption);
     parser.addPositionalArgument(QStringLiteral("command"), TTavixCryptText::tr("encrypt, decrypt or show"));
-    parser.addPositionalArgument(QStringLiteral("files"), TTavixCryptText::tr("input and output files"), TTavixCryptText::tr("<in> [<out>]"));
+    parser.addPositionalArgument(QStringLiteral("files"), TTavixCryptText::tr("input and output files"),
+                                 TTavixCryptText::tr("<in> [<out>]"));
 
     const auto usageError = [&](const QString &AMessage) {
         PrintError(AMessage);
@@ -243,8 +248,9 @@ int main(int argc, char *argv[]) {
         command != QLatin1String("show"))
         return usageError(TTavixCryptText::tr("Unknown command \"%1\".").arg(command));
     if (args.size() != wanted)
-        return usageError(wanted == 2 ? TTavixCryptText::tr("show takes one file.")
-                                      : TTavixCryptText::tr("%1 takes an input and an output file.").arg(command));
+        return usageError(wanted == 2
+                              ? TTavixCryptText::tr("show takes one file.")
+                              : TTavixCryptText::tr("%1 takes an input and an output file.").arg(command));
     if (parser.isSet(startCodeOption) && parser.isSet(networkOption))
         return usageError(TTavixCryptText::tr("Give either --start-code or --network, not both."));
 
@@ -255,7 +261,8 @@ int main(int argc, char *argv[]) {
         startCode = parser.value(startCodeOption);
     // The library passes data through unchanged under such a code; here that would only mislead.
     if (!TzovCryptoTool::IsValid_StartCode(TzovCryptoTool::NormalizeStartCode(startCode))) {
-        PrintError(TTavixCryptText::tr("The start code \"%1\" does not resolve to a key; nothing was done.").arg(startCode));
+        PrintError(TTavixCryptText::tr("The start code \"%1\" does not resolve to a key; nothing was done.")
+                       .arg(startCode));
         return exFailed;
     }
 

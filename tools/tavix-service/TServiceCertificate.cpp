@@ -80,10 +80,10 @@ bool TServiceCertificate::Ensure(const QString &ACertPath, const QString &AKeyPa
     X509_gmtime_adj(X509_getm_notAfter(Cert.get()), 10L * 365 * 24 * 3600);
     X509_set_pubkey(Cert.get(), Key.get());
     X509_NAME *Name = X509_get_subject_name(Cert.get());
-    X509_NAME_add_entry_by_txt(Name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("Tavix local service"),
+    X509_NAME_add_entry_by_txt(Name, "O", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char *>("Tavix local service"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(Name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("127.0.0.1"),
                                -1, -1, 0);
-    X509_NAME_add_entry_by_txt(Name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("127.0.0.1"), -1,
-                               -1, 0);
     X509_set_issuer_name(Cert.get(), Name);
     const bool ExtOk = AddExtension(Cert.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost,IP:::1") &&
                        AddExtension(Cert.get(), NID_basic_constraints, "critical,CA:FALSE") &&
@@ -96,7 +96,8 @@ bool TServiceCertificate::Ensure(const QString &ACertPath, const QString &AKeyPa
 
     TBioPtr KeyBio(BIO_new(BIO_s_mem()));
     TBioPtr CertBio(BIO_new(BIO_s_mem()));
-    if (!KeyBio || !CertBio || PEM_write_bio_PrivateKey(KeyBio.get(), Key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1 ||
+    if (!KeyBio || !CertBio ||
+        PEM_write_bio_PrivateKey(KeyBio.get(), Key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1 ||
         PEM_write_bio_X509(CertBio.get(), Cert.get()) != 1) {
         AError = TServiceCertificateText::tr("Cannot encode the certificate.");
         return false;

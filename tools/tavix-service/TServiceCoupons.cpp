@@ -46,7 +46,8 @@ QString CouponEntryPath(const TServiceStore &AStore, const QString &ACode) {
     if (Code.isEmpty() || Code.size() > 64)
         return QString();
     for (const QChar C : Code)
-        if (!((C >= QLatin1Char('A') && C <= QLatin1Char('Z')) || (C >= QLatin1Char('0') && C <= QLatin1Char('9'))))
+        if (!((C >= QLatin1Char('A') && C <= QLatin1Char('Z')) ||
+              (C >= QLatin1Char('0') && C <= QLatin1Char('9'))))
             return QString();
     return AStore.CouponsFolder() + TDO_CouponCode(Code).RecommendedStorageFilename();
 }
@@ -67,7 +68,8 @@ bool TServiceEndpoints::EnsurePaymentConfig(QString &AError) const {
     // This service charges through its own test endpoints, so clients tokenise with the test account.
     Config.SetProcessor(TzovPaymentProcessor::ppStripeTest);
     if (!Config.SaveTo_File(FStore.PaymentConfigPath())) {
-        AError = TServiceCouponsText::tr("Cannot write the fee configuration %1.").arg(FStore.PaymentConfigPath());
+        AError =
+            TServiceCouponsText::tr("Cannot write the fee configuration %1.").arg(FStore.PaymentConfigPath());
         return false;
     }
     return true;
@@ -76,13 +78,15 @@ bool TServiceEndpoints::EnsurePaymentConfig(QString &AError) const {
 void TServiceEndpoints::FetchFee(const httplib::Request &, httplib::Response &ARes) {
     TDO_Config_Payment Config;
     if (!Config.LoadFrom_File(FStore.PaymentConfigPath()))
-        return TServiceHttp::Refuse(ARes, 500, TServiceCouponsText::tr("The fee configuration could not be read"));
+        return TServiceHttp::Refuse(ARes, 500,
+                                    TServiceCouponsText::tr("The fee configuration could not be read"));
     TServiceHttp::SendBytes(ARes, Config.SaveTo_String(), "text/xml; charset=utf-8");
 }
 
-bool TServiceEndpoints::RedeemCouponTransaction(const TDO_Coupon_Transaction &ATransaction, TProductID AProduct,
-                                                const QString &AEventCode, const QString &AExamineeID,
-                                                TDO_Coupon_Transaction &AStored, int &AStatus, QString &AReason) {
+bool TServiceEndpoints::RedeemCouponTransaction(const TDO_Coupon_Transaction &ATransaction,
+                                                TProductID AProduct, const QString &AEventCode,
+                                                const QString &AExamineeID, TDO_Coupon_Transaction &AStored,
+                                                int &AStatus, QString &AReason) {
     auto Refuse = [&](const QString &AText) {
         AStatus = 402;
         AReason = AText;
@@ -100,7 +104,8 @@ bool TServiceEndpoints::RedeemCouponTransaction(const TDO_Coupon_Transaction &AT
     if (!AStored.RedeemedNotes().isEmpty())
         return Refuse(TServiceCouponsText::tr("The coupon transaction has already been used"));
     if (AStored.IsExpired(TransactionLifetimeMinutes))
-        return Refuse(TServiceCouponsText::tr("The coupon transaction has expired; redeem the coupon code again"));
+        return Refuse(
+            TServiceCouponsText::tr("The coupon transaction has expired; redeem the coupon code again"));
     if (!ProductFits(AStored.RedeemedFor(), AProduct))
         return Refuse(TServiceCouponsText::tr("The coupon code is not for this product"));
 
@@ -124,8 +129,8 @@ bool TServiceEndpoints::RedeemCouponTransaction(const TDO_Coupon_Transaction &AT
     Entry.SetUsesRemaining(Entry.UsesRemaining() - 1);
     AStored.SetEventCode(AEventCode);
     AStored.SetExamineeID(AExamineeID);
-    AStored.SetRedeemedNotes(QStringLiteral("Redeemed %1")
-                                 .arg(TClock::NowUTC().ToQDateTimeUTC().toString(Qt::ISODateWithMs)));
+    AStored.SetRedeemedNotes(
+        QStringLiteral("Redeemed %1").arg(TClock::NowUTC().ToQDateTimeUTC().toString(Qt::ISODateWithMs)));
     if (!Entry.SaveTo_File(EntryPath, TServiceStore::StartCode()) ||
         !AStored.SaveTo_File(Path, TServiceStore::StartCode())) {
         AStatus = 500;
@@ -144,7 +149,8 @@ void TServiceEndpoints::Coupon(const httplib::Request &AReq, httplib::Response &
         QBuffer Buffer(&Bytes);
         Buffer.open(QIODevice::ReadOnly);
         if (!Request.LoadFrom_Stream(&Buffer, TServiceStore::StartCode()))
-            return TServiceHttp::Refuse(ARes, 400, TServiceCouponsText::tr("Request body is not a readable coupon request"));
+            return TServiceHttp::Refuse(
+                ARes, 400, TServiceCouponsText::tr("Request body is not a readable coupon request"));
     }
     auto Reply = [&](const TDO_Coupon_Transaction &ATransaction) {
         QBuffer Out;
@@ -160,8 +166,9 @@ void TServiceEndpoints::Coupon(const httplib::Request &AReq, httplib::Response &
         QString Reason;
         if (!Request.IsValid())
             return TServiceHttp::Refuse(ARes, 400, Request.InvalidReason());
-        if (!RedeemCouponTransaction(Request.Transaction(), TProductID::pidAny, Request.Transaction().EventCode(),
-                                     Request.Transaction().ExamineeID(), Stored, Status, Reason))
+        if (!RedeemCouponTransaction(Request.Transaction(), TProductID::pidAny,
+                                     Request.Transaction().EventCode(), Request.Transaction().ExamineeID(),
+                                     Stored, Status, Reason))
             return TServiceHttp::Refuse(ARes, Status, Reason);
         return Reply(Stored);
     }
@@ -199,7 +206,8 @@ void TServiceEndpoints::Coupon(const httplib::Request &AReq, httplib::Response &
             const QString Name = TransactionFileName(Transaction.Token());
             if (Name.isEmpty() ||
                 !Transaction.SaveTo_File(FStore.TransactionsFolder() + Name, TServiceStore::StartCode()))
-                return TServiceHttp::Refuse(ARes, 500, TServiceCouponsText::tr("The coupon transaction could not be stored"));
+                return TServiceHttp::Refuse(
+                    ARes, 500, TServiceCouponsText::tr("The coupon transaction could not be stored"));
             ForgiveWrongCodes(Peer);
             return Reply(Transaction);
         }
@@ -223,8 +231,8 @@ void TServiceEndpoints::SweepTransactions() {
         if (Info.lastModified().toUTC() > Cutoff)
             continue;
         TDO_Coupon_Transaction Stored;
-        if (Stored.LoadFrom_File(Info.filePath(), TServiceStore::StartCode()) && Stored.RedeemedNotes().isEmpty() &&
-            Stored.IsExpired(TransactionLifetimeMinutes))
+        if (Stored.LoadFrom_File(Info.filePath(), TServiceStore::StartCode()) &&
+            Stored.RedeemedNotes().isEmpty() && Stored.IsExpired(TransactionLifetimeMinutes))
             QFile::remove(Info.filePath());
     }
 }

@@ -18,11 +18,12 @@ QByteArray MakeQuestionPdf(const QString &ATitle, const QString &AText) {
         Bytes.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)");
         return Bytes;
     };
-    const QByteArray Content = "BT /F1 20 Tf 72 720 Td (" + Escape(ATitle) + ") Tj ET\n"
-                               "BT /F1 12 Tf 72 690 Td (" + Escape(AText) + ") Tj ET\n";
+    const QByteArray Content = "BT /F1 20 Tf 72 720 Td (" + Escape(ATitle) +
+                               ") Tj ET\n"
+                               "BT /F1 12 Tf 72 690 Td (" +
+                               Escape(AText) + ") Tj ET\n";
     const QList<QByteArray> Objects{
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
         "/Contents 4 0 R >>",
         "<< /Length " + QByteArray::number(Content.size()) + " >>\nstream\n" + Content + "endstream",

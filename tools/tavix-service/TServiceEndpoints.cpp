@@ -4,6 +4,7 @@
 #include "TServiceOptions.h"
 #include "TServiceProcessor.h"
 #include "TServiceStore.h"
+#include "crypto/TzovCryptoStreamTool.h"
 #include "data/TDO_Config_Payment.h"
 #include "data/TDO_Coupon_Transaction.h"
 #include "data/TDO_Event.h"
@@ -13,7 +14,6 @@
 #include "data/TzovPayment_Data_ChargeSuccessful.h"
 #include "data/TzovPayment_Stripe_Data_BaseResponse.h"
 #include "util/TzovUtil_ApplicationVersion.h"
-#include "crypto/TzovCryptoStreamTool.h"
 
 #include <pugixml.hpp>
 
@@ -53,7 +53,8 @@ QString StudentIDProblem(const QString &AValue) {
     if (HasControlCharacter(AValue))
         return TServiceEndpointsText::tr("The student ID contains a control character");
     if (AValue.size() > MaxStudentIDLength)
-        return TServiceEndpointsText::tr("The student ID is longer than %1 characters").arg(MaxStudentIDLength);
+        return TServiceEndpointsText::tr("The student ID is longer than %1 characters")
+            .arg(MaxStudentIDLength);
     return QString();
 }
 
@@ -61,7 +62,8 @@ QString ProtectedInfoProblem(const QString &AValue) {
     if (HasControlCharacter(AValue))
         return TServiceEndpointsText::tr("The protected information contains a control character");
     if (AValue.size() > MaxProtectedInfoLength)
-        return TServiceEndpointsText::tr("The protected information is longer than %1 characters").arg(MaxProtectedInfoLength);
+        return TServiceEndpointsText::tr("The protected information is longer than %1 characters")
+            .arg(MaxProtectedInfoLength);
     return QString();
 }
 
@@ -70,7 +72,8 @@ QString UTCText(TDateTime AValue) {
 }
 
 // Reads the encrypted record of a request body; a 400 with the reason when it cannot.
-bool ReadBody(const httplib::Request &AReq, TDOX_BaseQuenmark &ARecord, const char *AWhat, httplib::Response &ARes) {
+bool ReadBody(const httplib::Request &AReq, TDOX_BaseQuenmark &ARecord, const char *AWhat,
+              httplib::Response &ARes) {
     if (AReq.body.empty()) {
         TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("Request body is empty"));
         return false;
@@ -79,7 +82,9 @@ bool ReadBody(const httplib::Request &AReq, TDOX_BaseQuenmark &ARecord, const ch
     QBuffer Buffer(&Bytes);
     Buffer.open(QIODevice::ReadOnly);
     if (!ARecord.LoadFrom_Stream(&Buffer, TServiceStore::StartCode())) {
-        TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("Request body is not a readable %1").arg(QString::fromLatin1(AWhat)));
+        TServiceHttp::Refuse(
+            ARes, 400,
+            TServiceEndpointsText::tr("Request body is not a readable %1").arg(QString::fromLatin1(AWhat)));
         return false;
     }
     return true;
@@ -96,7 +101,8 @@ bool PeekUpload(const QByteArray &APlain, QString &AEventID, qint64 &AFileBytes)
     qint64 Chars = 0;
     for (qsizetype i = ContentStart + 1; i < Close; ++i) {
         const char C = APlain.at(i);
-        Chars += (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '+' || C == '/';
+        Chars += (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '+' ||
+                 C == '/';
     }
     AFileBytes = Chars * 3 / 4;
     // Only the part before the file's bytes: the parse stops at its end, keeping the start tags it read.
@@ -148,9 +154,11 @@ TServiceEndpoints::TServiceEndpoints(const TServiceOptions &AOptions, TServiceSt
 bool TServiceEndpoints::ClientVersionAccepted(const QString &AVersion, httplib::Response &ARes) const {
     if (TzovUtil_ApplicationVersion::Compare(AVersion, FOptions.MinClientVersion) >= 0)
         return true;
-    TServiceHttp::Refuse(ARes, 426, TServiceEndpointsText::tr("Client version %1 is no longer accepted; %2 or later is required")
-                                        .arg(AVersion.isEmpty() ? TServiceEndpointsText::tr("(none)") : Quoted(AVersion),
-                                             FOptions.MinClientVersion));
+    TServiceHttp::Refuse(
+        ARes, 426,
+        TServiceEndpointsText::tr("Client version %1 is no longer accepted; %2 or later is required")
+            .arg(AVersion.isEmpty() ? TServiceEndpointsText::tr("(none)") : Quoted(AVersion),
+                 FOptions.MinClientVersion));
     return false;
 }
 
@@ -159,7 +167,8 @@ bool TServiceEndpoints::OpenEvent(const QString &ACode, const QString *AInstruct
     // The length is checked on the text as sent, before normalising or locking allocates anything for it.
     const QString ID = ACode.size() > MaxEventCodeLength ? QString() : TDO_Event::NormalizeID(ACode);
     if (ID.isEmpty() || ID.size() > MaxEventCodeLength || !TDO_Event::IsSafeStorageName(ID)) {
-        TServiceHttp::Refuse(ARes, 404, TServiceEndpointsText::tr("No event with the code %1").arg(Quoted(ACode)));
+        TServiceHttp::Refuse(ARes, 404,
+                             TServiceEndpointsText::tr("No event with the code %1").arg(Quoted(ACode)));
         return false;
     }
     AOpen.Guard = FStore.LockEvent(ID);
@@ -197,7 +206,8 @@ bool TServiceEndpoints::StudentAdmitted(const TDO_Event &AEvent, const QString &
 
 void TServiceEndpoints::Event(const httplib::Request &AReq, httplib::Response &ARes) {
     TDO_Event_Request Request;
-    if (!ReadBody(AReq, Request, "event request", ARes) || !ClientVersionAccepted(Request.ClientVersion(), ARes))
+    if (!ReadBody(AReq, Request, "event request", ARes) ||
+        !ClientVersionAccepted(Request.ClientVersion(), ARes))
         return;
     switch (Request.Action()) {
     case TDO_Event_Request::raCreateFromCovid19:
@@ -228,13 +238,15 @@ bool TServiceEndpoints::CheckEventContent(TDO_Event &AEvent, httplib::Response &
     if (HasControlCharacter(AEvent.Name()))
         return Refuse(TServiceEndpointsText::tr("The event name contains a control character"));
     if (HasControlCharacter(AEvent.Password()) || HasControlCharacter(AEvent.AccommPIN()))
-        return Refuse(TServiceEndpointsText::tr("The event password or accommodation PIN contains a control character"));
+        return Refuse(TServiceEndpointsText::tr(
+            "The event password or accommodation PIN contains a control character"));
     for (const auto &Student : AEvent.Students().Entries()) {
         const QString Problem = StudentIDProblem(Student->ID());
         if (!Problem.isEmpty())
             return Refuse(Problem);
         if (HasControlCharacter(Student->Password()))
-            return Refuse(TServiceEndpointsText::tr("The password of student %1 contains a control character").arg(Quoted(Student->ID())));
+            return Refuse(TServiceEndpointsText::tr("The password of student %1 contains a control character")
+                              .arg(Quoted(Student->ID())));
     }
     AEvent.SetName(AEvent.Name());
     if (AEvent.Name().isEmpty())
@@ -246,7 +258,8 @@ bool TServiceEndpoints::CheckEventContent(TDO_Event &AEvent, httplib::Response &
         return Refuse(TServiceEndpointsText::tr("A question document is required"));
     if (!Settings.AvailabilityStartUTC().IsSet() || !Settings.AvailabilityStopUTC().IsSet() ||
         Settings.AvailabilityStopUTC() < Settings.AvailabilityStartUTC())
-        return Refuse(TServiceEndpointsText::tr("The question needs an open and a close time, the close not before the open"));
+        return Refuse(TServiceEndpointsText::tr(
+            "The question needs an open and a close time, the close not before the open"));
     QStringList Extensions;
     for (const QString &Ext : Settings.UploadFileExtenstions()) {
         const QString Clean = NormalizedExtension(Ext);
@@ -257,9 +270,11 @@ bool TServiceEndpoints::CheckEventContent(TDO_Event &AEvent, httplib::Response &
         return Refuse(TServiceEndpointsText::tr("At least one answer-file extension is required"));
     Settings.SetUploadFileExtenstions(Extensions);
     if (Settings.UploadKilobyteLimit() <= 0 || Settings.UploadCountLimit() <= 0)
-        return Refuse(TServiceEndpointsText::tr("The answer-file size and count limits must be greater than 0"));
+        return Refuse(
+            TServiceEndpointsText::tr("The answer-file size and count limits must be greater than 0"));
     if (qint64(Settings.UploadKilobyteLimit()) * 1024 > FOptions.MaxBodyBytes / 2)
-        return Refuse(TServiceEndpointsText::tr("The answer-file size limit is larger than this service accepts (%1 KB)")
+        return Refuse(TServiceEndpointsText::tr(
+                          "The answer-file size limit is larger than this service accepts (%1 KB)")
                           .arg(FOptions.MaxBodyBytes / 2 / 1024));
     QSet<QString> Seen;
     for (const auto &Student : AEvent.Students().Entries()) {
@@ -270,7 +285,8 @@ bool TServiceEndpoints::CheckEventContent(TDO_Event &AEvent, httplib::Response &
             return Refuse(TServiceEndpointsText::tr("Every student needs an ID"));
         const QString Key = Student->ID().toCaseFolded();
         if (Seen.contains(Key))
-            return Refuse(TServiceEndpointsText::tr("The student ID %1 appears more than once").arg(Quoted(Student->ID())));
+            return Refuse(TServiceEndpointsText::tr("The student ID %1 appears more than once")
+                              .arg(Quoted(Student->ID())));
         Seen.insert(Key);
     }
     return true;
@@ -288,7 +304,8 @@ bool TServiceEndpoints::EventStorable(const TDO_Event &AEvent, httplib::Response
              Back.Name() == AEvent.Name() && Back.Students().Count() == AEvent.Students().Count();
     }
     if (!Ok)
-        TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("The event holds text that cannot be stored"));
+        TServiceHttp::Refuse(ARes, 400,
+                             TServiceEndpointsText::tr("The event holds text that cannot be stored"));
     return Ok;
 }
 
@@ -323,46 +340,53 @@ void TServiceEndpoints::CreateEvent(TDO_Event_Request &ARequest, httplib::Respon
     SendRecord(ARes, Event);
 }
 
-bool TServiceEndpoints::SettlePayment(const TDO_Event_Request &ARequest, TDO_Event &AEvent, httplib::Response &ARes) {
+bool TServiceEndpoints::SettlePayment(const TDO_Event_Request &ARequest, TDO_Event &AEvent,
+                                      httplib::Response &ARes) {
     if (!ARequest.CardToken().isEmpty()) {
         if (ARequest.ReceiptEmail().isEmpty()) {
-            TServiceHttp::Refuse(ARes, 402, TServiceEndpointsText::tr("A card payment needs a receipt e-mail address"));
+            TServiceHttp::Refuse(ARes, 402,
+                                 TServiceEndpointsText::tr("A card payment needs a receipt e-mail address"));
             return false;
         }
         TDO_Config_Payment Fees;
         Fees.LoadFrom_File(FStore.PaymentConfigPath());
-        const QMap<QString, QString> Form{{QStringLiteral("source"), ARequest.CardToken()},
-                                          {QStringLiteral("amount"), QString::number(Fees.CreateEvent_FeeInCents())},
-                                          {QStringLiteral("currency"), QStringLiteral("usd")},
-                                          {QStringLiteral("description"), Fees.CreateEvent_Description()},
-                                          {QStringLiteral("receipt_email"), ARequest.ReceiptEmail()}};
+        const QMap<QString, QString> Form{
+            {QStringLiteral("source"), ARequest.CardToken()},
+            {QStringLiteral("amount"), QString::number(Fees.CreateEvent_FeeInCents())},
+            {QStringLiteral("currency"), QStringLiteral("usd")},
+            {QStringLiteral("description"), Fees.CreateEvent_Description()},
+            {QStringLiteral("receipt_email"), ARequest.ReceiptEmail()}};
         const TServiceProcessor::TReply Reply = FProcessor.CreateCharge(Form);
-        auto Charge = TzovPayment_Stripe_Data_CreateChargeResponse::CreateFromJSON(QString::fromUtf8(Reply.JSON));
+        auto Charge =
+            TzovPayment_Stripe_Data_CreateChargeResponse::CreateFromJSON(QString::fromUtf8(Reply.JSON));
         if (Reply.Status != 200 || !Charge || Charge->Error() || Charge->ID().isEmpty() || !Charge->Paid()) {
             const QString Message = Charge && Charge->Error() && !Charge->Error()->AMessage().isEmpty()
                                         ? Charge->Error()->AMessage()
                                         : TServiceEndpointsText::tr("the charge was not made");
-            TServiceHttp::Refuse(ARes, 402, TServiceEndpointsText::tr("Card payment failed: %1").arg(Message));
+            TServiceHttp::Refuse(ARes, 402,
+                                 TServiceEndpointsText::tr("Card payment failed: %1").arg(Message));
             return false;
         }
-        AEvent.PaymentCharge() =
-            TzovPayment_Data_ChargeSuccessful(TClock::NowUTC(), Charge->ID(), Charge->Amount(), Charge->ReceiptUrl());
+        AEvent.PaymentCharge() = TzovPayment_Data_ChargeSuccessful(TClock::NowUTC(), Charge->ID(),
+                                                                   Charge->Amount(), Charge->ReceiptUrl());
         return true;
     }
     if (ARequest.CouponTransaction().IsValid()) {
         TDO_Coupon_Transaction Stored;
         int Status = 0;
         QString Reason;
-        if (!RedeemCouponTransaction(ARequest.CouponTransaction(), TProductID::pidCreateEvent, AEvent.ID(), QString(),
-                                     Stored, Status, Reason)) {
+        if (!RedeemCouponTransaction(ARequest.CouponTransaction(), TProductID::pidCreateEvent, AEvent.ID(),
+                                     QString(), Stored, Status, Reason)) {
             TServiceHttp::Refuse(ARes, Status, Reason);
             return false;
         }
         AEvent.SetPaymentChargeFromCoupon(Stored.CouponCode().Code(), Stored.Token());
         return true;
     }
-    TServiceHttp::Refuse(ARes, 402, TServiceEndpointsText::tr("Payment required: a card token with a receipt e-mail address, or a coupon "
-                                       "transaction"));
+    TServiceHttp::Refuse(
+        ARes, 402,
+        TServiceEndpointsText::tr("Payment required: a card token with a receipt e-mail address, or a coupon "
+                                  "transaction"));
     return false;
 }
 
@@ -441,9 +465,10 @@ void TServiceEndpoints::StudentView(const TDO_Event &AEvent, const TDO_Event_Stu
     AView.Covid19().SetAvailabilityStopUTC(AEvent.CalculateAvailabilityStop(AStudent));
     // With a duration limit the due time exists only once the student has the question; until then the
     // client shows the limit itself.
-    const bool NotStartedYet = AEvent.LateCalculationMode() == TDO_Event::lcmLONGERthanDurationLimit && AStudent &&
-                               !AStudent->IsStarted();
-    AView.Covid19().SetSubmissionDeadlineUTC(NotStartedYet ? TDateTime() : AEvent.CalculateSubmissionDeadline(AStudent));
+    const bool NotStartedYet = AEvent.LateCalculationMode() == TDO_Event::lcmLONGERthanDurationLimit &&
+                               AStudent && !AStudent->IsStarted();
+    AView.Covid19().SetSubmissionDeadlineUTC(NotStartedYet ? TDateTime()
+                                                           : AEvent.CalculateSubmissionDeadline(AStudent));
     if (AStudent) {
         auto Own = AStudent->Clone();
         Own->SetPassword(QString());
@@ -451,7 +476,8 @@ void TServiceEndpoints::StudentView(const TDO_Event &AEvent, const TDO_Event_Stu
     }
 }
 
-void TServiceEndpoints::FetchForStudent(TDO_Event_Request &ARequest, bool AWithResources, httplib::Response &ARes) {
+void TServiceEndpoints::FetchForStudent(TDO_Event_Request &ARequest, bool AWithResources,
+                                        httplib::Response &ARes) {
     TOpenEvent Open;
     if (!OpenEvent(ARequest.ID(), nullptr, Open, ARes))
         return;
@@ -472,13 +498,17 @@ void TServiceEndpoints::FetchForStudent(TDO_Event_Request &ARequest, bool AWithR
         const TDateTime Start = Stored.CalculateAvailabilityStart(Student);
         const TDateTime Stop = Stored.CalculateAvailabilityStop(Student);
         if (Start.IsSet() && Now < Start)
-            return TServiceHttp::Refuse(ARes, 403, TServiceEndpointsText::tr("The question is not available before %1").arg(UTCText(Start)));
+            return TServiceHttp::Refuse(
+                ARes, 403,
+                TServiceEndpointsText::tr("The question is not available before %1").arg(UTCText(Start)));
         if (Stop.IsSet() && Now > Stop)
-            return TServiceHttp::Refuse(ARes, 403, TServiceEndpointsText::tr("The question closed at %1").arg(UTCText(Stop)));
+            return TServiceHttp::Refuse(
+                ARes, 403, TServiceEndpointsText::tr("The question closed at %1").arg(UTCText(Stop)));
         if (Student && !Student->IsStarted()) {
             Student->SetCheckedOutUTC(Now);
             if (!FStore.SaveEvent(Stored))
-                return TServiceHttp::Refuse(ARes, 500, TServiceEndpointsText::tr("The check-out could not be stored"));
+                return TServiceHttp::Refuse(ARes, 500,
+                                            TServiceEndpointsText::tr("The check-out could not be stored"));
         }
     }
     TDO_Event View;
@@ -510,7 +540,9 @@ bool TServiceEndpoints::UploadWithinEventLimit(const httplib::Request &AReq, htt
     const int LimitKB = Event.Covid19().UploadKilobyteLimit();
     if (FileBytes <= qint64(LimitKB) * 1024)
         return true;
-    TServiceHttp::Refuse(ARes, 413, TServiceEndpointsText::tr("The answer file is larger than this event's limit of %1 KB").arg(LimitKB));
+    TServiceHttp::Refuse(
+        ARes, 413,
+        TServiceEndpointsText::tr("The answer file is larger than this event's limit of %1 KB").arg(LimitKB));
     return false;
 }
 
@@ -518,7 +550,8 @@ void TServiceEndpoints::Upload(const httplib::Request &AReq, httplib::Response &
     if (!AReq.body.empty() && !UploadWithinEventLimit(AReq, ARes))
         return;
     TDO_UploadedFile_Request Request;
-    if (!ReadBody(AReq, Request, "upload request", ARes) || !ClientVersionAccepted(Request.ClientVersion(), ARes))
+    if (!ReadBody(AReq, Request, "upload request", ARes) ||
+        !ClientVersionAccepted(Request.ClientVersion(), ARes))
         return;
     switch (Request.Action()) {
     case TDO_UploadedFile_Request::ufaSubmit:
@@ -542,12 +575,15 @@ void TServiceEndpoints::DownloadUpload(TDO_UploadedFile_Request &ARequest, httpl
     Key.SetCopyNumber(ARequest.CopyNumber());
     TDO_UploadedFile Stored;
     if (!FStore.LoadUpload(Open.Event, Key, Stored))
-        return TServiceHttp::Refuse(ARes, 404, TServiceEndpointsText::tr("No uploaded file %1").arg(Quoted(Key.FormattedUniqueIdentifier())));
+        return TServiceHttp::Refuse(
+            ARes, 404,
+            TServiceEndpointsText::tr("No uploaded file %1").arg(Quoted(Key.FormattedUniqueIdentifier())));
     SendRecord(ARes, Stored);
 }
 
 void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, httplib::Response &ARes) {
-    for (const QString &Problem : {StudentIDProblem(ARequest.StudentID()), ProtectedInfoProblem(ARequest.ProtectedInfo())})
+    for (const QString &Problem :
+         {StudentIDProblem(ARequest.StudentID()), ProtectedInfoProblem(ARequest.ProtectedInfo())})
         if (!Problem.isEmpty())
             return TServiceHttp::Refuse(ARes, 400, Problem);
     TOpenEvent Open;
@@ -564,7 +600,8 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, httplib
         StudentID = Student->ID();
     const QString ProtectedInfo = TrimText(ARequest.ProtectedInfo());
     if (ProtectedInfo.isEmpty())
-        return TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("The protected information is required"));
+        return TServiceHttp::Refuse(ARes, 400,
+                                    TServiceEndpointsText::tr("The protected information is required"));
     const QString Filename = SafeBaseName(ARequest.Filename());
     if (Filename.isEmpty())
         return TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("The answer file needs a name"));
@@ -573,7 +610,8 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, httplib
     const TDateTime Now = TClock::NowUTC();
     const TDateTime Start = Event.CalculateAvailabilityStart(Student);
     if (Start.IsSet() && Now < Start)
-        return TServiceHttp::Refuse(ARes, 403, TServiceEndpointsText::tr("Answers are accepted from %1").arg(UTCText(Start)));
+        return TServiceHttp::Refuse(
+            ARes, 403, TServiceEndpointsText::tr("Answers are accepted from %1").arg(UTCText(Start)));
 
     const TDO_Event_Covid19 &Settings = Event.Covid19();
     if (!Settings.UploadFileExtenstions().isEmpty()) {
@@ -583,23 +621,28 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, httplib
         for (const QString &Allowed : Settings.UploadFileExtenstions())
             Accepted = Accepted || (!Ext.isEmpty() && NormalizedExtension(Allowed) == Ext);
         if (!Accepted)
-            return TServiceHttp::Refuse(ARes, 415, TServiceEndpointsText::tr("Answer files must end in one of: %1")
-                                                       .arg(Settings.UploadFileExtenstions().join(QStringLiteral(", "))));
+            return TServiceHttp::Refuse(
+                ARes, 415,
+                TServiceEndpointsText::tr("Answer files must end in one of: %1")
+                    .arg(Settings.UploadFileExtenstions().join(QStringLiteral(", "))));
     }
     const qint64 Limit = Settings.UploadByteLimit();
     if (ARequest.FileData().size() > Limit)
-        return TServiceHttp::Refuse(ARes, 413, TServiceEndpointsText::tr("The answer file is larger than this event's limit of %1 KB")
-                                                   .arg(Settings.UploadKilobyteLimit()));
+        return TServiceHttp::Refuse(
+            ARes, 413,
+            TServiceEndpointsText::tr("The answer file is larger than this event's limit of %1 KB")
+                .arg(Settings.UploadKilobyteLimit()));
 
     // The count limit and the copy numbers belong to the student ID alone, as the record's copy number says:
     // typing other protected information does not earn more uploads.
     int Count = 0, HighestCopy = 0;
     FStore.CountUploads(Event, StudentID, Count, HighestCopy);
     if (Count >= Settings.UploadCountLimit())
-        return TServiceHttp::Refuse(ARes, 409, QCoreApplication::translate("TServiceEndpoints",
-                                                                          "This event accepts at most %n answer "
-                                                                          "file(s) per student",
-                                                                          nullptr, Settings.UploadCountLimit()));
+        return TServiceHttp::Refuse(ARes, 409,
+                                    QCoreApplication::translate("TServiceEndpoints",
+                                                                "This event accepts at most %n answer "
+                                                                "file(s) per student",
+                                                                nullptr, Settings.UploadCountLimit()));
     auto Upload = std::make_unique<TDO_UploadedFile>();
     Upload->SetEventID(Event.ID());
     Upload->SetStudentID(StudentID);
@@ -607,15 +650,19 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, httplib
     Upload->SetCopyNumber(HighestCopy + 1);
     const QString Path = FStore.UploadPath(Event, *Upload);
     if (Path.isEmpty())
-        return TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("The student ID and protected information are too long to store"));
+        return TServiceHttp::Refuse(
+            ARes, 400,
+            TServiceEndpointsText::tr("The student ID and protected information are too long to store"));
     if (QFileInfo::exists(Path))
-        return TServiceHttp::Refuse(ARes, 409, TServiceEndpointsText::tr("The answer file's copy number is already taken"));
+        return TServiceHttp::Refuse(
+            ARes, 409, TServiceEndpointsText::tr("The answer file's copy number is already taken"));
     Upload->SetCreatedUTC(Now);
     Upload->SetFilename(Filename);
     Upload->SetFileData(ARequest.FileData());
     Upload->SetCheckedOutUTC(Student ? Student->CheckedOutUTC() : TDateTime());
     Upload->SetSubmitDueUTC(Event.CalculateSubmissionDeadline(Student));
     if (!FStore.SaveUpload(Event, *Upload))
-        return TServiceHttp::Refuse(ARes, 500, TServiceEndpointsText::tr("The answer file could not be stored"));
+        return TServiceHttp::Refuse(ARes, 500,
+                                    TServiceEndpointsText::tr("The answer file could not be stored"));
     SendRecord(ARes, *Upload);
 }

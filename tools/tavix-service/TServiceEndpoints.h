@@ -32,8 +32,8 @@ public:
 
     // What a student may see of an event: their own entry without its password, their own window and due
     // time, no other students, no event password, PIN or payment; the question's bytes only when asked for.
-    static void StudentView(const TDO_Event &AEvent, const TDO_Event_StudentEntry *AStudent, bool AWithResources,
-                            TDO_Event &AView);
+    static void StudentView(const TDO_Event &AEvent, const TDO_Event_StudentEntry *AStudent,
+                            bool AWithResources, TDO_Event &AView);
 
     // Creates the fee configuration file on first start (test processor account, default fees).
     bool EnsurePaymentConfig(QString &AError) const;
@@ -53,7 +53,8 @@ private:
     bool OpenEvent(const QString &ACode, const QString *AInstructorPassword, TOpenEvent &AOpen,
                    httplib::Response &ARes);
     // The instructor's password: 401 with the reason when it is missing or wrong.
-    static bool InstructorPasswordOK(const QString &APassword, const TDO_Event &AEvent, httplib::Response &ARes);
+    static bool InstructorPasswordOK(const QString &APassword, const TDO_Event &AEvent,
+                                     httplib::Response &ARes);
     // A listed student and their password, for events with a list; AStudent stays null without one.
     static bool StudentAdmitted(const TDO_Event &AEvent, const QString &AStudentID, const QString &APassword,
                                 TDO_Event_StudentEntry *&AStudent, httplib::Response &ARes);
@@ -72,7 +73,8 @@ private:
     void SubmitUpload(TDO_UploadedFile_Request &ARequest, httplib::Response &ARes);
     // Checks and normalises the event part of a create or update; false with a 400 refusal.
     bool CheckEventContent(TDO_Event &AEvent, httplib::Response &ARes) const;
-    // Writes the event in memory and reads it back; false with a 400 refusal when it would not survive storing.
+    // Writes the event in memory and reads it back; false with a 400 refusal when it would not survive
+    // storing.
     static bool EventStorable(const TDO_Event &AEvent, httplib::Response &ARes);
     // Settles the fee of a create: the card token charged, or the coupon transaction redeemed.
     // AEvent is the event being created (its code assigned); its PaymentCharge is filled on success.

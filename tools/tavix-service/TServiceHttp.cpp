@@ -46,7 +46,8 @@ bool TServiceHttp::BasicUser(const httplib::Request &AReq, QString &AUser) {
     const QByteArray Value = QByteArray::fromStdString(AReq.get_header_value("Authorization")).trimmed();
     if (!Value.startsWith("Basic ") && !Value.startsWith("basic "))
         return false;
-    const auto Decoded = QByteArray::fromBase64Encoding(Value.mid(6).trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto Decoded =
+        QByteArray::fromBase64Encoding(Value.mid(6).trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     if (!Decoded)
         return false;
     const int Colon = Decoded.decoded.indexOf(':');
@@ -57,5 +58,6 @@ bool TServiceHttp::BasicUser(const httplib::Request &AReq, QString &AUser) {
 QString TServiceHttp::PathValue(const httplib::Request &AReq, int AIndex) {
     if (AIndex < 0 || size_t(AIndex) >= AReq.matches.size())
         return QString();
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(QByteArray::fromStdString(AReq.matches[AIndex].str())));
+    return QString::fromUtf8(
+        QByteArray::fromPercentEncoding(QByteArray::fromStdString(AReq.matches[AIndex].str())));
 }

@@ -1,4 +1,5 @@
-// Small HTTP helpers shared by the service's handlers: refusals with a reason, form bodies, Basic credentials.
+// Small HTTP helpers shared by the service's handlers: refusals with a reason, form bodies, Basic
+// credentials.
 #pragma once
 
 #include <httplib.h>
@@ -18,7 +19,8 @@ public:
     static void SendBytes(httplib::Response &ARes, const QByteArray &ABytes,
                           const char *AContentType = "application/octet-stream");
     static void SendJSON(httplib::Response &ARes, int AStatus, const QByteArray &AJSON);
-    // application/x-www-form-urlencoded: '+' is a blank, %XX bytes are UTF-8; the last of repeated names wins.
+    // application/x-www-form-urlencoded: '+' is a blank, %XX bytes are UTF-8; the last of repeated names
+    // wins.
     static QMap<QString, QString> ParseForm(const std::string &ABody);
     // The user name of a Basic Authorization header; false when there is none or it is malformed.
     static bool BasicUser(const httplib::Request &AReq, QString &AUser);

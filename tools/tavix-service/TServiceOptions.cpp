@@ -30,21 +30,26 @@ struct TServiceOptionsText {
 
 QString TServiceOptions::UsageText() {
     return QCoreApplication::translate(
-        "TServiceOptions",
-        "Usage: tavix-service [options]\n"
-        "  --data <folder>              data folder (default: %1)\n"
-        "  --port <n>                   port, 0 picks a free one (default: %2)\n"
-        "  --listen <address>           address to listen on (default: 127.0.0.1)\n"
-        "  --min-client-version <v>     oldest client version accepted (default: 1.0.0.0)\n"
-        "  --cert <file> --key <file>   TLS certificate and key, made on first start when missing\n"
-        "                               (default: tls/service.crt and tls/service.key in the data folder)\n"
-        "  --max-body-mib <n>           largest request body in MiB (default: 64)\n"
-        "  --threads <n>                worker threads kept ready; more start on demand, up to 256\n"
-        "                               (default: 16)\n"
-        "  --publish-certificate        copy the certificate to where the desktop program looks for the\n"
-        "                               card processor's (the deployment's payment_trusted_certificate)\n"
-        "  --seed-demo                  create a practice event with students whose window is open now,\n"
-        "                               print its code and one student's identifiers, and keep serving\n")
+               "TServiceOptions",
+               "Usage: tavix-service [options]\n"
+               "  --data <folder>              data folder (default: %1)\n"
+               "  --port <n>                   port, 0 picks a free one (default: %2)\n"
+               "  --listen <address>           address to listen on (default: 127.0.0.1)\n"
+               "  --min-client-version <v>     oldest client version accepted (default: 1.0.0.0)\n"
+               "  --cert <file> --key <file>   TLS certificate and key, made on first start when missing\n"
+               "                               (default: tls/service.crt and tls/service.key in the data "
+               "folder)\n"
+               "  --max-body-mib <n>           largest request body in MiB (default: 64)\n"
+               "  --threads <n>                worker threads kept ready; more start on demand, up to 256\n"
+               "                               (default: 16)\n"
+               "  --publish-certificate        copy the certificate to where the desktop program looks for "
+               "the\n"
+               "                               card processor's (the deployment's "
+               "payment_trusted_certificate)\n"
+               "  --seed-demo                  create a practice event with students whose window is open "
+               "now,\n"
+               "                               print its code and one student's identifiers, and keep "
+               "serving\n")
         .arg(DefaultDataFolder())
         .arg(DefaultPort());
 }
@@ -79,7 +84,11 @@ bool TServiceOptions::Parse(const QStringList &AArgs, TServiceOptions &AOut, QSt
             bool Ok = false;
             const int V = Text.toInt(&Ok);
             if (!Ok || V < AMin || V > AMax) {
-                AError = TServiceOptionsText::tr("Option %1 needs a number from %2 to %3, not \"%4\".").arg(Arg).arg(AMin).arg(AMax).arg(Text);
+                AError = TServiceOptionsText::tr("Option %1 needs a number from %2 to %3, not \"%4\".")
+                             .arg(Arg)
+                             .arg(AMin)
+                             .arg(AMax)
+                             .arg(Text);
                 return false;
             }
             AValue = V;

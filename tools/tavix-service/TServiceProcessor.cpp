@@ -97,8 +97,8 @@ TServiceProcessor::TReply TServiceProcessor::CreateToken(const QMap<QString, QSt
     QString Number = AForm.value(QStringLiteral("card[number]"));
     Number.remove(QLatin1Char(' '));
     if (Number.isEmpty())
-        return {402, ErrorJSON(CardError, QStringLiteral("invalid_number"), QStringLiteral("Your card number is invalid."),
-                               QStringLiteral("number"))};
+        return {402, ErrorJSON(CardError, QStringLiteral("invalid_number"),
+                               QStringLiteral("Your card number is invalid."), QStringLiteral("number"))};
     if (!LuhnValid(Number))
         return {402, ErrorJSON(CardError, QStringLiteral("incorrect_number"),
                                QStringLiteral("Your card number is incorrect."), QStringLiteral("number"))};
@@ -107,22 +107,26 @@ TServiceProcessor::TReply TServiceProcessor::CreateToken(const QMap<QString, QSt
     const int Year = AForm.value(QStringLiteral("card[exp_year]")).toInt(&YearOk);
     if (!MonthOk || Month < 1 || Month > 12)
         return {402, ErrorJSON(CardError, QStringLiteral("invalid_expiry_month"),
-                               QStringLiteral("Your card's expiration month is invalid."), QStringLiteral("exp_month"))};
+                               QStringLiteral("Your card's expiration month is invalid."),
+                               QStringLiteral("exp_month"))};
     const QDate Today = TClock::NowUTC().Date();
     if (!YearOk || Year < 1000)
         return {402, ErrorJSON(CardError, QStringLiteral("invalid_expiry_year"),
-                               QStringLiteral("Your card's expiration year is invalid."), QStringLiteral("exp_year"))};
+                               QStringLiteral("Your card's expiration year is invalid."),
+                               QStringLiteral("exp_year"))};
     if (Year < Today.year() || (Year == Today.year() && Month < Today.month()))
-        return {402, ErrorJSON(CardError, QStringLiteral("expired_card"), QStringLiteral("Your card has expired."),
-                               QStringLiteral("exp_month"))};
+        return {402, ErrorJSON(CardError, QStringLiteral("expired_card"),
+                               QStringLiteral("Your card has expired."), QStringLiteral("exp_month"))};
     const QString CVC = AForm.value(QStringLiteral("card[cvc]"));
     bool CvcOk = false;
     CVC.toInt(&CvcOk);
     if (!CvcOk || CVC.size() < 3 || CVC.size() > 4)
-        return {402, ErrorJSON(CardError, QStringLiteral("invalid_cvc"),
-                               QStringLiteral("Your card's security code is invalid."), QStringLiteral("cvc"))};
+        return {402,
+                ErrorJSON(CardError, QStringLiteral("invalid_cvc"),
+                          QStringLiteral("Your card's security code is invalid."), QStringLiteral("cvc"))};
     if (Number == QLatin1String(CardDeclined))
-        return {402, ErrorJSON(CardError, QStringLiteral("card_declined"), QStringLiteral("Your card was declined."))};
+        return {402, ErrorJSON(CardError, QStringLiteral("card_declined"),
+                               QStringLiteral("Your card was declined."))};
 
     const QString TokenID = RandomID("tok_");
     const QString CardID = RandomID("card_");
@@ -138,13 +142,11 @@ TServiceProcessor::TReply TServiceProcessor::CreateToken(const QMap<QString, QSt
                      {QStringLiteral("exp_year"), Year},
                      {QStringLiteral("name"), AForm.value(QStringLiteral("card[name]"))},
                      {QStringLiteral("address_zip"), AForm.value(QStringLiteral("card[address_zip]"))}};
-    QJsonObject Token{{QStringLiteral("id"), TokenID},
-                      {QStringLiteral("object"), QStringLiteral("token")},
-                      {QStringLiteral("card"), Card},
-                      {QStringLiteral("created"), UnixSeconds()},
-                      {QStringLiteral("livemode"), false},
-                      {QStringLiteral("type"), QStringLiteral("card")},
-                      {QStringLiteral("used"), false}};
+    QJsonObject Token{
+        {QStringLiteral("id"), TokenID},     {QStringLiteral("object"), QStringLiteral("token")},
+        {QStringLiteral("card"), Card},      {QStringLiteral("created"), UnixSeconds()},
+        {QStringLiteral("livemode"), false}, {QStringLiteral("type"), QStringLiteral("card")},
+        {QStringLiteral("used"), false}};
     return {200, QJsonDocument(Token).toJson(QJsonDocument::Compact)};
 }
 
@@ -162,15 +164,16 @@ TServiceProcessor::TReply TServiceProcessor::CreateCharge(const QMap<QString, QS
                                QStringLiteral("Amount must be a whole number of cents from 50 to 99999999."),
                                QStringLiteral("amount"))};
     if (Currency.size() != 3)
-        return {400, ErrorJSON(RequestError, QStringLiteral("parameter_invalid"), QStringLiteral("Invalid currency."),
-                               QStringLiteral("currency"))};
+        return {400, ErrorJSON(RequestError, QStringLiteral("parameter_invalid"),
+                               QStringLiteral("Invalid currency."), QStringLiteral("currency"))};
     TToken Token;
     {
         std::lock_guard<std::mutex> Guard(FLock);
         auto It = FTokens.find(Source);
         if (It == FTokens.end())
-            return {400, ErrorJSON(RequestError, QStringLiteral("resource_missing"),
-                                   QStringLiteral("No such token: '%1'").arg(Source), QStringLiteral("source"))};
+            return {400,
+                    ErrorJSON(RequestError, QStringLiteral("resource_missing"),
+                              QStringLiteral("No such token: '%1'").arg(Source), QStringLiteral("source"))};
         if (It->second.Used)
             return {400, ErrorJSON(RequestError, QStringLiteral("token_already_used"),
                                    QStringLiteral("You cannot use a token more than once: %1.").arg(Source),
@@ -184,18 +187,19 @@ TServiceProcessor::TReply TServiceProcessor::CreateCharge(const QMap<QString, QS
 
     const QString ChargeID = RandomID("ch_");
     const QString Email = AForm.value(QStringLiteral("receipt_email")).trimmed();
-    QJsonObject Charge{{QStringLiteral("id"), ChargeID},
-                       {QStringLiteral("object"), QStringLiteral("charge")},
-                       {QStringLiteral("amount"), Amount},
-                       {QStringLiteral("currency"), Currency},
-                       {QStringLiteral("created"), UnixSeconds()},
-                       {QStringLiteral("description"), AForm.value(QStringLiteral("description")).trimmed()},
-                       {QStringLiteral("paid"), true},
-                       {QStringLiteral("status"), QStringLiteral("succeeded")},
-                       {QStringLiteral("payment_method"), Token.CardID},
-                       {QStringLiteral("receipt_email"), Email.isEmpty() ? QJsonValue() : QJsonValue(Email)},
-                       {QStringLiteral("receipt_url"), QStringLiteral("https://pay.tavix.example/receipts/") + ChargeID},
-                       {QStringLiteral("failure_message"), QJsonValue()},
-                       {QStringLiteral("livemode"), false}};
+    QJsonObject Charge{
+        {QStringLiteral("id"), ChargeID},
+        {QStringLiteral("object"), QStringLiteral("charge")},
+        {QStringLiteral("amount"), Amount},
+        {QStringLiteral("currency"), Currency},
+        {QStringLiteral("created"), UnixSeconds()},
+        {QStringLiteral("description"), AForm.value(QStringLiteral("description")).trimmed()},
+        {QStringLiteral("paid"), true},
+        {QStringLiteral("status"), QStringLiteral("succeeded")},
+        {QStringLiteral("payment_method"), Token.CardID},
+        {QStringLiteral("receipt_email"), Email.isEmpty() ? QJsonValue() : QJsonValue(Email)},
+        {QStringLiteral("receipt_url"), QStringLiteral("https://pay.tavix.example/receipts/") + ChargeID},
+        {QStringLiteral("failure_message"), QJsonValue()},
+        {QStringLiteral("livemode"), false}};
     return {200, QJsonDocument(Charge).toJson(QJsonDocument::Compact)};
 }

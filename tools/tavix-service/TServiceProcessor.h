@@ -1,4 +1,5 @@
-// The payment processor's test endpoints ("/v1/tokens", "/v1/charges") as the development deployment serves them.
+// The payment processor's test endpoints ("/v1/tokens", "/v1/charges") as the development deployment serves
+// them.
 #pragma once
 
 #include <httplib.h>

@@ -17,8 +17,12 @@ QString TServiceStore::StartCode() { return TzovCryptoTool::NetworkStartCode(); 
 
 QString TServiceStore::EventsFolder() const { return FDataFolder + QStringLiteral("/events/"); }
 QString TServiceStore::CouponsFolder() const { return FDataFolder + QStringLiteral("/coupons/"); }
-QString TServiceStore::TransactionsFolder() const { return CouponsFolder() + QStringLiteral("transactions/"); }
-QString TServiceStore::PaymentConfigPath() const { return FDataFolder + QStringLiteral("/payment_config.xml"); }
+QString TServiceStore::TransactionsFolder() const {
+    return CouponsFolder() + QStringLiteral("transactions/");
+}
+QString TServiceStore::PaymentConfigPath() const {
+    return FDataFolder + QStringLiteral("/payment_config.xml");
+}
 
 bool TServiceStore::Prepare(QString &AError) {
     for (const QString &Folder : {EventsFolder(), CouponsFolder(), TransactionsFolder()}) {
@@ -132,7 +136,8 @@ const QString UploadSuffix = QStringLiteral(".v2.xml");
 constexpr qsizetype MaxFileNameBytes = 250;
 
 bool NeedsEscape(QChar AChar) {
-    return AChar.unicode() < 0x20 || AChar.unicode() == 0x7f || QStringLiteral("%_/\\:*?\"<>|").contains(AChar);
+    return AChar.unicode() < 0x20 || AChar.unicode() == 0x7f ||
+           QStringLiteral("%_/\\:*?\"<>|").contains(AChar);
 }
 
 QString EscapePart(const QString &APart) {
@@ -178,11 +183,12 @@ bool ParseUploadFileName(const QString &AName, QString &AStudentID, int &ACopyNu
 
 } // namespace
 
-QString TServiceStore::UploadFileName(const QString &AStudentID, const QString &AProtectedInfo, int ACopyNumber) {
+QString TServiceStore::UploadFileName(const QString &AStudentID, const QString &AProtectedInfo,
+                                      int ACopyNumber) {
     if (AStudentID.isEmpty() || AProtectedInfo.isEmpty() || ACopyNumber < 1)
         return QString();
-    const QString Name = EscapePart(AStudentID) + QLatin1Char('_') + EscapePart(AProtectedInfo) + QLatin1Char('_') +
-                         QString::number(ACopyNumber) + UploadSuffix;
+    const QString Name = EscapePart(AStudentID) + QLatin1Char('_') + EscapePart(AProtectedInfo) +
+                         QLatin1Char('_') + QString::number(ACopyNumber) + UploadSuffix;
     return Name.toUtf8().size() > MaxFileNameBytes ? QString() : Name;
 }
 
@@ -202,7 +208,8 @@ bool TServiceStore::LoadUpload(const TDO_Event &AEvent, const TDO_UploadedFile &
     // The older name ran the parts together with "_", so the file may hold another student's upload.
     const QString Folder = AEvent.RecommendedStorageUploadFolder();
     const QString Legacy = AKey.RecommendedStorageFilename();
-    if (Folder.isEmpty() || !TDO_Event::IsSafeStorageName(Legacy) || !QFileInfo::exists(EventsFolder() + Folder + Legacy))
+    if (Folder.isEmpty() || !TDO_Event::IsSafeStorageName(Legacy) ||
+        !QFileInfo::exists(EventsFolder() + Folder + Legacy))
         return false;
     return AStored.LoadFrom_File(EventsFolder() + Folder + Legacy, StartCode()) &&
            AStored.StudentID() == AKey.StudentID() && AStored.ProtectedInfo() == AKey.ProtectedInfo() &&

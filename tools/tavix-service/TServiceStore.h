@@ -28,8 +28,8 @@ public:
     // "<data>/payment_config.xml": the fee configuration handed to clients.
     QString PaymentConfigPath() const;
 
-    // Holds one event's lock for as long as it lives; the table entry goes when no request holds or awaits it,
-    // so codes that were only asked for leave nothing behind.
+    // Holds one event's lock for as long as it lives; the table entry goes when no request holds or awaits
+    // it, so codes that were only asked for leave nothing behind.
     class TEventGuard {
     public:
         TEventGuard() = default;
@@ -58,17 +58,18 @@ public:
     QString ReserveEventCode();
     void ReleaseEventCode(const QString &AID);
 
-    // Where an upload is stored: "<student>_<protected>_<copy>.v2.xml" with "%", "_" and the characters a file
-    // name cannot hold escaped in each part, so two students never share a name. Empty when the name would not
-    // fit in a file name.
+    // Where an upload is stored: "<student>_<protected>_<copy>.v2.xml" with "%", "_" and the characters a
+    // file name cannot hold escaped in each part, so two students never share a name. Empty when the name
+    // would not fit in a file name.
     QString UploadPath(const TDO_Event &AEvent, const TDO_UploadedFile &AUpload) const;
     static QString UploadFileName(const QString &AStudentID, const QString &AProtectedInfo, int ACopyNumber);
-    // Finds the stored upload with exactly these parts, under today's name or the ambiguous one older versions
-    // gave it (read only when the record inside names the same student); false when there is none.
+    // Finds the stored upload with exactly these parts, under today's name or the ambiguous one older
+    // versions gave it (read only when the record inside names the same student); false when there is none.
     bool LoadUpload(const TDO_Event &AEvent, const TDO_UploadedFile &AKey, TDO_UploadedFile &AStored) const;
     // A student's stored uploads (IDs compared as the event compares them, without regard to case): how many,
     // and the highest copy number among them.
-    void CountUploads(const TDO_Event &AEvent, const QString &AStudentID, int &ACount, int &AHighestCopy) const;
+    void CountUploads(const TDO_Event &AEvent, const QString &AStudentID, int &ACount,
+                      int &AHighestCopy) const;
     bool SaveUpload(const TDO_Event &AEvent, const TDO_UploadedFile &AUpload) const;
 
 private:

@@ -6,9 +6,7 @@ TServiceTaskQueue::TServiceTaskQueue(size_t ABase, size_t AMax) : FMax(std::max(
         FThreads.emplace_back([this] { Work(); });
 }
 
-TServiceTaskQueue::~TServiceTaskQueue() {
-    shutdown();
-}
+TServiceTaskQueue::~TServiceTaskQueue() { shutdown(); }
 
 void TServiceTaskQueue::enqueue(std::function<void()> AFn) {
     std::lock_guard<std::mutex> Guard(FMutex);

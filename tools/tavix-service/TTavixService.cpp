@@ -2,8 +2,8 @@
 
 #include "TServiceCertificate.h"
 #include "TServiceEndpoints.h"
-#include "TServiceStore.h"
 #include "TServiceHttp.h"
+#include "TServiceStore.h"
 #include "TServiceTaskQueue.h"
 #include "TavixDeployment.h"
 
@@ -34,8 +34,9 @@ TTavixService::TTavixService(const TServiceOptions &AOptions)
 TTavixService::~TTavixService() = default;
 
 QString TTavixService::BaseURL() const {
-    const QString Host = FOptions.Listen.contains(QLatin1Char(':')) ? QLatin1Char('[') + FOptions.Listen + QLatin1Char(']')
-                                                                    : FOptions.Listen;
+    const QString Host = FOptions.Listen.contains(QLatin1Char(':'))
+                             ? QLatin1Char('[') + FOptions.Listen + QLatin1Char(']')
+                             : FOptions.Listen;
     return QStringLiteral("https://%1:%2").arg(Host).arg(FPort);
 }
 
@@ -57,15 +58,18 @@ bool TTavixService::Prepare(QString &AError) {
         if (Target.isEmpty() || !QDir().mkpath(QFileInfo(Target).absolutePath()) ||
             !Source.open(QIODevice::ReadOnly) || !Out.open(QIODevice::WriteOnly) ||
             Out.write(Source.readAll()) < 0 || !Out.commit()) {
-            AError = Target.isEmpty() ? TTavixServiceText::tr("The deployment names no certificate for the card processor.")
-                                      : TTavixServiceText::tr("Cannot publish the certificate to %1.").arg(Target);
+            AError =
+                Target.isEmpty()
+                    ? TTavixServiceText::tr("The deployment names no certificate for the card processor.")
+                    : TTavixServiceText::tr("Cannot publish the certificate to %1.").arg(Target);
             return false;
         }
     }
     FServer = std::make_unique<httplib::SSLServer>(QFile::encodeName(FOptions.CertPath).constData(),
                                                    QFile::encodeName(FOptions.KeyPath).constData());
     if (!FServer->is_valid()) {
-        AError = TTavixServiceText::tr("Cannot use the certificate %1 with the key %2.").arg(FOptions.CertPath, FOptions.KeyPath);
+        AError = TTavixServiceText::tr("Cannot use the certificate %1 with the key %2.")
+                     .arg(FOptions.CertPath, FOptions.KeyPath);
         return false;
     }
     // Workers grow past the base count on demand, so connections that trickle their requests hold only their
@@ -85,7 +89,8 @@ bool TTavixService::Prepare(QString &AError) {
     }
     if (FPort <= 0) {
         FPort = 0;
-        AError = TTavixServiceText::tr("Cannot listen on %1 port %2.").arg(FOptions.Listen).arg(FOptions.Port);
+        AError =
+            TTavixServiceText::tr("Cannot listen on %1 port %2.").arg(FOptions.Listen).arg(FOptions.Port);
         return false;
     }
     return true;
@@ -104,16 +109,17 @@ void TTavixService::Route() {
                  [this](const Request &AReq, Response &ARes) { CheckVersion(AReq, ARes); });
     FServer->Get(R"(/v1/customer/fetch_fee/(.*))",
                  [this](const Request &AReq, Response &ARes) { FEndpoints->FetchFee(AReq, ARes); });
-    // Bodies are read through a receiver that stops at the limit whatever the framing: chunked bodies carry no
-    // length for the server's own check.
+    // Bodies are read through a receiver that stops at the limit whatever the framing: chunked bodies carry
+    // no length for the server's own check.
     const qint64 MaxBody = FOptions.MaxBodyBytes;
     auto Bounded = [MaxBody](std::function<void(const Request &, Response &)> AHandler) {
         return [MaxBody, AHandler](const Request &AReq, Response &ARes, const ContentReader &AReader) {
             std::string Body;
             // A declared length within the limit is reserved once, so the body is not copied as it grows.
-            const qint64 Declared = AReq.has_header("Content-Length")
-                                        ? QByteArray::fromStdString(AReq.get_header_value("Content-Length")).toLongLong()
-                                        : 0;
+            const qint64 Declared =
+                AReq.has_header("Content-Length")
+                    ? QByteArray::fromStdString(AReq.get_header_value("Content-Length")).toLongLong()
+                    : 0;
             if (Declared > 0 && Declared <= MaxBody)
                 Body.reserve(size_t(Declared));
             bool TooLarge = false;
@@ -129,7 +135,8 @@ void TTavixService::Route() {
                 // The rest of the body was not read, so this connection cannot carry another request.
                 ARes.set_header("Connection", "close");
                 if (TooLarge || ARes.status == 413)
-                    return TServiceHttp::Refuse(ARes, 413, TTavixServiceText::tr("Request body is too large"));
+                    return TServiceHttp::Refuse(ARes, 413,
+                                                TTavixServiceText::tr("Request body is too large"));
                 return TServiceHttp::Refuse(ARes, 400, TTavixServiceText::tr("Request could not be read"));
             }
             Request Copy = AReq;
@@ -137,16 +144,21 @@ void TTavixService::Route() {
             AHandler(Copy, ARes);
         };
     };
-    FServer->Post("/v1/coupon", Bounded([this](const Request &AReq, Response &ARes) { FEndpoints->Coupon(AReq, ARes); }));
-    FServer->Post("/v1/event", Bounded([this](const Request &AReq, Response &ARes) { FEndpoints->Event(AReq, ARes); }));
+    FServer->Post("/v1/coupon",
+                  Bounded([this](const Request &AReq, Response &ARes) { FEndpoints->Coupon(AReq, ARes); }));
+    FServer->Post("/v1/event",
+                  Bounded([this](const Request &AReq, Response &ARes) { FEndpoints->Event(AReq, ARes); }));
     FServer->Post("/v1/event/upload",
                   Bounded([this](const Request &AReq, Response &ARes) { FEndpoints->Upload(AReq, ARes); }));
-    FServer->Post("/v1/tokens",
-                  Bounded([this](const Request &AReq, Response &ARes) { FProcessor.HandleTokens(AReq, ARes); }));
-    FServer->Post("/v1/charges",
-                  Bounded([this](const Request &AReq, Response &ARes) { FProcessor.HandleCharges(AReq, ARes); }));
+    FServer->Post("/v1/tokens", Bounded([this](const Request &AReq, Response &ARes) {
+                      FProcessor.HandleTokens(AReq, ARes);
+                  }));
+    FServer->Post("/v1/charges", Bounded([this](const Request &AReq, Response &ARes) {
+                      FProcessor.HandleCharges(AReq, ARes);
+                  }));
 
-    // Anything not routed, and refusals made by the server itself (413 for a body over the limit), get a reason.
+    // Anything not routed, and refusals made by the server itself (413 for a body over the limit), get a
+    // reason.
     FServer->set_error_handler([](const Request &, Response &ARes) {
         if (ARes.has_header(TServiceHttp::ReasonHeader) || !ARes.body.empty())
             return;
@@ -165,7 +177,8 @@ void TTavixService::Route() {
         }
     });
     FServer->set_exception_handler([](const Request &, Response &ARes, std::exception_ptr) {
-        TServiceHttp::Refuse(ARes, 500, TTavixServiceText::tr("The service failed while handling the request"));
+        TServiceHttp::Refuse(ARes, 500,
+                             TTavixServiceText::tr("The service failed while handling the request"));
     });
 }
 

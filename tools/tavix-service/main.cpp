@@ -29,7 +29,8 @@ int main(int argc, char *argv[]) {
     TServiceOptions Options;
     QString Error;
     if (!TServiceOptions::Parse(Args, Options, Error)) {
-        std::fprintf(stderr, "tavix-service: %s\n%s", qPrintable(Error), qPrintable(TServiceOptions::UsageText()));
+        std::fprintf(stderr, "tavix-service: %s\n%s", qPrintable(Error),
+                     qPrintable(TServiceOptions::UsageText()));
         return 2;
     }
 
