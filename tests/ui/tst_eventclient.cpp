@@ -330,21 +330,30 @@ void tst_eventclient::answerDueText_data() {
     QTest::addColumn<int>("duration");
     QTest::addColumn<bool>("withDeadline");
     QTest::addColumn<bool>("expectDeadline");
+    QTest::addColumn<int>("extraTime");
     QTest::addColumn<QString>("fallback");
-    QTest::newRow("after stop, deadline") << 0 << true << true << QString();
-    QTest::newRow("after stop, none") << 0 << false << false << QString();
-    QTest::newRow("duration, deadline known") << 90 << true << true << QString();
+    QTest::newRow("after stop, deadline") << 0 << true << true << 0 << QString();
+    QTest::newRow("after stop, none") << 0 << false << false << 0 << QString();
+    QTest::newRow("duration, deadline known") << 90 << true << true << 0 << QString();
     QTest::newRow("duration, not started")
-        << 90 << false << false << QStringLiteral("90 minutes after getting question");
+        << 90 << false << false << 0 << QStringLiteral("90 minutes after getting question");
+    QTest::newRow("duration with extra time, not started")
+        << 60 << false << false << 30 << QStringLiteral("90 minutes after getting question");
 }
 
 void tst_eventclient::answerDueText() {
     QFETCH(int, duration);
     QFETCH(bool, withDeadline);
     QFETCH(bool, expectDeadline);
+    QFETCH(int, extraTime);
     QFETCH(QString, fallback);
     TDO_Event event;
     event.Covid19().SetDurationLimit_InMinutes(duration);
+    // A held event carries the student's own entry only.
+    auto own = std::make_unique<TDO_Event_StudentEntry>();
+    own->SetID(QStringLiteral("bea"));
+    own->SetAccomodation_Time_InMinutes(extraTime);
+    event.Students().AddEntry(std::move(own));
     const TDateTime deadline = TDateTime::Encode(2024, 7, 4, 18, 5);
     if (withDeadline)
         event.Covid19().SetSubmissionDeadlineUTC(deadline);
