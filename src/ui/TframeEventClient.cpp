@@ -366,13 +366,14 @@ QString TframeEventClient::AnswerDueText(const TDO_Event &AEvent) {
     case TDO_Event::lcmLONGERthanDurationLimit:
         if (settings.SubmissionDeadlineUTC().IsSet())
             return LocalTimeText(settings.SubmissionDeadlineUTC());
-    {
-        // The event a student holds carries only their own entry: their extra time is part of their limit.
-        int minutes = settings.DurationLimit_InMinutes();
-        if (AEvent.Students().Count() == 1)
-            minutes += AEvent.Students().Entries().front()->Accomodation_Time_InMinutes();
-        return tr("%1 minutes after getting question").arg(minutes);
-    }
+        {
+            // The event a student holds carries only their own entry: their extra time is part of their
+            // limit.
+            int minutes = settings.DurationLimit_InMinutes();
+            if (AEvent.Students().Count() == 1)
+                minutes += AEvent.Students().Entries().front()->Accomodation_Time_InMinutes();
+            return tr("%1 minutes after getting question").arg(minutes);
+        }
     default:
         return QString();
     }
