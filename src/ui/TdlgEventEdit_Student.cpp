@@ -57,6 +57,44 @@ TdlgEventEdit_Student::TdlgEventEdit_Student(QWidget *AParent) : QDialog(AParent
                    Qt::WindowCloseButtonHint);
     TUiStyle::ApplyWindowBackground(this);
 
+    BuildIdentity();
+    BuildAccommodations();
+    BuildButtons();
+
+    auto *form = new QGridLayout;
+    form->setHorizontalSpacing(8);
+    form->addWidget(lblID, 0, 0);
+    form->addWidget(txtID, 0, 1);
+    form->addWidget(lblPassword, 1, 0);
+    form->addWidget(txtPassword, 1, 1);
+    form->addWidget(lblPasswordNote, 1, 2);
+    // The accommodation block lines its labels up with the ones above.
+    form->addWidget(grpAccommodations, 2, 0, 1, 3);
+    form->setColumnStretch(1, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnCancel);
+    buttons->addWidget(btnOK);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 16, 20, 14);
+    layout->addLayout(form);
+    layout->addSpacing(10);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(txtPassword, &QLineEdit::textEdited, this, &TdlgEventEdit_Student::PasswordEdited);
+    for (QComboBox *list : {cbDays, cbHours, cbMinutes})
+        connect(list, &QComboBox::currentIndexChanged, this, &TdlgEventEdit_Student::DurationEdited);
+    connect(chkDeferred, &QCheckBox::clicked, this, &TdlgEventEdit_Student::DeferredClicked);
+    connect(dtOpenDate, &QDateEdit::dateChanged, this, [this] { PickerEdited(true); });
+    connect(tmOpenTime, &QTimeEdit::timeChanged, this, [this] { PickerEdited(true); });
+    connect(dtCloseDate, &QDateEdit::dateChanged, this, [this] { PickerEdited(false); });
+    connect(tmCloseTime, &QTimeEdit::timeChanged, this, [this] { PickerEdited(false); });
+}
+
+void TdlgEventEdit_Student::BuildIdentity() {
     lblID = new QLabel(tr("Student ID"), this);
     lblID->setObjectName(QStringLiteral("lblID"));
     txtID = new QLineEdit(this);
@@ -73,7 +111,9 @@ TdlgEventEdit_Student::TdlgEventEdit_Student(QWidget *AParent) : QDialog(AParent
     lblPasswordNote = new QLabel(tr("(optional)"), this);
     lblPasswordNote->setObjectName(QStringLiteral("lblPasswordNote"));
     lblPasswordNote->setEnabled(false);
+}
 
+void TdlgEventEdit_Student::BuildAccommodations() {
     grpAccommodations = new QWidget(this);
     grpAccommodations->setObjectName(QStringLiteral("grpAccommodations"));
     lblDuration = new QLabel(tr("Duration LIMIT"), grpAccommodations);
@@ -129,7 +169,9 @@ TdlgEventEdit_Student::TdlgEventEdit_Student(QWidget *AParent) : QDialog(AParent
     acc->addWidget(dtCloseDate, 3, 1);
     acc->addWidget(tmCloseTime, 3, 2);
     acc->setColumnStretch(3, 1);
+}
 
+void TdlgEventEdit_Student::BuildButtons() {
     btnCancel = new QPushButton(tr("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
@@ -140,38 +182,6 @@ TdlgEventEdit_Student::TdlgEventEdit_Student(QWidget *AParent) : QDialog(AParent
     btnOK->setMinimumWidth(90);
     TUiStyle::SetButtonFace(btnOK, TUiColor::ActionBlue, TUiColor::ActionDisabledLight);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-
-    auto *form = new QGridLayout;
-    form->setHorizontalSpacing(8);
-    form->addWidget(lblID, 0, 0);
-    form->addWidget(txtID, 0, 1);
-    form->addWidget(lblPassword, 1, 0);
-    form->addWidget(txtPassword, 1, 1);
-    form->addWidget(lblPasswordNote, 1, 2);
-    // The accommodation block lines its labels up with the ones above.
-    form->addWidget(grpAccommodations, 2, 0, 1, 3);
-    form->setColumnStretch(1, 1);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnOK);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 16, 20, 14);
-    layout->addLayout(form);
-    layout->addSpacing(10);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    connect(txtPassword, &QLineEdit::textEdited, this, &TdlgEventEdit_Student::PasswordEdited);
-    for (QComboBox *list : {cbDays, cbHours, cbMinutes})
-        connect(list, &QComboBox::currentIndexChanged, this, &TdlgEventEdit_Student::DurationEdited);
-    connect(chkDeferred, &QCheckBox::clicked, this, &TdlgEventEdit_Student::DeferredClicked);
-    connect(dtOpenDate, &QDateEdit::dateChanged, this, [this] { PickerEdited(true); });
-    connect(tmOpenTime, &QTimeEdit::timeChanged, this, [this] { PickerEdited(true); });
-    connect(dtCloseDate, &QDateEdit::dateChanged, this, [this] { PickerEdited(false); });
-    connect(tmCloseTime, &QTimeEdit::timeChanged, this, [this] { PickerEdited(false); });
 }
 
 bool TdlgEventEdit_Student::Execute(const std::vector<const TDO_Event_StudentEntry *> &AStudents,

@@ -40,6 +40,10 @@ public:
     static QString MixedItemText() { return QStringLiteral("--"); }
 
 private:
+    // The form in three parts: identity fields, the accommodation block, the buttons.
+    void BuildIdentity();
+    void BuildAccommodations();
+    void BuildButtons();
     void FillControls();
     void FillPickers();
     void Validate();
