@@ -31,7 +31,8 @@ mkdir -p "$DATA" "$CONFIG_DIR" "$DEMO_HOME/.config" "$DEMO_HOME/run"
 chmod 700 "$DEMO_HOME/run"
 
 # The service is also the card processor of the development deployment, whose address has the service's
-# default port, so it runs there when it can (else on a free port, where card payments cannot reach it).
+# default port, so it runs there when it can (else on a free port, where the program's development build
+# sends card payments to the configured loopback service instead).
 # --publish-certificate puts its certificate where the program (with the demo home) trusts it for card
 # payments; --seed-demo stores a practice event whose window is open now.
 export XDG_DATA_HOME="$DEMO_HOME/.local/share"
@@ -64,7 +65,7 @@ start_service() {
 start_service
 if [ -z "$URL" ]; then
   stop_service
-  echo "demo: the service's default port is taken; using a free one (card payments will not reach it)." >&2
+  echo "demo: the service's default port is taken; using a free one." >&2
   start_service --port 0
 fi
 if [ -z "$URL" ]; then
