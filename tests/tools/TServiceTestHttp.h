@@ -1,6 +1,7 @@
 // Plain HTTPS requests to the local service for its tests: one blocking call, any certificate accepted.
 #pragma once
 
+#include "TavixDeployment.h"
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDOX_BaseQuenmark.h"
 #include "data/TDO_Event.h"
@@ -67,6 +68,16 @@ inline TServiceTestReply ServicePost(const QString &AURL, const TDOX_BaseQuenmar
 }
 
 // Records the service tests send: an event open now with the given students, and one answer upload.
+// A card token for the published test card from the service's processor endpoint.
+inline QString ServiceCardToken(const QString &ABaseURL) {
+    const QByteArray form =
+        "card[number]=4242424242424242&card[exp_month]=12&card[exp_year]=2049&card[cvc]=123";
+    const TServiceTestReply reply =
+        ServiceSend(ABaseURL + QLatin1String("/v1/tokens"), &form, "application/x-www-form-urlencoded",
+                    "Basic " + (QByteArray(TavixDeployment::payment_test_secret_key) + ":").toBase64());
+    return reply.Json().value("id").toString();
+}
+
 inline const QString ClientVersion = QStringLiteral("1.0.0.1");
 
 struct TStudentSeed {

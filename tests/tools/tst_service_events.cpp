@@ -22,14 +22,7 @@ private:
 
     QString URL(const char *APath) const { return FService.BaseURL() + QLatin1String(APath); }
 
-    QString CardToken() {
-        const QByteArray Form =
-            "card[number]=4242424242424242&card[exp_month]=12&card[exp_year]=2049&card[cvc]=123";
-        const TServiceTestReply Reply =
-            ServiceSend(URL("/v1/tokens"), &Form, "application/x-www-form-urlencoded",
-                        "Basic " + (QByteArray(TavixDeployment::payment_test_secret_key) + ":").toBase64());
-        return Reply.Json().value("id").toString();
-    }
+    QString CardToken() { return ServiceCardToken(FService.BaseURL()); }
 
     // Creates an event paid by card; the service's reply.
     bool Create(TDO_Event_Request &ARequest, TDO_Event &AEvent) {
