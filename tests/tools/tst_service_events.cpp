@@ -1,7 +1,6 @@
 // The local service's event, upload and coupon endpoints, driven with the records over loopback HTTPS.
 #include "TServiceFixture.h"
 #include "TServiceTestHttp.h"
-#include "TavixDeployment.h"
 #include "data/TDO_Config_Payment.h"
 #include "data/TDO_Coupon_Request.h"
 #include "data/TDO_Coupon_Transaction.h"
