@@ -1,4 +1,5 @@
 // Container encryption and decryption speed against OpenSSL's own AES-128-CBC, and memory use by data size.
+#include "TBenchSupport.h"
 #include "crypto/TzovCryptoStreamTool.h"
 #include "crypto/TzovCryptoTool.h"
 
@@ -20,18 +21,7 @@ namespace {
 constexpr qint64 MiB = 1024 * 1024;
 constexpr int Rounds = 5;
 
-// Peak resident set size in KiB.
-long PeakRssKiB() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-// Lets the next PeakRssKiB() start again from the current resident size.
+// Lets the next StatusKiB("VmHWM:") start again from the current resident size.
 bool ResetPeakRss() {
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
@@ -79,7 +69,7 @@ long StreamFileToFile(const QTemporaryDir &ADir, qint64 ASize, const QString &AS
                   back = ADir.filePath("back.bin");
     *AOk = MakeFile(plain, ASize);
     ResetPeakRss();
-    const long before = PeakRssKiB();
+    const long before = StatusKiB("VmHWM:");
     {
         QFile in(plain), out(box);
         *AOk = *AOk && in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly) &&
@@ -90,7 +80,7 @@ long StreamFileToFile(const QTemporaryDir &ADir, qint64 ASize, const QString &AS
         *AOk = *AOk && in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly) &&
                TzovCryptoStreamTool::Decrypt(&in, &out, AStartCode);
     }
-    const long after = PeakRssKiB();
+    const long after = StatusKiB("VmHWM:");
     *AOk = *AOk && QFile(back).size() == ASize;
     std::printf("  %3lld MiB file to file: peak RSS before %ld KiB, after %ld KiB, rise %ld KiB%s\n",
                 ASize / MiB, before, after, after - before, *AOk ? "" : "  (FAILED)");

@@ -2,6 +2,7 @@
 // 20 and for 200 files; the 20-file run is the reference (memory must not grow with the number of files).
 #include "../tests/net/TNetTestData.h"
 
+#include "TBenchSupport.h"
 #include "net/TAgent_Client_DownloadUploadedFiles.h"
 
 #include <QCoreApplication>
@@ -17,16 +18,6 @@ using namespace TNetTestData;
 
 namespace {
 constexpr int MiB = 1024 * 1024;
-
-long StatusKiB(const char *AField) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(AField))
-            return line.mid(int(qstrlen(AField))).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 QByteArray Answer(int AIndex) {
     QByteArray data(MiB, char('a' + AIndex % 26));

@@ -1,4 +1,5 @@
 // Encrypted stream save and load of a large event against the bare work on the same bytes, with peak memory.
+#include "TBenchSupport.h"
 #include "crypto/TzovCryptoStreamTool.h"
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDO_Event.h"
@@ -18,17 +19,6 @@
 namespace {
 
 constexpr qsizetype KDocumentSize = 10 * 1024 * 1024;
-
-qint64 StatusKiB(const char *AKey) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith(AKey))
-            return line.mid(qsizetype(qstrlen(AKey))).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
 
 // Resets the peak so each phase reports its own high-water mark.
 void ResetPeak() {

@@ -1,6 +1,7 @@
 // Peak resident memory of the client while a server sends an oversize reply, with and without an effective
 // cap. Usage: bench_reply_cap [reply MiB (default 1536)] [cap MiB (default: the standard cap)] [chunked] A
 // cap larger than the reply shows what the client held before replies had a cap.
+#include "TBenchSupport.h"
 #include "net/TNetHTTPClient.h"
 
 #include <QCoreApplication>
@@ -16,16 +17,6 @@
 namespace {
 
 constexpr qint64 MiB = 1024 * 1024;
-
-long PeakRssKiB() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 // Answers every request with AReplyBytes of filler, written as the peer takes it, so the server itself
 // holds no more than a chunk.
@@ -97,7 +88,7 @@ int main(int argc, char *argv[]) {
         },
         Qt::BlockingQueuedConnection);
 
-    const long before = PeakRssKiB();
+    const long before = StatusKiB("VmHWM:");
     TNetHTTPClient client;
     client.SetMaxReplyBytes(capBytes);
     client.SetTimeouts(15000, 60000);
@@ -105,7 +96,7 @@ int main(int argc, char *argv[]) {
     timer.start();
     const TNetHTTPResponse response = client.Get(QStringLiteral("http://127.0.0.1:%1/v1/event").arg(port));
     const qint64 msec = timer.elapsed();
-    const long after = PeakRssKiB();
+    const long after = StatusKiB("VmHWM:");
 
     const char *outcome = response.Outcome == TNetHTTPResponse::hoReply      ? "whole reply held"
                           : response.Outcome == TNetHTTPResponse::hoTooLarge ? "refused as too large"

@@ -3,6 +3,7 @@
 // thousand requests naming 60,000-character event codes. Loopback only; every scenario is bounded in size and
 // time. Usage: bench_service_hostile [service-executable]   (default: the service built with the tests), so
 // an older build can be measured the same way for comparison.
+#include "TBenchSupport.h"
 #include "TServiceFixture.h"
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDO_Event.h"
@@ -60,15 +61,10 @@ struct TService {
             Process.kill();
         Process.waitForFinished(2000);
     }
-    // "VmHWM" (peak) or "VmRSS" (now) of the service, in MiB.
+    // "VmHWM:" (peak) or "VmRSS:" (now) of the service, in MiB.
     double Memory(const char *AField) const {
-        QFile Status(QStringLiteral("/proc/%1/status").arg(Process.processId()));
-        if (!Status.open(QIODevice::ReadOnly))
-            return -1;
-        for (const QByteArray &Line : Status.readAll().split('\n'))
-            if (Line.startsWith(AField))
-                return Line.mid(qstrlen(AField) + 1).trimmed().split(' ').first().toDouble() / 1024.0;
-        return -1;
+        const qint64 kib = StatusKiB(AField, Process.processId());
+        return kib < 0 ? -1 : kib / 1024.0;
     }
     bool Seed(const TDO_Event &AEvent) const {
         const QString Path = Dir.path() + QStringLiteral("/events/") + AEvent.RecommendedStorageFilename();
@@ -147,7 +143,7 @@ int main(int argc, char *argv[]) {
         TService Service;
         if (!Service.Start(Exe))
             return std::puts("service did not start"), 1;
-        const double Before = Service.Memory("VmHWM");
+        const double Before = Service.Memory("VmHWM:");
         const QByteArray Status =
             Exchange(Service.Port,
                      "POST /v1/event HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n"
@@ -155,7 +151,7 @@ int main(int argc, char *argv[]) {
                      QByteArray(), 512 * MiB);
         std::printf(
             "chunked body of up to 512 MiB (limit 64 MiB): \"%s\", peak resident %.0f MiB (%.0f at start)\n",
-            Status.constData(), Service.Memory("VmHWM"), Before);
+            Status.constData(), Service.Memory("VmHWM:"), Before);
     }
     {
         TService Service;
@@ -184,14 +180,14 @@ int main(int argc, char *argv[]) {
         Upload.SetFileData(QByteArray(44 * MiB, 'u'));
         const QByteArray Body = Encrypted(Upload);
         Upload.SetFileData(QByteArray());
-        const double Before = Service.Memory("VmHWM");
+        const double Before = Service.Memory("VmHWM:");
         QElapsedTimer Timer;
         Timer.start();
         const QByteArray Status = Post(Service.Port, "/v1/event/upload", Body);
         std::printf(
             "44 MiB answer (%.1f MiB body) to an event limited to 1 KB: \"%s\" in %lld ms, peak resident "
             "%.0f MiB (%.0f at start)\n",
-            double(Body.size()) / MiB, Status.constData(), Timer.elapsed(), Service.Memory("VmHWM"), Before);
+            double(Body.size()) / MiB, Status.constData(), Timer.elapsed(), Service.Memory("VmHWM:"), Before);
     }
     {
         TService Service;
@@ -220,7 +216,7 @@ int main(int argc, char *argv[]) {
         TService Service;
         if (!Service.Start(Exe))
             return std::puts("service did not start"), 1;
-        const double Before = Service.Memory("VmRSS");
+        const double Before = Service.Memory("VmRSS:");
         constexpr int Requests = 1000;
         QElapsedTimer Timer;
         Timer.start();
@@ -235,7 +231,7 @@ int main(int argc, char *argv[]) {
         }
         std::printf("%d fetches naming distinct 60,000-character codes: last \"%s\", %lld ms, resident %.0f "
                     "-> %.0f MiB\n",
-                    Requests, Status.constData(), Timer.elapsed(), Before, Service.Memory("VmRSS"));
+                    Requests, Status.constData(), Timer.elapsed(), Before, Service.Memory("VmRSS:"));
     }
     return 0;
 }
