@@ -217,8 +217,10 @@ void TdlgPaymentReceipt_Base::actOpenFolderExecute() {
     if (saved.isEmpty())
         return;
     const QString folder = QFileInfo(saved).absolutePath();
-    if (!Ui().OpenFolder(folder))
-        Ui().ShowError(this, tr("Unable to open the folder."), QDir::toNativeSeparators(folder));
+    // The launcher's own message names what failed and the folder.
+    const QString failure = Ui().OpenFolder(folder);
+    if (!failure.isEmpty())
+        Ui().ShowMessage(this, mkError, TUiServices::DefaultTitle(), failure);
 }
 
 void TdlgPaymentReceipt_Base::actCopyExecute() {
