@@ -9,23 +9,23 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+58"/>
+        <location line="+63"/>
         <source>Cannot reach server</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+3"/>
-        <source>Cannot reach server (</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+3"/>
+        <location line="+6"/>
         <source>Agent does not support action</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+3"/>
-        <source>Unable to read response (</source>
+        <location line="-3"/>
+        <source>Cannot reach server (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Unable to read response (%1)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -39,7 +39,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+49"/>
+        <location line="+54"/>
         <source>the request could not be written</source>
         <translation type="unfinished"></translation>
     </message>
@@ -80,13 +80,13 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+33"/>
+        <location line="+35"/>
         <source>The folder %1 could not be created</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+31"/>
-        <location line="+60"/>
+        <location line="+32"/>
+        <location line="+56"/>
         <source>The file %1 could not be written (%2)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -95,22 +95,28 @@
     <name>TCodec</name>
     <message>
         <location filename="../src/crypto/TCodec.cpp" line="+12"/>
-        <location line="+25"/>
+        <location line="+45"/>
         <source>Cannot rewind the source</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-21"/>
-        <source>Source or destination must be seekable</source>
+        <location line="-38"/>
+        <source>Cannot create a temporary file: %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+4"/>
+        <source>Cannot read back the temporary file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <location line="+3"/>
         <source>Cannot complete the header</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+10"/>
         <source>Unknown stream format (missing %1)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -122,6 +128,86 @@
     <message>
         <location line="+4"/>
         <source>Invalid pad count %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TDOX_Base</name>
+    <message>
+        <location filename="../src/data/TDOX_Base.cpp" line="+169"/>
+        <source>XML parse error: %1 at offset %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>the document is nested deeper than %1 levels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+237"/>
+        <source>the document holds no &quot;%1&quot; record</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Unexpected failure</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>File not found: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cannot open %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>No stream given</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TDOX_BaseQuenmark</name>
+    <message>
+        <location filename="../src/data/TDOX_BaseQuenmark.cpp" line="+70"/>
+        <source>not a Tavix document (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TDO_Coupon_HtmlTool</name>
+    <message>
+        <location filename="../src/data/TDO_Coupon_HtmlTool.cpp" line="+115"/>
+        <source>Receipt from Quenmark</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Date Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Payment Method</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Summary</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <source>If you have any questions, visit our support forum at </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+46"/>
+        <location line="+24"/>
+        <source>Coupon</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -358,7 +444,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TLaunchShellApp</name>
     <message>
-        <location filename="../src/util/TLaunchShellApp.cpp" line="+149"/>
+        <location filename="../src/util/TLaunchShellApp.cpp" line="+155"/>
         <source>Unable to find directory:</source>
         <translation type="unfinished"></translation>
     </message>
@@ -369,9 +455,176 @@ Ok to overwrite ?</source>
     </message>
 </context>
 <context>
+    <name>TNetHTTPClient</name>
+    <message>
+        <location filename="../src/net/TNetHTTPClient.cpp" line="+71"/>
+        <source>the reply is larger than %1 MiB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>the reply is larger than %1 KiB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Invalid address &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+42"/>
+        <source>Connection timed out after %1 seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Request cancelled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+81"/>
+        <source>No data from the server for %1 seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Unknown network failure</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TServiceCertificate</name>
+    <message>
+        <location filename="../tools/tavix-service/TServiceCertificate.cpp" line="+64"/>
+        <source>Cannot make a key for the certificate.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Cannot make the certificate.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>Cannot sign the certificate.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Cannot encode the certificate.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Cannot write the key file %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Cannot write the certificate file %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TServiceCoupons</name>
+    <message>
+        <location filename="../tools/tavix-service/TServiceCoupons.cpp" line="+72"/>
+        <source>Cannot write the fee configuration %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>The fee configuration could not be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>The coupon transaction is not known</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The coupon transaction does not belong to this coupon code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The coupon transaction has already been used</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The coupon transaction has expired; redeem the coupon code again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The coupon code is not for this product</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The event code or student ID of the redemption cannot be stored</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <location line="+69"/>
+        <source>The coupon code is not known</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-67"/>
+        <location line="+70"/>
+        <source>The coupon code has expired</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-68"/>
+        <location line="+71"/>
+        <source>The coupon code has no uses left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-61"/>
+        <source>The coupon redemption could not be stored</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Request body is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Request body is not a readable coupon request</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The reply could not be written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>Unknown or missing action</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>The coupon code is not for any product</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>The coupon transaction could not be stored</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TServiceDemo</name>
     <message>
-        <location filename="../tools/tavix-service/TServiceDemo.cpp" line="+54"/>
+        <location filename="../tools/tavix-service/TServiceDemo.cpp" line="+55"/>
         <source>No event code could be assigned.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -383,19 +636,265 @@ Ok to overwrite ?</source>
 </context>
 <context>
     <name>TServiceEndpoints</name>
+    <message>
+        <location filename="../tools/tavix-service/TServiceEndpoints.cpp" line="+54"/>
+        <source>The student ID contains a control character</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The student ID is longer than %1 characters</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>The protected information contains a control character</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The protected information is longer than %1 characters</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Request body is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Request body is not a readable %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+34"/>
+        <source>The reply could not be written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+38"/>
+        <source>Client version %1 is no longer accepted; %2 or later is required</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>(none)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <location line="+5"/>
+        <source>No event with the code %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>A student password is required</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The student password is wrong</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <location line="+336"/>
+        <source>Unknown or missing action</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-325"/>
+        <source>The event name contains a control character</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The event password or accommodation PIN contains a control character</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>The password of student %1 contains a control character</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>An event name is required</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>A question document is required</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The question needs an open and a close time, the close not before the open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>At least one answer-file extension is required</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The answer-file size and count limits must be greater than 0</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The answer-file size limit is larger than this service accepts (%1 KB)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Every student needs an ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The student ID %1 appears more than once</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>The event holds text that cannot be stored</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <location line="+99"/>
+        <source>An event password is required</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-96"/>
+        <source>No event code could be assigned</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <location line="+94"/>
+        <source>The event could not be stored</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-84"/>
+        <source>A card payment needs a receipt e-mail address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>the charge was not made</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Card payment failed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Payment required: a card token with a receipt e-mail address, or a coupon transaction</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>The event password is required</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The event password is wrong</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+92"/>
+        <location line="+103"/>
+        <source>A student ID is required</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-92"/>
+        <source>The question is not available before %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The question closed at %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The check-out could not be stored</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+34"/>
+        <location line="+88"/>
+        <source>The answer file is larger than this event&apos;s limit of %1 KB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-53"/>
+        <source>No uploaded file %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>The protected information is required</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The answer file needs a name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The answer file is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Answers are accepted from %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Answer files must end in one of: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message numerus="yes">
-        <location filename="../tools/tavix-service/TServiceEndpoints.cpp" line="+476"/>
+        <location line="+16"/>
         <source>This event accepts at most %n answer file(s) per student</source>
         <translation type="unfinished">
             <numerusform></numerusform>
             <numerusform></numerusform>
         </translation>
     </message>
+    <message>
+        <location line="+13"/>
+        <source>The student ID and protected information are too long to store</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The answer file&apos;s copy number is already taken</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>The answer file could not be stored</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TServiceOptions</name>
     <message>
-        <location filename="../tools/tavix-service/TServiceOptions.cpp" line="+23"/>
+        <location filename="../tools/tavix-service/TServiceOptions.cpp" line="+32"/>
         <source>Usage: tavix-service [options]
   --data &lt;folder&gt;              data folder (default: %1)
   --port &lt;n&gt;                   port, 0 picks a free one (default: %2)
@@ -404,17 +903,35 @@ Ok to overwrite ?</source>
   --cert &lt;file&gt; --key &lt;file&gt;   TLS certificate and key, made on first start when missing
                                (default: tls/service.crt and tls/service.key in the data folder)
   --max-body-mib &lt;n&gt;           largest request body in MiB (default: 64)
-  --threads &lt;n&gt;                worker threads (default: 16)
+  --threads &lt;n&gt;                worker threads kept ready; more start on demand, up to 256
+                               (default: 16)
+  --publish-certificate        copy the certificate to where the desktop program looks for the
+                               card processor&apos;s (the deployment&apos;s payment_trusted_certificate)
   --seed-demo                  create a practice event with students whose window is open now,
                                print its code and one student&apos;s identifiers, and keep serving
 </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+42"/>
+        <source>Option %1 needs a value.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Option %1 needs a number from %2 to %3, not &quot;%4&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+41"/>
+        <source>Unknown option &quot;%1&quot;.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
     <name>TServiceStore</name>
     <message>
-        <location filename="../tools/tavix-service/TServiceStore.cpp" line="+26"/>
+        <location filename="../tools/tavix-service/TServiceStore.cpp" line="+30"/>
         <source>Cannot create the folder %1.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -435,7 +952,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TStudentListModel</name>
     <message>
-        <location filename="../src/ui/TStudentListModel.cpp" line="+339"/>
+        <location filename="../src/ui/TStudentListModel.cpp" line="+335"/>
         <source>Local time of this computer</source>
         <translation type="unfinished"></translation>
     </message>
@@ -486,10 +1003,222 @@ Ok to overwrite ?</source>
     </message>
 </context>
 <context>
+    <name>TTavixService</name>
+    <message>
+        <location filename="../tools/tavix-service/TTavixService.cpp" line="+45"/>
+        <source>Cannot create the data folder %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>The deployment names no certificate for the card processor.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cannot publish the certificate to %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Cannot use the certificate %1 with the key %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Cannot listen on %1 port %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+46"/>
+        <location line="+31"/>
+        <source>Request body is too large</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-30"/>
+        <location line="+33"/>
+        <source>Request could not be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-6"/>
+        <source>No such endpoint</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>The service failed while handling the request</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TTimeText</name>
+    <message>
+        <location filename="../src/util/TTimeText.cpp" line="+45"/>
+        <source>closed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>due in %1 d %2 h</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>due in %1 h %2 min</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>due in %1 min</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TUiServices</name>
     <message>
-        <location filename="../src/ui/TUiServices.cpp" line="+48"/>
+        <location filename="../src/ui/TUiServices.cpp" line="+51"/>
         <source>Tavix Corlan</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TavixCrypt</name>
+    <message>
+        <location filename="../tools/tavix-crypt/main.cpp" line="+42"/>
+        <source>File not found: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <location line="+26"/>
+        <source>Cannot open %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-16"/>
+        <source>%1 is not an encrypted container (it does not start with &quot;QzC1&quot;)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <location line="+15"/>
+        <source>Cannot write %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-8"/>
+        <source>Cannot create %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <source>Encrypting %1 failed: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+69"/>
+        <source>Decrypting %1 failed: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-17"/>
+        <source>%1 names a %2 record that does not read back: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1 holds an element &quot;%2&quot; that is no record of this program</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>%1: wrong start code or damaged file (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>%1: wrong start code or damaged file (not a Tavix document)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Encrypts, decrypts and shows the encrypted records of the desktop client.
+
+Commands:
+  encrypt &lt;in&gt; &lt;out&gt;   write &lt;in&gt; as an encrypted container to &lt;out&gt;
+  decrypt &lt;in&gt; &lt;out&gt;   write the plain contents of the container &lt;in&gt; to &lt;out&gt;
+  show &lt;file&gt;          print the XML inside the container &lt;file&gt;, indented
+
+Without a start code option the configuration start code is used.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Encrypt or decrypt under start code &lt;code&gt;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Use the network start code (service bodies).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>encrypt, decrypt or show</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>input and output files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&lt;in&gt; [&lt;out&gt;]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Try &apos;tavix-crypt --help&apos;.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>No command given.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Unknown command &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>show takes one file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 takes an input and an output file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Give either --start-code or --network, not both.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>The start code &quot;%1&quot; does not resolve to a key; nothing was done.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -501,18 +1230,18 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+5"/>
         <source>Tavix Corlan</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+7"/>
-        <source>&lt;b&gt;Version:&lt;/b&gt; </source>
+        <location line="+8"/>
+        <source>&lt;b&gt;Version:&lt;/b&gt; %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+6"/>
-        <source>&lt;b&gt;Host:&lt;/b&gt; </source>
+        <location line="+7"/>
+        <source>&lt;b&gt;Host:&lt;/b&gt; %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -521,7 +1250,7 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+30"/>
         <source>Copyright © 2020-2025 Tavix. All rights reserved.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -592,7 +1321,7 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+228"/>
+        <location line="+222"/>
         <source>Unable to process transaction</source>
         <translation type="unfinished"></translation>
     </message>
@@ -660,7 +1389,7 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+32"/>
+        <location line="+30"/>
         <source>Tavix</source>
         <translation type="unfinished"></translation>
     </message>
@@ -783,7 +1512,7 @@ Pay again?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+151"/>
+        <location line="+145"/>
         <source>Select Question File</source>
         <translation type="unfinished"></translation>
     </message>
@@ -808,7 +1537,7 @@ Pay again?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+55"/>
+        <location line="+53"/>
         <source>Unable to retrieve fee information.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -848,13 +1577,18 @@ they can verify the student experience</source>
 <context>
     <name>TdlgEventClient</name>
     <message>
-        <location filename="../src/ui/TdlgEventClient.cpp" line="+18"/>
+        <location filename="../src/ui/TdlgEventClient.cpp" line="+21"/>
         <source>Event</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+10"/>
         <source>Velmar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Connecting...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -868,6 +1602,17 @@ they can verify the student experience</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="+18"/>
+        <source>Close Event</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Closing this window leaves the event &quot;%1&quot;.
+Proceed?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <location line="+8"/>
         <source>Question document is open.</source>
         <translation type="unfinished"></translation>
@@ -876,12 +1621,12 @@ they can verify the student experience</source>
 <context>
     <name>TdlgEventEdit_Student</name>
     <message>
-        <location filename="../src/ui/TdlgEventEdit_Student.cpp" line="+57"/>
+        <location filename="../src/ui/TdlgEventEdit_Student.cpp" line="+55"/>
         <source>Edit Student</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+43"/>
         <source>Student ID</source>
         <translation type="unfinished"></translation>
     </message>
@@ -896,7 +1641,7 @@ they can verify the student experience</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+8"/>
         <source>Duration LIMIT</source>
         <translation type="unfinished"></translation>
     </message>
@@ -936,7 +1681,7 @@ they can verify the student experience</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+20"/>
         <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
@@ -946,7 +1691,7 @@ they can verify the student experience</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+75"/>
+        <location line="+43"/>
         <source>Multiple students</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1135,7 +1880,7 @@ they can verify the student experience</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+75"/>
+        <location line="+77"/>
         <source>This event does not support accommodations.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1145,7 +1890,7 @@ they can verify the student experience</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+22"/>
         <source>Uploaded files of %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1279,12 +2024,12 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+21"/>
         <source>Unable to open event.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+134"/>
+        <location line="+136"/>
         <source>Please upgrade to the latest version of this software.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1292,7 +2037,7 @@ The list shown is the one fetched %2.</source>
 <context>
     <name>TdlgPasswordPrompt</name>
     <message>
-        <location filename="../src/ui/TdlgPasswordPrompt.cpp" line="+63"/>
+        <location filename="../src/ui/TdlgPasswordPrompt.cpp" line="+77"/>
         <source>Enter Password</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1305,7 +2050,7 @@ The list shown is the one fetched %2.</source>
 <context>
     <name>TdlgPaymentReceipt_Base</name>
     <message>
-        <location filename="../src/ui/TdlgPaymentReceipt_Base.cpp" line="+45"/>
+        <location filename="../src/ui/TdlgPaymentReceipt_Base.cpp" line="+46"/>
         <source>Transaction Receipt</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1320,17 +2065,47 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+14"/>
+        <source>Open folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>Close</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+88"/>
-        <source>Saved: </source>
+        <location line="+95"/>
+        <source>Saved: %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+9"/>
+        <source>Receipt saved in %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>No browser could be started.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The receipt is at %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The receipt is saved at %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>Copied.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-3"/>
         <source>Unable to copy to clipboard</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1388,35 +2163,35 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+8"/>
-        <source>Event Name: </source>
+        <location line="+9"/>
+        <source>Event Name: %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+0"/>
-        <source>Event Code: </source>
+        <source>Event Code: %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Password: </source>
+        <source>Password: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Accommodation PIN: %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Accommodation PIN: </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Receipt URL: </source>
+        <source>Receipt URL: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
     <name>TdlgPaymentReceipt_UploadFile</name>
     <message>
-        <location filename="../src/ui/TdlgPaymentReceipt_UploadFile.cpp" line="+14"/>
+        <location filename="../src/ui/TdlgPaymentReceipt_UploadFile.cpp" line="+15"/>
         <source>UPLOAD SUCCESSFUL</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1446,7 +2221,34 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+36"/>
+        <location line="+10"/>
+        <source>copy %1; your instructor receives every upload</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>%1 (%2 bytes)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 (%2 KB)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <location line="+20"/>
+        <source>Received (local)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-18"/>
+        <location line="+20"/>
+        <source>SHA-256</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-7"/>
         <source>Event Name</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1472,39 +2274,59 @@ The list shown is the one fetched %2.</source>
     </message>
     <message>
         <location line="+5"/>
-        <source>Event Name: </source>
+        <source>Upload</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Event Name: %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+0"/>
-        <source>Event Code: </source>
+        <source>Event Code: %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Exam ID: </source>
+        <source>Exam ID: %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+0"/>
-        <source>File: </source>
+        <source>File: %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Received: </source>
+        <source>Received: %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+0"/>
-        <source>Receipt URL: </source>
+        <source>Received (local): %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>SHA-256: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Upload: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Receipt URL: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
     <name>TdlgSecretPrompt</name>
     <message>
-        <location filename="../src/ui/TdlgPasswordPrompt.cpp" line="-35"/>
+        <location filename="../src/ui/TdlgPasswordPrompt.cpp" line="-42"/>
         <source>OK</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1615,12 +2437,12 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+63"/>
+        <location line="+61"/>
         <source>$%1 USD</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+29"/>
         <source>Unable to proceed.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1630,7 +2452,7 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+105"/>
+        <location line="+101"/>
         <source>Unable to process transaction</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1649,7 +2471,7 @@ The list shown is the one fetched %2.</source>
 <context>
     <name>TframeEventClient</name>
     <message>
-        <location filename="../src/ui/TframeEventClient.cpp" line="+73"/>
+        <location filename="../src/ui/TframeEventClient.cpp" line="+78"/>
         <source>This could be your name, student ID, anonymous exam ID, or whatever identifier your instructor is expecting.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1659,7 +2481,7 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+43"/>
         <source>Disambiguator: Your instructor may need this info to help identify you.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1684,7 +2506,7 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+22"/>
+        <location line="+23"/>
         <source>Event Name</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1704,29 +2526,40 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+7"/>
-        <location line="+264"/>
+        <location line="+8"/>
+        <location line="+322"/>
         <source>Answer file</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-245"/>
-        <location line="+187"/>
+        <location line="-303"/>
+        <location line="+234"/>
         <source>Get Question</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-181"/>
+        <location line="-228"/>
         <source>Upload Answer</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+130"/>
+        <location line="+8"/>
+        <location line="+269"/>
+        <source>Connecting...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-267"/>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+165"/>
         <source>%1 minutes after getting question</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+47"/>
+        <location line="+49"/>
         <source>Return when this event is available.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1741,46 +2574,80 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+63"/>
-        <source>Maximum %1 MB</source>
+        <location line="+49"/>
+        <source>Uploading...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+31"/>
-        <source>Document (%1)</source>
+        <location line="+32"/>
+        <source>%1 MB</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+1"/>
+        <location line="+2"/>
+        <source>%1 KB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Maximum %1; this file is %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+240"/>
+        <source>%1
+No confirmation came back, so your answer may not have been submitted. Please upload it again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1
+Your answer was not submitted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-210"/>
+        <source>Document (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Select File to Upload</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+42"/>
-        <location line="+130"/>
-        <location line="+3"/>
+        <location line="+52"/>
+        <location line="+144"/>
+        <location line="+6"/>
+        <location line="+5"/>
         <source>Unable to upload file.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-133"/>
+        <location line="-155"/>
         <source>The answer file could not be read.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+99"/>
-        <location line="+12"/>
+        <location line="+110"/>
+        <location line="+15"/>
         <source>Unable to retrieve event.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-11"/>
-        <location line="+31"/>
+        <location line="-14"/>
+        <location line="+34"/>
         <source>Please upgrade to the latest version of this software.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-22"/>
+        <location line="-29"/>
+        <source>The password was not accepted. Try again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
         <source>A password is required to access this event.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1788,37 +2655,37 @@ The list shown is the one fetched %2.</source>
 <context>
     <name>TframeEventStudents</name>
     <message>
-        <location filename="../src/ui/TframeEventStudents.cpp" line="+87"/>
-        <location line="+125"/>
+        <location filename="../src/ui/TframeEventStudents.cpp" line="+85"/>
+        <location line="+123"/>
         <source>Add...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-123"/>
-        <location line="+124"/>
+        <location line="-121"/>
+        <location line="+122"/>
         <source>Edit...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-122"/>
-        <location line="+124"/>
+        <location line="-120"/>
+        <location line="+122"/>
         <source>Delete...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-122"/>
-        <location line="+100"/>
+        <location line="-120"/>
+        <location line="+98"/>
         <location line="+33"/>
         <source>Show Accommodations...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-119"/>
+        <location line="-117"/>
         <source>Right-click to import student IDs and for other options.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+82"/>
+        <location line="+80"/>
         <location line="+40"/>
         <source>Hide Accommodations</source>
         <translation type="unfinished"></translation>
@@ -1925,7 +2792,7 @@ Proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location line="+52"/>
         <source>Data contains %1 duplicate entries
 (which will be ignored).
 
@@ -1933,7 +2800,7 @@ Proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+61"/>
+        <location line="+57"/>
         <source>The following IDs already exist and 
 have data which will be overwritten:</source>
         <translation type="unfinished"></translation>
@@ -1957,14 +2824,13 @@ have data which will be overwritten:</source>
 <context>
     <name>TfrmDocumentViewer</name>
     <message>
-        <location filename="../src/ui/TfrmDocumentViewer.cpp" line="+47"/>
-        <location line="+66"/>
-        <location line="+1"/>
+        <location filename="../src/ui/TfrmDocumentViewer.cpp" line="+55"/>
+        <location line="+87"/>
         <source>Document Viewer</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-39"/>
+        <location line="-59"/>
         <source>Click for 100%</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1984,7 +2850,38 @@ have data which will be overwritten:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+100"/>
+        <location line="+6"/>
+        <source>&amp;View</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Zoom In</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Zoom Out</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Actual Size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>Document Viewer - %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <location line="+239"/>
+        <source>The document is protected with a password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-161"/>
         <source>Save Document As</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1998,16 +2895,26 @@ have data which will be overwritten:</source>
         <source>Unable to open document.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <location line="+8"/>
+        <source>This is a Word document. Showing it needs LibreOffice (Debian package libreoffice-writer-nogui).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>You can save it with File &gt; Save As... and open it in a word processor.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TfrmMain</name>
     <message>
-        <location filename="../src/app/TfrmMain.cpp" line="+54"/>
+        <location filename="../src/app/TfrmMain.cpp" line="+59"/>
         <source>Tavix Corlan</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+44"/>
         <source>Tavix</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2077,7 +2984,7 @@ have data which will be overwritten:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+114"/>
+        <location line="+138"/>
         <source>Please upgrade to the latest version of this software.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2090,7 +2997,7 @@ have data which will be overwritten:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+64"/>
+        <location line="+56"/>
         <source>No random bytes for the IV</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2135,8 +3042,18 @@ have data which will be overwritten:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+39"/>
+        <source>Truncated container (the cipher text is not a whole number of blocks)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
         <source>Decryption failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+40"/>
+        <source>Wrong start code or damaged file (the padding is not zero)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2150,6 +3067,25 @@ have data which will be overwritten:</source>
     <message>
         <location line="+7"/>
         <source>Write error: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>No stream given</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Unexpected failure</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TzovPayment_StripeTool</name>
+    <message>
+        <location filename="../src/net/TzovPayment_StripeTool.cpp" line="+141"/>
+        <location line="+25"/>
+        <source>Unknown error</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
