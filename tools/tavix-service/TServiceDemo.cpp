@@ -49,7 +49,9 @@ QString TServiceEndpoints::SeedDemo(QString &AError) {
     const TDateTime Now = TClock::NowUTC();
     // ADurationLimit 0: answers are due when the window closes in a week; otherwise that many minutes after
     // each student gets the question, so a second answer a little later comes in late.
-    auto SeedEvent = [&](const QString &AName, int ADurationLimit, TDO_Event &AEvent) {
+    // Each event has a question of its own, so a student who opens one after the other sees which is which.
+    auto SeedEvent = [&](const QString &AName, int ADurationLimit, const QString &AQuestionTitle,
+                         const QString &AQuestionText, TDO_Event &AEvent) {
         const QString Code = FStore.ReserveEventCode();
         if (Code.isEmpty()) {
             AError = QCoreApplication::translate("TServiceDemo", "No event code could be assigned.");
@@ -62,10 +64,8 @@ QString TServiceEndpoints::SeedDemo(QString &AError) {
         Event.SetPassword(QStringLiteral("practice"));
         Event.SetAccommPIN(TDO_Event::GenerateAccommodationPIN());
         TDO_Event_Covid19 &Settings = Event.Covid19();
-        Settings.SetResourceFilename(QStringLiteral("Practice question.pdf"));
-        Settings.SetResourceFileData(MakeQuestionPdf(
-            QStringLiteral("Practice question"),
-            QStringLiteral("Explain, in a page or less, why the sky is blue. Upload your answer as a PDF.")));
+        Settings.SetResourceFilename(AQuestionTitle + QStringLiteral(".pdf"));
+        Settings.SetResourceFileData(MakeQuestionPdf(AQuestionTitle, AQuestionText));
         Settings.SetResourceAllowSave(true);
         Settings.SetAvailabilityStartUTC(Now.AddMinutes(-10));
         Settings.SetAvailabilityStopUTC(Now.AddDays(7));
@@ -98,8 +98,12 @@ QString TServiceEndpoints::SeedDemo(QString &AError) {
     };
     TDO_Event Event;
     TDO_Event Quiz;
-    if (!SeedEvent(QStringLiteral("Practice Event"), 0, Event) ||
-        !SeedEvent(QStringLiteral("Practice Quiz (1-minute limit)"), 1, Quiz))
+    if (!SeedEvent(
+            QStringLiteral("Practice Event"), 0, QStringLiteral("Practice question"),
+            QStringLiteral("Explain, in a page or less, why the sky is blue. Upload your answer as a PDF."),
+            Event) ||
+        !SeedEvent(QStringLiteral("Practice Quiz (1-minute limit)"), 1, QStringLiteral("Quiz question"),
+                   QStringLiteral("Name the three primary colours of light. You have one minute."), Quiz))
         return QString();
 
     // A coupon for trying the coupon payment of a new event.
