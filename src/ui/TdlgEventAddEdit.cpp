@@ -26,6 +26,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -543,6 +545,14 @@ void TdlgEventAddEdit::btnResourceClick() {
         Ui().GetOpenFileName(this, tr("Select Question File"), QString(), tr("Questions (*.pdf)"));
     if (path.isEmpty())
         return;
+    // The service and the program's replies have a cap for the document; say so before reading it whole.
+    if (QFileInfo(path).size() > TDO_Event_Covid19::MaxResourceFileBytes) {
+        Ui().ShowError(this,
+                       tr("The question file is larger than %1 MB.")
+                           .arg(TDO_Event_Covid19::MaxResourceFileBytes / (1024 * 1024)),
+                       QDir::toNativeSeparators(path));
+        return;
+    }
     // A file that cannot be read leaves the document empty; validation marks it.
     FEvent->Covid19().SetResourceFileNameAndData(path);
     FUpdatingUI = true;

@@ -257,6 +257,30 @@ private slots:
     }
     void cleanup() { QTRY_COMPARE_WITH_TIMEOUT(TAgent_Client_Base::RunningCount(), 0, 20000); }
 
+    void oversizeQuestionRefused() {
+        TdlgEventAddEdit dlg;
+        OpenForCreate(dlg);
+        FillEvent(dlg, 1);
+        const QByteArray kept = dlg.Event().Covid19().ResourceFileData();
+        QVERIFY(!kept.isEmpty());
+        // One byte over the cap (a sparse file): refused before it is read, the chosen document kept.
+        const QString big = FHome.filePath(QStringLiteral("Huge question.pdf"));
+        QFile file(big);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(TDO_Event_Covid19::MaxResourceFileBytes + 1));
+        file.close();
+        FUi->QueueOpenFileName(big);
+        Child<QPushButton>(dlg, "btnResource")->click();
+        QCOMPARE(FUi->Messages().size(), 1);
+        QCOMPARE(FUi->Messages().first().FirstLine(),
+                 QStringLiteral("The question file is larger than 48 MB."));
+        QCOMPARE(dlg.Event().Covid19().ResourceFileData(), kept);
+        QCOMPARE(Child<QLineEdit>(dlg, "txtResource")->text(), QStringLiteral("Contracts question.pdf"));
+        QFile::remove(big);
+        FUi->QueueYes(); // discard the typed event
+        dlg.reject();
+    }
+
     void createByCard() {
         TdlgEventAddEdit dlg;
         OpenForCreate(dlg);
