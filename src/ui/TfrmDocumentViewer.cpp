@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -260,8 +261,16 @@ bool TfrmDocumentViewer::eventFilter(QObject *AWatched, QEvent *AEvent) {
 }
 
 void TfrmDocumentViewer::ApplyZoom(int APercent) {
+    // The same part of the document stays in view: each scroll bar keeps its place as a share of its range.
+    QScrollBar *const bars[] = {FView->horizontalScrollBar(), FView->verticalScrollBar()};
+    double shares[2] = {0, 0};
+    for (int i = 0; i < 2; ++i)
+        if (bars[i]->maximum() > 0)
+            shares[i] = double(bars[i]->value()) / bars[i]->maximum();
     FZoomPercent = APercent;
     FView->setZoomFactor(APercent / 100.0);
+    for (int i = 0; i < 2; ++i)
+        bars[i]->setValue(int(std::lround(shares[i] * bars[i]->maximum())));
     FZoomLabel->setText(QString::number(APercent) + QLatin1Char('%'));
 }
 

@@ -3,6 +3,7 @@
 #include "TUiTestSupport.h"
 #include "ui/TfrmDocumentViewer.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStandardPaths>
@@ -453,6 +455,25 @@ void tst_DocumentViewer::keyboard() {
     QCOMPARE(viewer->ZoomPercent(), 100);
     QCOMPARE(viewer->ZoomSliderPosition(), 100.0);
     QCOMPARE(label->text(), QStringLiteral("100%"));
+
+    QTest::keyClick(viewer, Qt::Key_W, Qt::ControlModifier);
+    QTRY_VERIFY(FViewer.isNull());
+
+    // Zooming in and back keeps the part of a long document that was in view.
+    viewer = NewViewer();
+    viewer->Execute(MakeTestPdf(6), QStringLiteral("long.pdf"), true);
+    QVERIFY(QTest::qWaitForWindowActive(viewer));
+    auto *view = viewer->findChild<QAbstractScrollArea *>();
+    QVERIFY(view);
+    QScrollBar *bar = view->verticalScrollBar();
+    viewer->SetZoomSliderPosition(300);
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum() / 2);
+    QTest::keyClick(viewer, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(viewer->ZoomPercent(), 100);
+    QVERIFY(bar->maximum() > 0);
+    const double share = double(bar->value()) / bar->maximum();
+    QVERIFY2(share > 0.4 && share < 0.6, qPrintable(QString::number(share)));
 
     QTest::keyClick(viewer, Qt::Key_W, Qt::ControlModifier);
     QTRY_VERIFY(FViewer.isNull());
