@@ -217,7 +217,7 @@ void TdlgPaymentReceipt_Base::actOpenFolderExecute() {
     if (saved.isEmpty())
         return;
     const QString folder = QFileInfo(saved).absolutePath();
-    if (!Ui().OpenFolder(folder))
+    if (!Ui().OpenFolder(folder).isEmpty())
         Ui().ShowError(this, tr("Unable to open the folder."), QDir::toNativeSeparators(folder));
 }
 
