@@ -31,6 +31,19 @@ public:
 class TDOX_Base;
 using TNotifyEvent = std::function<void(TDOX_Base *ASender)>;
 
+// Copy construction and assignment of a record go through its Duplicate, after the default constructor has
+// set the record up, so a copy keeps its own element name and never shares owned parts.
+#define TDOX_COPY_BY_DUPLICATE(TClass)                                                                       \
+    TClass(const TClass &AObj) : TClass() { Duplicate(AObj); }                                               \
+    TClass &operator=(const TClass &AObj) {                                                                  \
+        Duplicate(AObj);                                                                                     \
+        return *this;                                                                                        \
+    }
+
+// A record built from any other record: Duplicate copies the parts the two have in common.
+#define TDOX_FROM_ANY_RECORD(TClass)                                                                         \
+    explicit TClass(const TDOX_Base &AObj) : TClass() { Duplicate(AObj); }
+
 class TDOX_Base {
 public:
     explicit TDOX_Base(const QString &ANodeName);

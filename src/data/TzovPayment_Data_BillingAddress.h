@@ -13,14 +13,7 @@ public:
     TzovPayment_Data_BillingAddress(const QString &AName, const QString &AAddress1, const QString &AAddress2,
                                     const QString &ACity, const QString &AState, const QString &AZip,
                                     const QString &ACountry, const QString &AEMail);
-    TzovPayment_Data_BillingAddress(const TzovPayment_Data_BillingAddress &AObj)
-        : TzovPayment_Data_BillingAddress() {
-        Duplicate(AObj);
-    }
-    TzovPayment_Data_BillingAddress &operator=(const TzovPayment_Data_BillingAddress &AObj) {
-        Duplicate(AObj);
-        return *this;
-    }
+    TDOX_COPY_BY_DUPLICATE(TzovPayment_Data_BillingAddress)
 
     void Initialize() override;
     // Copies the values, not the OnChanged handler.

@@ -11,14 +11,7 @@ public:
     // Runs the four normalising setters.
     TzovPayment_Stripe_Data_CardInformation(const QString &ANumber, const QString &AExpMonth,
                                             const QString &AExpYear, const QString &ACVC);
-    TzovPayment_Stripe_Data_CardInformation(const TzovPayment_Stripe_Data_CardInformation &AObj)
-        : TzovPayment_Stripe_Data_CardInformation() {
-        Duplicate(AObj);
-    }
-    TzovPayment_Stripe_Data_CardInformation &operator=(const TzovPayment_Stripe_Data_CardInformation &AObj) {
-        Duplicate(AObj);
-        return *this;
-    }
+    TDOX_COPY_BY_DUPLICATE(TzovPayment_Stripe_Data_CardInformation)
 
     void Initialize() override;
     void Duplicate(const TDOX_Base &AObj) override;
