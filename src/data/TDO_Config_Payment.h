@@ -2,7 +2,7 @@
 // collect.
 #pragma once
 
-#include "data/TDOX_Base.h"
+#include "data/TDOX_BasePlain.h"
 
 enum class TzovPaymentProcessor { ppNone, ppStripeTest, ppStripeLive };
 
@@ -10,7 +10,7 @@ enum class TzovPaymentProcessor { ppNone, ppStripeTest, ppStripeLive };
 QString PaymentProcessor_ToString(TzovPaymentProcessor AValue);
 TzovPaymentProcessor PaymentProcessor_FromString(const QString &AValue);
 
-class TDO_Config_Payment : public TDOX_Base {
+class TDO_Config_Payment : public TDOX_BasePlain {
 public:
     TDO_Config_Payment();
     TDOX_COPY_BY_DUPLICATE(TDO_Config_Payment)
@@ -45,7 +45,7 @@ private:
     QString FCouponServerBaseURL;
 };
 
-class TzovPayment_Data_PaymentRequirements : public TDOX_Base {
+class TzovPayment_Data_PaymentRequirements : public TDOX_BasePlain {
 public:
     TzovPayment_Data_PaymentRequirements();
     TzovPayment_Data_PaymentRequirements(TzovPaymentProcessor APaymentProcessor,

@@ -2,11 +2,11 @@
 // again.
 #pragma once
 
-#include "data/TDOX_Base.h"
+#include "data/TDOX_BasePlain.h"
 
 #include <memory>
 
-class TzovPayment_Data_BillingAddress : public TDOX_Base {
+class TzovPayment_Data_BillingAddress : public TDOX_BasePlain {
 public:
     TzovPayment_Data_BillingAddress();
     // Stores the values as given (no trimming).

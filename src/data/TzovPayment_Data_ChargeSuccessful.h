@@ -1,9 +1,9 @@
 // Proof of a completed card payment, kept by every event and uploaded file as a child record.
 #pragma once
 
-#include "data/TDOX_Base.h"
+#include "data/TDOX_BasePlain.h"
 
-class TzovPayment_Data_ChargeSuccessful : public TDOX_Base {
+class TzovPayment_Data_ChargeSuccessful : public TDOX_BasePlain {
 public:
     TzovPayment_Data_ChargeSuccessful();
     TzovPayment_Data_ChargeSuccessful(TDateTime ACreatedUTC, const QString &AID, qint32 AAmount,

@@ -2,14 +2,14 @@
 // replies.
 #pragma once
 
-#include "data/TDOX_Base.h"
+#include "data/TDOX_BasePlain.h"
 
 #include <QJsonObject>
 
 #include <memory>
 
 // The "error" object of a reply.
-class TzovPayment_Stripe_Data_ErrorResponse : public TDOX_Base {
+class TzovPayment_Stripe_Data_ErrorResponse : public TDOX_BasePlain {
 public:
     TzovPayment_Stripe_Data_ErrorResponse();
     // Reads the "error" member of AData when it is an object; the fields stay empty otherwise.
@@ -44,7 +44,7 @@ private:
 };
 
 // Base of every reply: keeps the body as received and its parsed object and error.
-class TzovPayment_Stripe_Data_BaseResponse : public TDOX_Base {
+class TzovPayment_Stripe_Data_BaseResponse : public TDOX_BasePlain {
 public:
     TzovPayment_Stripe_Data_BaseResponse();
     TDOX_COPY_BY_DUPLICATE(TzovPayment_Stripe_Data_BaseResponse)

@@ -1,11 +1,11 @@
 // The payment card as typed, normalised by its setters, with the processor's published test cards.
 #pragma once
 
-#include "data/TDOX_Base.h"
+#include "data/TDOX_BasePlain.h"
 
 #include <memory>
 
-class TzovPayment_Stripe_Data_CardInformation : public TDOX_Base {
+class TzovPayment_Stripe_Data_CardInformation : public TDOX_BasePlain {
 public:
     TzovPayment_Stripe_Data_CardInformation();
     // Runs the four normalising setters.
