@@ -31,6 +31,19 @@ public:
 class TDOX_Base;
 using TNotifyEvent = std::function<void(TDOX_Base *ASender)>;
 
+// Copy construction and assignment of a record go through its Duplicate, after the default constructor has
+// set the record up, so a copy keeps its own element name and never shares owned parts.
+#define TDOX_COPY_BY_DUPLICATE(TClass)                                                                       \
+    TClass(const TClass &AObj) : TClass() { Duplicate(AObj); }                                               \
+    TClass &operator=(const TClass &AObj) {                                                                  \
+        Duplicate(AObj);                                                                                     \
+        return *this;                                                                                        \
+    }
+
+// A record built from any other record: Duplicate copies the parts the two have in common.
+#define TDOX_FROM_ANY_RECORD(TClass)                                                                         \
+    explicit TClass(const TDOX_Base &AObj) : TClass() { Duplicate(AObj); }
+
 class TDOX_Base {
 public:
     explicit TDOX_Base(const QString &ANodeName);
@@ -58,14 +71,12 @@ public:
     // No record nests this deep; every load refuses a document that does, before reading it.
     static constexpr int MaxNestingDepth = 64;
 
-    // Plain documents. Never throw: failures give false or an empty result; a load also gives the reason in
-    // AError when one is passed (the XML parser's message and offset, a missing record, the depth cap).
+    // Plain documents. Never throw: failures give false or an empty result; the plain loads (protected below,
+    // public on TDOX_BasePlain) also give the reason in AError when one is passed (the XML parser's message
+    // and offset, a missing record, the depth cap).
     QByteArray SaveTo_String(const QString &ADocumentName = QString()) const;
     bool SaveTo_Stream(QIODevice *AStream, const QString &ADocumentName = QString()) const;
     bool SaveTo_File(const QString &AFQFilename, const QString &ADocumentName = QString()) const;
-    bool LoadFrom_String(const QByteArray &AStr, QString *AError = nullptr);
-    bool LoadFrom_Stream(QIODevice *AStream, QString *AError = nullptr);
-    bool LoadFrom_File(const QString &AFQFilename, QString *AError = nullptr);
 
     // Structural helpers.
     static void ChildNode_AddAndWrite(TXmlNode ANode, const TDOX_Base *AObj);
@@ -174,6 +185,12 @@ public:
     static QString NodeText(TXmlNode ANode);
 
 protected:
+    // Protected so that a record read only under a start code cannot be read plain, not even through a
+    // reference to this base; plain records publish them through TDOX_BasePlain.
+    bool LoadFrom_String(const QByteArray &AStr, QString *AError = nullptr);
+    bool LoadFrom_Stream(QIODevice *AStream, QString *AError = nullptr);
+    bool LoadFrom_File(const QString &AFQFilename, QString *AError = nullptr);
+
     // Descendants call this last in Duplicate: a copy keeps the element name it was created with.
     void RestoreNodeName() { FNodeName = FNodeName_OnCreate; }
 

@@ -9,8 +9,7 @@ class TDOX_BaseQuenmark : public TDOX_Base {
 public:
     using TDOX_Base::TDOX_Base;
 
-    // The unencrypted loads of the base are deliberately hidden: these records are always read under a start
-    // code.
+    // These records are always read under a start code: the unencrypted loads stay protected in the base.
     QString SaveTo_String(const QString &AStartCode) const;
     bool SaveTo_Stream(QIODevice *AStream, const QString &AStartCode) const;
     bool SaveTo_File(const QString &AFQFilename, const QString &AStartCode) const;

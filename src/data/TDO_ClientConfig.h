@@ -11,13 +11,7 @@
 class TDO_ClientConfig_Branding : public TDOX_BaseQuenmark {
 public:
     TDO_ClientConfig_Branding();
-    TDO_ClientConfig_Branding(const TDO_ClientConfig_Branding &AObj) : TDO_ClientConfig_Branding() {
-        Duplicate(AObj);
-    }
-    TDO_ClientConfig_Branding &operator=(const TDO_ClientConfig_Branding &AObj) {
-        Duplicate(AObj);
-        return *this;
-    }
+    TDOX_COPY_BY_DUPLICATE(TDO_ClientConfig_Branding)
     void Initialize() override;
     void Duplicate(const TDOX_Base &AObj) override;
     void WriteToNode(TXmlNode ANode) const override;
@@ -42,11 +36,7 @@ private:
 class TDO_ClientConfig : public TDOX_BaseQuenmark {
 public:
     TDO_ClientConfig();
-    TDO_ClientConfig(const TDO_ClientConfig &AObj) : TDO_ClientConfig() { Duplicate(AObj); }
-    TDO_ClientConfig &operator=(const TDO_ClientConfig &AObj) {
-        Duplicate(AObj);
-        return *this;
-    }
+    TDOX_COPY_BY_DUPLICATE(TDO_ClientConfig)
     void Initialize() override;
     void Duplicate(const TDOX_Base &AObj) override;
     void WriteToNode(TXmlNode ANode) const override;

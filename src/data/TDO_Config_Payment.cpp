@@ -23,7 +23,7 @@ TzovPaymentProcessor PaymentProcessor_FromString(const QString &AValue) {
 
 // --- Fee configuration
 
-TDO_Config_Payment::TDO_Config_Payment() : TDOX_Base(QStringLiteral("payment_processing")) {
+TDO_Config_Payment::TDO_Config_Payment() : TDOX_BasePlain(QStringLiteral("payment_processing")) {
     TDO_Config_Payment::Initialize();
 }
 
@@ -88,7 +88,7 @@ void TDO_Config_Payment::ReadFromNode(TXmlNode ANode) {
 // --- Payment requirements
 
 TzovPayment_Data_PaymentRequirements::TzovPayment_Data_PaymentRequirements()
-    : TDOX_Base(QStringLiteral("payment_requirements")) {
+    : TDOX_BasePlain(QStringLiteral("payment_requirements")) {
     TzovPayment_Data_PaymentRequirements::Initialize();
 }
 

@@ -2,7 +2,7 @@
 // collect.
 #pragma once
 
-#include "data/TDOX_Base.h"
+#include "data/TDOX_BasePlain.h"
 
 enum class TzovPaymentProcessor { ppNone, ppStripeTest, ppStripeLive };
 
@@ -10,14 +10,10 @@ enum class TzovPaymentProcessor { ppNone, ppStripeTest, ppStripeLive };
 QString PaymentProcessor_ToString(TzovPaymentProcessor AValue);
 TzovPaymentProcessor PaymentProcessor_FromString(const QString &AValue);
 
-class TDO_Config_Payment : public TDOX_Base {
+class TDO_Config_Payment : public TDOX_BasePlain {
 public:
     TDO_Config_Payment();
-    TDO_Config_Payment(const TDO_Config_Payment &AObj) : TDO_Config_Payment() { Duplicate(AObj); }
-    TDO_Config_Payment &operator=(const TDO_Config_Payment &AObj) {
-        Duplicate(AObj);
-        return *this;
-    }
+    TDOX_COPY_BY_DUPLICATE(TDO_Config_Payment)
 
     void Initialize() override;
     void Duplicate(const TDOX_Base &AObj) override;
@@ -49,19 +45,12 @@ private:
     QString FCouponServerBaseURL;
 };
 
-class TzovPayment_Data_PaymentRequirements : public TDOX_Base {
+class TzovPayment_Data_PaymentRequirements : public TDOX_BasePlain {
 public:
     TzovPayment_Data_PaymentRequirements();
     TzovPayment_Data_PaymentRequirements(TzovPaymentProcessor APaymentProcessor,
                                          qint32 AProductAmount_inCents, const QString &AProductDescription);
-    TzovPayment_Data_PaymentRequirements(const TzovPayment_Data_PaymentRequirements &AObj)
-        : TzovPayment_Data_PaymentRequirements() {
-        Duplicate(AObj);
-    }
-    TzovPayment_Data_PaymentRequirements &operator=(const TzovPayment_Data_PaymentRequirements &AObj) {
-        Duplicate(AObj);
-        return *this;
-    }
+    TDOX_COPY_BY_DUPLICATE(TzovPayment_Data_PaymentRequirements)
 
     void Initialize() override;
     void Duplicate(const TDOX_Base &AObj) override;

@@ -10,11 +10,7 @@ class TDO_CouponCode : public TDOX_BaseQuenmark {
 public:
     TDO_CouponCode();
     explicit TDO_CouponCode(const QString &ACode);
-    TDO_CouponCode(const TDO_CouponCode &AObj) : TDO_CouponCode() { Duplicate(AObj); }
-    TDO_CouponCode &operator=(const TDO_CouponCode &AObj) {
-        Duplicate(AObj);
-        return *this;
-    }
+    TDOX_COPY_BY_DUPLICATE(TDO_CouponCode)
 
     void Initialize() override;
     void Duplicate(const TDOX_Base &AObj) override;

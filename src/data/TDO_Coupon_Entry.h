@@ -8,11 +8,7 @@
 class TDO_Coupon_Entry : public TDOX_BaseQuenmark {
 public:
     TDO_Coupon_Entry();
-    TDO_Coupon_Entry(const TDO_Coupon_Entry &AObj) : TDO_Coupon_Entry() { Duplicate(AObj); }
-    TDO_Coupon_Entry &operator=(const TDO_Coupon_Entry &AObj) {
-        Duplicate(AObj);
-        return *this;
-    }
+    TDOX_COPY_BY_DUPLICATE(TDO_Coupon_Entry)
 
     void Initialize() override;
     void Duplicate(const TDOX_Base &AObj) override;

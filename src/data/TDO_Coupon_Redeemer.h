@@ -20,11 +20,7 @@ public:
     };
 
     TDO_Coupon_Redeemer();
-    TDO_Coupon_Redeemer(const TDO_Coupon_Redeemer &AObj) : TDO_Coupon_Redeemer() { Duplicate(AObj); }
-    TDO_Coupon_Redeemer &operator=(const TDO_Coupon_Redeemer &AObj) {
-        Duplicate(AObj);
-        return *this;
-    }
+    TDOX_COPY_BY_DUPLICATE(TDO_Coupon_Redeemer)
 
     void Initialize() override;
     // Copies the values, not the OnChanged handler.

@@ -11,11 +11,7 @@ public:
     enum class TAction { raNone, raCreateTransaction, raRedeemTransaction };
 
     TDO_Coupon_Request();
-    TDO_Coupon_Request(const TDO_Coupon_Request &AObj) : TDO_Coupon_Request() { Duplicate(AObj); }
-    TDO_Coupon_Request &operator=(const TDO_Coupon_Request &AObj) {
-        Duplicate(AObj);
-        return *this;
-    }
+    TDOX_COPY_BY_DUPLICATE(TDO_Coupon_Request)
 
     void Initialize() override;
     void Duplicate(const TDOX_Base &AObj) override;

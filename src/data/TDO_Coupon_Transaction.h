@@ -12,11 +12,7 @@ public:
     TDO_Coupon_Transaction();
     // Stamps the current time and a new GUID token (braced, upper case).
     TDO_Coupon_Transaction(const QString &ACouponCode, TProductID AProductID);
-    TDO_Coupon_Transaction(const TDO_Coupon_Transaction &AObj) : TDO_Coupon_Transaction() { Duplicate(AObj); }
-    TDO_Coupon_Transaction &operator=(const TDO_Coupon_Transaction &AObj) {
-        Duplicate(AObj);
-        return *this;
-    }
+    TDOX_COPY_BY_DUPLICATE(TDO_Coupon_Transaction)
 
     // CreatedUTC becomes the current time, so a transaction read without "created_utc" carries the reading
     // time.

@@ -18,12 +18,8 @@ class TzovPayment_Data_ChargeSuccessful;
 class TDO_Event_StudentEntry : public TDOX_BaseQuenmark {
 public:
     TDO_Event_StudentEntry();
-    TDO_Event_StudentEntry(const TDO_Event_StudentEntry &AObj) : TDO_Event_StudentEntry() { Duplicate(AObj); }
-    explicit TDO_Event_StudentEntry(const TDOX_Base &AObj) : TDO_Event_StudentEntry() { Duplicate(AObj); }
-    TDO_Event_StudentEntry &operator=(const TDO_Event_StudentEntry &AObj) {
-        Duplicate(AObj);
-        return *this;
-    }
+    TDOX_COPY_BY_DUPLICATE(TDO_Event_StudentEntry)
+    TDOX_FROM_ANY_RECORD(TDO_Event_StudentEntry)
 
     void Initialize() override;
     void Duplicate(const TDOX_Base &AObj) override;
@@ -68,12 +64,8 @@ using TDO_Event_StudentEntries = std::vector<std::unique_ptr<TDO_Event_StudentEn
 class TDO_Event_StudentList : public TDOX_BaseQuenmark {
 public:
     TDO_Event_StudentList();
-    TDO_Event_StudentList(const TDO_Event_StudentList &AObj) : TDO_Event_StudentList() { Duplicate(AObj); }
-    explicit TDO_Event_StudentList(const TDOX_Base &AObj) : TDO_Event_StudentList() { Duplicate(AObj); }
-    TDO_Event_StudentList &operator=(const TDO_Event_StudentList &AObj) {
-        Duplicate(AObj);
-        return *this;
-    }
+    TDOX_COPY_BY_DUPLICATE(TDO_Event_StudentList)
+    TDOX_FROM_ANY_RECORD(TDO_Event_StudentList)
 
     void Initialize() override;
     void Duplicate(const TDOX_Base &AObj) override;
@@ -121,12 +113,8 @@ public:
     static constexpr qint64 MaxResourceFileBytes = 48ll * 1024 * 1024;
 
     TDO_Event_Covid19();
-    TDO_Event_Covid19(const TDO_Event_Covid19 &AObj) : TDO_Event_Covid19() { Duplicate(AObj); }
-    explicit TDO_Event_Covid19(const TDOX_Base &AObj) : TDO_Event_Covid19() { Duplicate(AObj); }
-    TDO_Event_Covid19 &operator=(const TDO_Event_Covid19 &AObj) {
-        Duplicate(AObj);
-        return *this;
-    }
+    TDOX_COPY_BY_DUPLICATE(TDO_Event_Covid19)
+    TDOX_FROM_ANY_RECORD(TDO_Event_Covid19)
 
     void Initialize() override;
     void Duplicate(const TDOX_Base &AObj) override;
@@ -190,12 +178,8 @@ public:
     enum TLateCalculationMode { lcmNone, lcmAFTERAvailabilityStop, lcmLONGERthanDurationLimit };
 
     TDO_Event();
-    TDO_Event(const TDO_Event &AObj) : TDO_Event() { Duplicate(AObj); }
-    explicit TDO_Event(const TDOX_Base &AObj) : TDO_Event() { Duplicate(AObj); }
-    TDO_Event &operator=(const TDO_Event &AObj) {
-        Duplicate(AObj);
-        return *this;
-    }
+    TDOX_COPY_BY_DUPLICATE(TDO_Event)
+    TDOX_FROM_ANY_RECORD(TDO_Event)
     ~TDO_Event() override;
 
     void Initialize() override;

@@ -14,9 +14,7 @@ const char *const KActionTexts[] = {"",
                                     "Fetch with Uploaded List"};
 } // namespace
 
-TDO_Event_Request::TDO_Event_Request()
-    : TDO_Event(QStringLiteral("event_request")),
-      FCouponTransaction(std::make_unique<TDO_Coupon_Transaction>()) {
+TDO_Event_Request::TDO_Event_Request() : TDO_Event(QStringLiteral("event_request")) {
     TDO_Event_Request::Initialize();
 }
 
@@ -25,12 +23,7 @@ TDO_Event_Request::~TDO_Event_Request() = default;
 void TDO_Event_Request::Initialize() {
     TDO_Event::Initialize();
     FAction = raNone;
-    FCustomerID.clear();
-    FClientVersion.clear();
-    FCardToken.clear();
-    FReceiptEmail.clear();
-    if (FCouponTransaction)
-        FCouponTransaction->Initialize();
+    Payment_Initialize();
     FStudentID.clear();
     FStudentPassword.clear();
     FStudentProtectedInfo.clear();
@@ -43,11 +36,7 @@ void TDO_Event_Request::Duplicate(const TDOX_Base &AObj) {
     TDO_Event::Duplicate(AObj);
     if (auto o = dynamic_cast<const TDO_Event_Request *>(&AObj)) {
         FAction = o->FAction;
-        FCustomerID = o->FCustomerID;
-        FClientVersion = o->FClientVersion;
-        FCardToken = o->FCardToken;
-        FReceiptEmail = o->FReceiptEmail;
-        FCouponTransaction->Duplicate(*o->FCouponTransaction);
+        Payment_Duplicate(*o);
         FStudentID = o->FStudentID;
         FStudentPassword = o->FStudentPassword;
         FStudentProtectedInfo = o->FStudentProtectedInfo;
@@ -61,11 +50,7 @@ void TDO_Event_Request::WriteToNode(TXmlNode ANode) const {
     if (!ANode)
         return;
     Attribute_Write_AsString(ANode, "action", Action_ToString(FAction));
-    Attribute_Write_AsString(ANode, "customer_id", FCustomerID);
-    Attribute_Write_AsString(ANode, "client_version", FClientVersion);
-    Attribute_Write_AsString(ANode, "card_token", FCardToken);
-    Attribute_Write_AsString(ANode, "receipt_email", FReceiptEmail);
-    ChildNode_AddAndWrite(ANode, FCouponTransaction.get());
+    Payment_WriteToNode(ANode);
     Attribute_Write_AsString(ANode, "examinee_id", FStudentID);
     Attribute_Write_AsString(ANode, "examinee_password", FStudentPassword);
     Attribute_Write_AsString(ANode, "examinee_protected_info", FStudentProtectedInfo);
@@ -77,11 +62,7 @@ void TDO_Event_Request::ReadFromNode(TXmlNode ANode) {
     if (!ANode)
         return;
     FAction = Action_FromString(Attribute_Read_AsString(ANode, "action", Action_ToString(FAction)));
-    FCustomerID = Attribute_Read_AsString(ANode, "customer_id", FCustomerID);
-    FClientVersion = Attribute_Read_AsString(ANode, "client_version", FClientVersion);
-    FCardToken = Attribute_Read_AsString(ANode, "card_token", FCardToken);
-    FReceiptEmail = Attribute_Read_AsString(ANode, "receipt_email", FReceiptEmail);
-    ChildNode_FindAndRead(ANode, FCouponTransaction.get());
+    Payment_ReadFromNode(ANode);
     FStudentID = Attribute_Read_AsString(ANode, "examinee_id", FStudentID);
     FStudentPassword = Attribute_Read_AsString(ANode, "examinee_password", FStudentPassword);
     FStudentProtectedInfo = Attribute_Read_AsString(ANode, "examinee_protected_info", FStudentProtectedInfo);
@@ -89,13 +70,13 @@ void TDO_Event_Request::ReadFromNode(TXmlNode ANode) {
 }
 
 bool TDO_Event_Request::IsValid() const {
-    const bool hasVersion = !FClientVersion.isEmpty();
+    const bool hasVersion = !ClientVersion().isEmpty();
     switch (FAction) {
     case raNone:
         return false;
     case raCreateFromCovid19: {
-        const bool card = !FCardToken.isEmpty() && !FReceiptEmail.isEmpty();
-        return hasVersion && !Password().isEmpty() && (card || FCouponTransaction->IsValid());
+        const bool card = !CardToken().isEmpty() && !ReceiptEmail().isEmpty();
+        return hasVersion && !Password().isEmpty() && (card || CouponTransaction().IsValid());
     }
     case raUpdateFromCovid19: {
         const TDO_Event_Covid19 &c = Covid19();

@@ -2,10 +2,9 @@
 #pragma once
 
 #include "data/TDO_Event.h"
+#include "data/TDO_Request_Payment.h"
 
-class TDO_Coupon_Transaction;
-
-class TDO_Event_Request : public TDO_Event {
+class TDO_Event_Request : public TDO_Event, public TDO_Request_Payment {
 public:
     enum TAction {
         raNone,
@@ -18,13 +17,9 @@ public:
     };
 
     TDO_Event_Request();
-    TDO_Event_Request(const TDO_Event_Request &AObj) : TDO_Event_Request() { Duplicate(AObj); }
+    TDOX_COPY_BY_DUPLICATE(TDO_Event_Request)
     // Built from an existing event: the event part is copied, the request fields start empty.
-    explicit TDO_Event_Request(const TDOX_Base &AObj) : TDO_Event_Request() { Duplicate(AObj); }
-    TDO_Event_Request &operator=(const TDO_Event_Request &AObj) {
-        Duplicate(AObj);
-        return *this;
-    }
+    TDOX_FROM_ANY_RECORD(TDO_Event_Request)
     ~TDO_Event_Request() override;
 
     void Initialize() override;
@@ -34,16 +29,6 @@ public:
 
     TAction Action() const { return FAction; }
     void SetAction(TAction AValue) { FAction = AValue; }
-    const QString &CustomerID() const { return FCustomerID; }
-    void SetCustomerID(const QString &AValue) { FCustomerID = TrimText(AValue); }
-    const QString &ClientVersion() const { return FClientVersion; }
-    void SetClientVersion(const QString &AValue) { FClientVersion = TrimText(AValue); }
-    const QString &CardToken() const { return FCardToken; }
-    void SetCardToken(const QString &AValue) { FCardToken = TrimText(AValue); }
-    const QString &ReceiptEmail() const { return FReceiptEmail; }
-    void SetReceiptEmail(const QString &AValue) { FReceiptEmail = TrimText(AValue); }
-    TDO_Coupon_Transaction &CouponTransaction() { return *FCouponTransaction; }
-    const TDO_Coupon_Transaction &CouponTransaction() const { return *FCouponTransaction; }
     const QString &StudentID() const { return FStudentID; }
     void SetStudentID(const QString &AValue) { FStudentID = TrimText(AValue); }
     const QString &StudentPassword() const { return FStudentPassword; }
@@ -61,11 +46,6 @@ public:
 
 private:
     TAction FAction = raNone;
-    QString FCustomerID;
-    QString FClientVersion;
-    QString FCardToken;
-    QString FReceiptEmail;
-    std::unique_ptr<TDO_Coupon_Transaction> FCouponTransaction;
     QString FStudentID;
     QString FStudentPassword;
     QString FStudentProtectedInfo;

@@ -7,16 +7,8 @@
 class TDO_Event_WithUploadedList : public TDO_Event {
 public:
     TDO_Event_WithUploadedList();
-    TDO_Event_WithUploadedList(const TDO_Event_WithUploadedList &AObj) : TDO_Event_WithUploadedList() {
-        Duplicate(AObj);
-    }
-    explicit TDO_Event_WithUploadedList(const TDOX_Base &AObj) : TDO_Event_WithUploadedList() {
-        Duplicate(AObj);
-    }
-    TDO_Event_WithUploadedList &operator=(const TDO_Event_WithUploadedList &AObj) {
-        Duplicate(AObj);
-        return *this;
-    }
+    TDOX_COPY_BY_DUPLICATE(TDO_Event_WithUploadedList)
+    TDOX_FROM_ANY_RECORD(TDO_Event_WithUploadedList)
 
     void Initialize() override;
     void Duplicate(const TDOX_Base &AObj) override;

@@ -140,8 +140,7 @@ int TDO_UploadedFile::MinutesLate() const {
 // TDO_UploadedFile_Request
 
 TDO_UploadedFile_Request::TDO_UploadedFile_Request()
-    : TDO_UploadedFile(QStringLiteral("uploadedfile_request")),
-      FCouponTransaction(std::make_unique<TDO_Coupon_Transaction>()) {
+    : TDO_UploadedFile(QStringLiteral("uploadedfile_request")) {
     TDO_UploadedFile_Request::Initialize();
 }
 
@@ -150,12 +149,7 @@ TDO_UploadedFile_Request::~TDO_UploadedFile_Request() = default;
 void TDO_UploadedFile_Request::Initialize() {
     TDO_UploadedFile::Initialize();
     FAction = ufaNone;
-    FCustomerID.clear();
-    FClientVersion.clear();
-    FCardToken.clear();
-    FReceiptEmail.clear();
-    if (FCouponTransaction)
-        FCouponTransaction->Initialize();
+    Payment_Initialize();
     FPassword.clear();
 }
 
@@ -165,11 +159,7 @@ void TDO_UploadedFile_Request::Duplicate(const TDOX_Base &AObj) {
     TDO_UploadedFile::Duplicate(AObj);
     if (auto o = dynamic_cast<const TDO_UploadedFile_Request *>(&AObj)) {
         FAction = o->FAction;
-        FCustomerID = o->FCustomerID;
-        FClientVersion = o->FClientVersion;
-        FCardToken = o->FCardToken;
-        FReceiptEmail = o->FReceiptEmail;
-        FCouponTransaction->Duplicate(*o->FCouponTransaction);
+        Payment_Duplicate(*o);
         FPassword = o->FPassword;
     }
     RestoreNodeName();
@@ -180,11 +170,7 @@ void TDO_UploadedFile_Request::WriteToNode(TXmlNode ANode) const {
     if (!ANode)
         return;
     Attribute_Write_AsString(ANode, "action", Action_ToString(FAction));
-    Attribute_Write_AsString(ANode, "customer_id", FCustomerID);
-    Attribute_Write_AsString(ANode, "client_version", FClientVersion);
-    Attribute_Write_AsString(ANode, "card_token", FCardToken);
-    Attribute_Write_AsString(ANode, "receipt_email", FReceiptEmail);
-    ChildNode_AddAndWrite(ANode, FCouponTransaction.get());
+    Payment_WriteToNode(ANode);
     Attribute_Write_AsString(ANode, "password", FPassword);
 }
 
@@ -193,16 +179,12 @@ void TDO_UploadedFile_Request::ReadFromNode(TXmlNode ANode) {
     if (!ANode)
         return;
     FAction = Action_FromString(Attribute_Read_AsString(ANode, "action", Action_ToString(FAction)));
-    FCustomerID = Attribute_Read_AsString(ANode, "customer_id", FCustomerID);
-    FClientVersion = Attribute_Read_AsString(ANode, "client_version", FClientVersion);
-    FCardToken = Attribute_Read_AsString(ANode, "card_token", FCardToken);
-    FReceiptEmail = Attribute_Read_AsString(ANode, "receipt_email", FReceiptEmail);
-    ChildNode_FindAndRead(ANode, FCouponTransaction.get());
+    Payment_ReadFromNode(ANode);
     FPassword = Attribute_Read_AsString(ANode, "password", FPassword);
 }
 
 bool TDO_UploadedFile_Request::IsValid(bool AAndHasData) const {
-    return TDO_UploadedFile::IsValid(AAndHasData) && !FClientVersion.isEmpty() &&
+    return TDO_UploadedFile::IsValid(AAndHasData) && !ClientVersion().isEmpty() &&
            (FAction == ufaSubmit || FAction == ufaDownload) && !FPassword.isEmpty();
 }
 

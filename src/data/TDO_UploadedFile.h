@@ -2,6 +2,7 @@
 #pragma once
 
 #include "data/TDOX_BaseQuenmark.h"
+#include "data/TDO_Request_Payment.h"
 #include "data/TDO_TextRules.h"
 
 #include <QByteArray>
@@ -12,18 +13,13 @@
 
 class QIODevice;
 class TzovPayment_Data_ChargeSuccessful;
-class TDO_Coupon_Transaction;
 
 // One answer file uploaded by a student.
 class TDO_UploadedFile : public TDOX_BaseQuenmark {
 public:
     TDO_UploadedFile();
-    TDO_UploadedFile(const TDO_UploadedFile &AObj) : TDO_UploadedFile() { Duplicate(AObj); }
-    explicit TDO_UploadedFile(const TDOX_Base &AObj) : TDO_UploadedFile() { Duplicate(AObj); }
-    TDO_UploadedFile &operator=(const TDO_UploadedFile &AObj) {
-        Duplicate(AObj);
-        return *this;
-    }
+    TDOX_COPY_BY_DUPLICATE(TDO_UploadedFile)
+    TDOX_FROM_ANY_RECORD(TDO_UploadedFile)
     ~TDO_UploadedFile() override;
 
     void Initialize() override;
@@ -93,19 +89,13 @@ private:
 using TDO_UploadedFiles = std::vector<std::unique_ptr<TDO_UploadedFile>>;
 
 // Body sent to the upload endpoint.
-class TDO_UploadedFile_Request : public TDO_UploadedFile {
+class TDO_UploadedFile_Request : public TDO_UploadedFile, public TDO_Request_Payment {
 public:
     enum TAction { ufaNone, ufaSubmit, ufaDownload };
 
     TDO_UploadedFile_Request();
-    TDO_UploadedFile_Request(const TDO_UploadedFile_Request &AObj) : TDO_UploadedFile_Request() {
-        Duplicate(AObj);
-    }
-    explicit TDO_UploadedFile_Request(const TDOX_Base &AObj) : TDO_UploadedFile_Request() { Duplicate(AObj); }
-    TDO_UploadedFile_Request &operator=(const TDO_UploadedFile_Request &AObj) {
-        Duplicate(AObj);
-        return *this;
-    }
+    TDOX_COPY_BY_DUPLICATE(TDO_UploadedFile_Request)
+    TDOX_FROM_ANY_RECORD(TDO_UploadedFile_Request)
     ~TDO_UploadedFile_Request() override;
 
     void Initialize() override;
@@ -115,16 +105,6 @@ public:
 
     TAction Action() const { return FAction; }
     void SetAction(TAction AValue) { FAction = AValue; }
-    const QString &CustomerID() const { return FCustomerID; }
-    void SetCustomerID(const QString &AValue) { FCustomerID = TrimText(AValue); }
-    const QString &ClientVersion() const { return FClientVersion; }
-    void SetClientVersion(const QString &AValue) { FClientVersion = TrimText(AValue); }
-    const QString &CardToken() const { return FCardToken; }
-    void SetCardToken(const QString &AValue) { FCardToken = TrimText(AValue); }
-    const QString &ReceiptEmail() const { return FReceiptEmail; }
-    void SetReceiptEmail(const QString &AValue) { FReceiptEmail = TrimText(AValue); }
-    TDO_Coupon_Transaction &CouponTransaction() { return *FCouponTransaction; }
-    const TDO_Coupon_Transaction &CouponTransaction() const { return *FCouponTransaction; }
     const QString &Password() const { return FPassword; }
     void SetPassword(const QString &AValue) { FPassword = TrimText(AValue); }
 
@@ -135,10 +115,5 @@ public:
 
 private:
     TAction FAction = ufaNone;
-    QString FCustomerID;
-    QString FClientVersion;
-    QString FCardToken;
-    QString FReceiptEmail;
-    std::unique_ptr<TDO_Coupon_Transaction> FCouponTransaction;
     QString FPassword;
 };

@@ -1,7 +1,7 @@
 #include "data/TzovPayment_Data_BillingAddress.h"
 
 TzovPayment_Data_BillingAddress::TzovPayment_Data_BillingAddress()
-    : TDOX_Base(QStringLiteral("payment_billing_address")) {
+    : TDOX_BasePlain(QStringLiteral("payment_billing_address")) {
     TzovPayment_Data_BillingAddress::Initialize();
 }
 

@@ -2,25 +2,18 @@
 // again.
 #pragma once
 
-#include "data/TDOX_Base.h"
+#include "data/TDOX_BasePlain.h"
 
 #include <memory>
 
-class TzovPayment_Data_BillingAddress : public TDOX_Base {
+class TzovPayment_Data_BillingAddress : public TDOX_BasePlain {
 public:
     TzovPayment_Data_BillingAddress();
     // Stores the values as given (no trimming).
     TzovPayment_Data_BillingAddress(const QString &AName, const QString &AAddress1, const QString &AAddress2,
                                     const QString &ACity, const QString &AState, const QString &AZip,
                                     const QString &ACountry, const QString &AEMail);
-    TzovPayment_Data_BillingAddress(const TzovPayment_Data_BillingAddress &AObj)
-        : TzovPayment_Data_BillingAddress() {
-        Duplicate(AObj);
-    }
-    TzovPayment_Data_BillingAddress &operator=(const TzovPayment_Data_BillingAddress &AObj) {
-        Duplicate(AObj);
-        return *this;
-    }
+    TDOX_COPY_BY_DUPLICATE(TzovPayment_Data_BillingAddress)
 
     void Initialize() override;
     // Copies the values, not the OnChanged handler.

@@ -4,7 +4,7 @@
 
 // The element name is spelled this way in every stored event and on the wire.
 TzovPayment_Data_ChargeSuccessful::TzovPayment_Data_ChargeSuccessful()
-    : TDOX_Base(QStringLiteral("payment_charge_succssful")) {
+    : TDOX_BasePlain(QStringLiteral("payment_charge_succssful")) {
     TzovPayment_Data_ChargeSuccessful::Initialize();
 }
 

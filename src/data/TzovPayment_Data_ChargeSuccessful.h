@@ -1,27 +1,18 @@
 // Proof of a completed card payment, kept by every event and uploaded file as a child record.
 #pragma once
 
-#include "data/TDOX_Base.h"
+#include "data/TDOX_BasePlain.h"
 
-class TzovPayment_Data_ChargeSuccessful : public TDOX_Base {
+class TzovPayment_Data_ChargeSuccessful : public TDOX_BasePlain {
 public:
     TzovPayment_Data_ChargeSuccessful();
     TzovPayment_Data_ChargeSuccessful(TDateTime ACreatedUTC, const QString &AID, qint32 AAmount,
                                       const QString &AReceiptUrl);
     // Stamped with the current time.
     TzovPayment_Data_ChargeSuccessful(const QString &AID, qint32 AAmount, const QString &AReceiptUrl);
-    TzovPayment_Data_ChargeSuccessful(const TzovPayment_Data_ChargeSuccessful &AObj)
-        : TzovPayment_Data_ChargeSuccessful() {
-        Duplicate(AObj);
-    }
+    TDOX_COPY_BY_DUPLICATE(TzovPayment_Data_ChargeSuccessful)
     // From any record, notably a TzovPayment_Stripe_Data_CreateChargeResponse (see Duplicate).
-    explicit TzovPayment_Data_ChargeSuccessful(const TDOX_Base &AObj) : TzovPayment_Data_ChargeSuccessful() {
-        Duplicate(AObj);
-    }
-    TzovPayment_Data_ChargeSuccessful &operator=(const TzovPayment_Data_ChargeSuccessful &AObj) {
-        Duplicate(AObj);
-        return *this;
-    }
+    TDOX_FROM_ANY_RECORD(TzovPayment_Data_ChargeSuccessful)
 
     void Initialize() override;
     // Also takes a charge reply: now, "Stripe ID: " + its ID, its amount and receipt address.

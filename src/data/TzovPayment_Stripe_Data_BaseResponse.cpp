@@ -10,7 +10,7 @@
 // --- Error object
 
 TzovPayment_Stripe_Data_ErrorResponse::TzovPayment_Stripe_Data_ErrorResponse()
-    : TDOX_Base(QStringLiteral("stripe_error_response")) {
+    : TDOX_BasePlain(QStringLiteral("stripe_error_response")) {
     TzovPayment_Stripe_Data_ErrorResponse::Initialize();
 }
 
@@ -87,7 +87,7 @@ TzovPayment_Stripe_Data_BaseResponse::TzovPayment_Stripe_Data_BaseResponse()
     : TzovPayment_Stripe_Data_BaseResponse(QStringLiteral("stripe_response_base")) {}
 
 TzovPayment_Stripe_Data_BaseResponse::TzovPayment_Stripe_Data_BaseResponse(const QString &ANodeName)
-    : TDOX_Base(ANodeName) {
+    : TDOX_BasePlain(ANodeName) {
     TzovPayment_Stripe_Data_BaseResponse::Initialize();
 }
 

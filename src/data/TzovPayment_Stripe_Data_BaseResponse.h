@@ -2,26 +2,19 @@
 // replies.
 #pragma once
 
-#include "data/TDOX_Base.h"
+#include "data/TDOX_BasePlain.h"
 
 #include <QJsonObject>
 
 #include <memory>
 
 // The "error" object of a reply.
-class TzovPayment_Stripe_Data_ErrorResponse : public TDOX_Base {
+class TzovPayment_Stripe_Data_ErrorResponse : public TDOX_BasePlain {
 public:
     TzovPayment_Stripe_Data_ErrorResponse();
     // Reads the "error" member of AData when it is an object; the fields stay empty otherwise.
     explicit TzovPayment_Stripe_Data_ErrorResponse(const QJsonObject &AData);
-    TzovPayment_Stripe_Data_ErrorResponse(const TzovPayment_Stripe_Data_ErrorResponse &AObj)
-        : TzovPayment_Stripe_Data_ErrorResponse() {
-        Duplicate(AObj);
-    }
-    TzovPayment_Stripe_Data_ErrorResponse &operator=(const TzovPayment_Stripe_Data_ErrorResponse &AObj) {
-        Duplicate(AObj);
-        return *this;
-    }
+    TDOX_COPY_BY_DUPLICATE(TzovPayment_Stripe_Data_ErrorResponse)
 
     // nullptr when AData is none or has no "error" object.
     static std::unique_ptr<TzovPayment_Stripe_Data_ErrorResponse> CreateFromJSON(const QJsonObject *AData);
@@ -51,17 +44,10 @@ private:
 };
 
 // Base of every reply: keeps the body as received and its parsed object and error.
-class TzovPayment_Stripe_Data_BaseResponse : public TDOX_Base {
+class TzovPayment_Stripe_Data_BaseResponse : public TDOX_BasePlain {
 public:
     TzovPayment_Stripe_Data_BaseResponse();
-    TzovPayment_Stripe_Data_BaseResponse(const TzovPayment_Stripe_Data_BaseResponse &AObj)
-        : TzovPayment_Stripe_Data_BaseResponse() {
-        Duplicate(AObj);
-    }
-    TzovPayment_Stripe_Data_BaseResponse &operator=(const TzovPayment_Stripe_Data_BaseResponse &AObj) {
-        Duplicate(AObj);
-        return *this;
-    }
+    TDOX_COPY_BY_DUPLICATE(TzovPayment_Stripe_Data_BaseResponse)
     static std::unique_ptr<TzovPayment_Stripe_Data_BaseResponse> CreateFromJSON(const QString &AJSON);
 
     void Initialize() override;
@@ -101,15 +87,7 @@ private:
 class TzovPayment_Stripe_Data_CreateCardResponse : public TzovPayment_Stripe_Data_BaseResponse {
 public:
     TzovPayment_Stripe_Data_CreateCardResponse();
-    TzovPayment_Stripe_Data_CreateCardResponse(const TzovPayment_Stripe_Data_CreateCardResponse &AObj)
-        : TzovPayment_Stripe_Data_CreateCardResponse() {
-        Duplicate(AObj);
-    }
-    TzovPayment_Stripe_Data_CreateCardResponse &
-    operator=(const TzovPayment_Stripe_Data_CreateCardResponse &AObj) {
-        Duplicate(AObj);
-        return *this;
-    }
+    TDOX_COPY_BY_DUPLICATE(TzovPayment_Stripe_Data_CreateCardResponse)
     static std::unique_ptr<TzovPayment_Stripe_Data_CreateCardResponse> CreateFromJSON(const QString &AJSON);
 
     void Duplicate(const TDOX_Base &AObj) override;
@@ -130,15 +108,7 @@ private:
 class TzovPayment_Stripe_Data_CreateChargeResponse : public TzovPayment_Stripe_Data_BaseResponse {
 public:
     TzovPayment_Stripe_Data_CreateChargeResponse();
-    TzovPayment_Stripe_Data_CreateChargeResponse(const TzovPayment_Stripe_Data_CreateChargeResponse &AObj)
-        : TzovPayment_Stripe_Data_CreateChargeResponse() {
-        Duplicate(AObj);
-    }
-    TzovPayment_Stripe_Data_CreateChargeResponse &
-    operator=(const TzovPayment_Stripe_Data_CreateChargeResponse &AObj) {
-        Duplicate(AObj);
-        return *this;
-    }
+    TDOX_COPY_BY_DUPLICATE(TzovPayment_Stripe_Data_CreateChargeResponse)
     static std::unique_ptr<TzovPayment_Stripe_Data_CreateChargeResponse> CreateFromJSON(const QString &AJSON);
 
     void Duplicate(const TDOX_Base &AObj) override;

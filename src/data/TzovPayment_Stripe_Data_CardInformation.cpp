@@ -13,7 +13,7 @@ int IntOr(const QString &AText, int ADefault) {
 } // namespace
 
 TzovPayment_Stripe_Data_CardInformation::TzovPayment_Stripe_Data_CardInformation()
-    : TDOX_Base(QStringLiteral("stripe_card_information")) {
+    : TDOX_BasePlain(QStringLiteral("stripe_card_information")) {
     TzovPayment_Stripe_Data_CardInformation::Initialize();
 }
 

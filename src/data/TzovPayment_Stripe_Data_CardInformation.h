@@ -1,24 +1,17 @@
 // The payment card as typed, normalised by its setters, with the processor's published test cards.
 #pragma once
 
-#include "data/TDOX_Base.h"
+#include "data/TDOX_BasePlain.h"
 
 #include <memory>
 
-class TzovPayment_Stripe_Data_CardInformation : public TDOX_Base {
+class TzovPayment_Stripe_Data_CardInformation : public TDOX_BasePlain {
 public:
     TzovPayment_Stripe_Data_CardInformation();
     // Runs the four normalising setters.
     TzovPayment_Stripe_Data_CardInformation(const QString &ANumber, const QString &AExpMonth,
                                             const QString &AExpYear, const QString &ACVC);
-    TzovPayment_Stripe_Data_CardInformation(const TzovPayment_Stripe_Data_CardInformation &AObj)
-        : TzovPayment_Stripe_Data_CardInformation() {
-        Duplicate(AObj);
-    }
-    TzovPayment_Stripe_Data_CardInformation &operator=(const TzovPayment_Stripe_Data_CardInformation &AObj) {
-        Duplicate(AObj);
-        return *this;
-    }
+    TDOX_COPY_BY_DUPLICATE(TzovPayment_Stripe_Data_CardInformation)
 
     void Initialize() override;
     void Duplicate(const TDOX_Base &AObj) override;

@@ -1,6 +1,7 @@
 #include "net/TAgent_Client_Base.h"
 
 #include "crypto/TzovCryptoTool.h"
+#include "data/TDOX_BasePlain.h"
 #include "data/TDOX_BaseQuenmark.h"
 
 #include <QBuffer>
@@ -161,7 +162,7 @@ bool TAgent_Client_Base::LoadReply(TDOX_BaseQuenmark &ARecord, const QByteArray 
     return ARecord.LoadFrom_Stream(&buffer, TzovCryptoTool::NetworkStartCode());
 }
 
-bool TAgent_Client_Base::LoadPlainReply(TDOX_Base &ARecord, const QByteArray &ABody) {
+bool TAgent_Client_Base::LoadPlainReply(TDOX_BasePlain &ARecord, const QByteArray &ABody) {
     QByteArray bytes = ABody;
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::ReadOnly))

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <memory>
 
-class TDOX_Base;
+class TDOX_BasePlain;
 class TDOX_BaseQuenmark;
 
 // Life cycle, as a dialog uses it:
@@ -89,7 +89,7 @@ public:
     static bool SaveRequest(const TDOX_BaseQuenmark &ARequest, QByteArray &ABody);
     // Reads a 200 reply into its record; false when the body cannot be decrypted or holds no such record.
     static bool LoadReply(TDOX_BaseQuenmark &ARecord, const QByteArray &ABody);
-    static bool LoadPlainReply(TDOX_Base &ARecord, const QByteArray &ABody);
+    static bool LoadPlainReply(TDOX_BasePlain &ARecord, const QByteArray &ABody);
 
 signals:
     // Emitted on the UI thread once the request has finished; the agent is deleted right afterwards.

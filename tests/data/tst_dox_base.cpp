@@ -19,6 +19,10 @@ class TDO_Sample : public TDOX_BaseQuenmark {
 public:
     TDO_Sample() : TDOX_BaseQuenmark(QStringLiteral("sample_record")) { TDO_Sample::Initialize(); }
     TDO_Sample(const TDO_Sample &AObj) : TDO_Sample() { Duplicate(AObj); }
+    // The plain reader below the encrypted loads, which only the record itself can reach.
+    bool LoadPlain(const QByteArray &AStr, QString *AError = nullptr) {
+        return TDOX_Base::LoadFrom_String(AStr, AError);
+    }
 
     void Initialize() override {
         TDOX_BaseQuenmark::Initialize();
@@ -174,7 +178,7 @@ private slots:
         // Line breaks inside text are CR LF in the plain form.
         QVERIFY(doc.contains("line one\r\nline two"));
         TDO_Sample back;
-        QVERIFY(back.TDOX_Base::LoadFrom_String(doc));
+        QVERIFY(back.LoadPlain(doc));
         CompareSamples(back, s);
         QVERIFY(s.TDOX_Base::SaveTo_String(QStringLiteral(" Root ")).contains("<Root>"));
     }
@@ -182,13 +186,13 @@ private slots:
     void anyRootNameLoads_missingRecordLeavesFields() {
         TDO_Sample s;
         s.Count = 99;
-        QVERIFY(s.TDOX_Base::LoadFrom_String("<Whatever><sample_record count=\"5\"/></Whatever>"));
+        QVERIFY(s.LoadPlain("<Whatever><sample_record count=\"5\"/></Whatever>"));
         QCOMPARE(s.Count, 5);
         QCOMPARE(s.Name, QStringLiteral("default")); // absent attribute -> default, not the old value
         s.Count = 99;
-        QVERIFY(!s.TDOX_Base::LoadFrom_String("<Tavix><other/></Tavix>"));
-        QVERIFY(!s.TDOX_Base::LoadFrom_String("<Tavix><sample_record"));
-        QVERIFY(!s.TDOX_Base::LoadFrom_String(""));
+        QVERIFY(!s.LoadPlain("<Tavix><other/></Tavix>"));
+        QVERIFY(!s.LoadPlain("<Tavix><sample_record"));
+        QVERIFY(!s.LoadPlain(""));
         QCOMPARE(s.Count, 99);
     }
 
@@ -335,8 +339,7 @@ private slots:
 
     void lineBreaksReadAsCrLf() {
         TDO_Sample s;
-        QVERIFY(
-            s.TDOX_Base::LoadFrom_String("<T><sample_record><note>a\nb\rc\r\nd</note></sample_record></T>"));
+        QVERIFY(s.LoadPlain("<T><sample_record><note>a\nb\rc\r\nd</note></sample_record></T>"));
         QCOMPARE(s.Note, QStringLiteral("a\r\nb\r\nc\r\nd"));
     }
 
@@ -355,7 +358,7 @@ private slots:
         const QByteArray doc =
             prolog + "<T><sample_record><note>" + note.toUtf8() + "</note></sample_record></T>";
         TDO_Sample plain;
-        QVERIFY(plain.TDOX_Base::LoadFrom_String(doc));
+        QVERIFY(plain.LoadPlain(doc));
         QCOMPARE(plain.Note, note);
         QByteArray bytes = doc;
         QBuffer stream(&bytes);
@@ -439,7 +442,7 @@ private slots:
         const QString reason = QStringLiteral("the document is nested deeper than 64 levels");
         QString error;
         TDO_Sample plain;
-        QCOMPARE(plain.TDOX_Base::LoadFrom_String(xml, &error), accepted);
+        QCOMPARE(plain.LoadPlain(xml, &error), accepted);
         QCOMPARE(error, accepted ? QString() : reason);
         QCOMPARE(plain.Count, accepted ? 3 : 7);
 

@@ -39,6 +39,35 @@ template <class T> void FillPayment(T &R) {
     R.CouponTransaction().SetCreatedUTC(At(9));
 }
 
+// Copy construction and assignment carry the payment part, the coupon included, as an independent copy.
+template <class T> void CheckPaymentCopies() {
+    T r;
+    FillPayment(r);
+    r.CouponTransaction().CouponCode().SetCode(QStringLiteral("code"));
+    T assigned;
+    assigned.SetCardToken(QStringLiteral("other"));
+    assigned.CouponTransaction().SetToken(QStringLiteral("other"));
+    assigned = r;
+    T constructed(r);
+    for (const T *c : {&constructed, &assigned}) {
+        QCOMPARE(c->CustomerID(), QStringLiteral("CUST-7"));
+        QCOMPARE(c->ClientVersion(), QStringLiteral("1.0.0.1"));
+        QCOMPARE(c->CardToken(), QStringLiteral("tok_1"));
+        QCOMPARE(c->ReceiptEmail(), QStringLiteral("a@b.c"));
+        QCOMPARE(c->CouponTransaction().Token(), QStringLiteral("ctx_9"));
+        QCOMPARE(c->CouponTransaction().CreatedUTC(), At(9));
+        QCOMPARE(c->CouponTransaction().CouponCode().Code(), r.CouponTransaction().CouponCode().Code());
+        QCOMPARE(c->NodeName(), r.NodeName());
+    }
+    assigned.CouponTransaction().SetToken(QStringLiteral("changed"));
+    QCOMPARE(r.CouponTransaction().Token(), QStringLiteral("ctx_9"));
+    // Initialize clears the part as well.
+    assigned.Initialize();
+    QVERIFY(assigned.CustomerID().isEmpty());
+    QVERIFY(assigned.CardToken().isEmpty());
+    QVERIFY(assigned.CouponTransaction().Token().isEmpty());
+}
+
 } // namespace
 
 class TestRequest : public QObject {
@@ -190,6 +219,13 @@ private slots:
         TDO_Event asEvent(static_cast<const TDOX_Base &>(b));
         QCOMPARE(asEvent.NodeName(), QStringLiteral("event"));
         QCOMPARE(asEvent.ID(), r.ID());
+    }
+
+    void paymentPartCopies() {
+        CheckPaymentCopies<TDO_Event_Request>();
+        if (QTest::currentTestFailed())
+            return;
+        CheckPaymentCopies<TDO_UploadedFile_Request>();
     }
 
     // The documents as they go on the wire, byte for byte: a change in how records are built (shared
