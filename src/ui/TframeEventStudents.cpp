@@ -166,8 +166,10 @@ void TframeEventStudents::Rebuild() {
 
 TAccommMode TframeEventStudents::AccommMode() const { return FModel->AccommMode(); }
 
-QString TframeEventStudents::RandomPIN() {
-    return QString::number(QRandomGenerator::global()->bounded(1000, 9999));
+QString TframeEventStudents::RandomPIN() { return RandomPIN(*QRandomGenerator::global()); }
+
+QString TframeEventStudents::RandomPIN(QRandomGenerator &AGenerator) {
+    return QString::number(AGenerator.bounded(1000, 9999));
 }
 
 bool TframeEventStudents::CanShowAccommodations() const {

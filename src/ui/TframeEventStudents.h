@@ -20,6 +20,8 @@ class TStudentListModel;
 // Works straight on the event's student list: every change lands in AEvent.Students() at once and is
 // announced by StudentsChanged(). The event and the configuration are borrowed and must outlive the frame
 // (or be replaced by another Setup).
+class QRandomGenerator;
+
 class TframeEventStudents : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +49,8 @@ public:
 
     // A random PIN: 1000 to 9998, four digits, never a leading zero.
     static QString RandomPIN();
+    // The same from a given generator, so the range can be checked from a fixed seed.
+    static QString RandomPIN(QRandomGenerator &AGenerator);
 
 public slots:
     void actAddExecute();

@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -280,14 +282,26 @@ private slots:
     }
 
     void randomPINRange() {
+        // A fixed seed keeps the check deterministic; enough draws to reach both ends of the range.
+        QRandomGenerator generator(20240704);
         QSet<QString> seen;
-        for (int i = 0; i < 20000; ++i) {
-            const QString pin = TframeEventStudents::RandomPIN();
+        int lowest = 10000, highest = 0;
+        for (int i = 0; i < 200000; ++i) {
+            const QString pin = TframeEventStudents::RandomPIN(generator);
             const int v = pin.toInt();
             QVERIFY2(pin.size() == 4 && v >= 1000 && v <= 9998, qPrintable(pin));
+            lowest = qMin(lowest, v);
+            highest = qMax(highest, v);
             seen.insert(pin);
         }
-        QVERIFY(seen.contains(QStringLiteral("1000")) || seen.size() > 8000); // spread over the range
+        QCOMPARE(lowest, 1000);
+        QCOMPARE(highest, 9998);
+        QCOMPARE(seen.size(), 8999);
+        // The program's own generator stays within the range too.
+        for (int i = 0; i < 1000; ++i) {
+            const int v = TframeEventStudents::RandomPIN().toInt();
+            QVERIFY(v >= 1000 && v <= 9998);
+        }
     }
 
     // Pasted lines: duplicates asked about (blank lines are neither students nor duplicates), sorted order.

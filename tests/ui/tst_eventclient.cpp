@@ -642,7 +642,7 @@ void tst_eventclient::viewerFollowsTheHeldEvent() {
     QSignalSpy finished(&frame, &TframeEventClient::RequestFinished);
     int expected = 0;
     QPointer<TfrmDocumentViewer> first;
-    for (const QString code : {QStringLiteral("OPEN01"), QStringLiteral("OPEN02")}) {
+    for (const QString &code : {QStringLiteral("OPEN01"), QStringLiteral("OPEN02")}) {
         QVERIFY(Enter(frame, code, QStringLiteral("alice"), QStringLiteral("5151")));
         expected = finished.count();
         Child<QPushButton>(&frame, "btnGetQuestion")->click();
