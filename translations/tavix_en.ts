@@ -4,7 +4,7 @@
 <context>
     <name>TAgent_Client_Base</name>
     <message>
-        <location filename="../src/net/TAgent_Client_Base.cpp" line="+44"/>
+        <location filename="../src/net/TAgent_Client_Base.cpp" line="+45"/>
         <source>unexpected failure</source>
         <translation type="unfinished"></translation>
     </message>
@@ -624,12 +624,12 @@ Ok to overwrite ?</source>
 <context>
     <name>TServiceDemo</name>
     <message>
-        <location filename="../tools/tavix-service/TServiceDemo.cpp" line="+55"/>
+        <location filename="../tools/tavix-service/TServiceDemo.cpp" line="+57"/>
         <source>No event code could be assigned.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+39"/>
+        <location line="+37"/>
         <source>The demo event could not be stored.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1339,7 +1339,7 @@ Without a start code option the configuration start code is used.</source>
 <context>
     <name>TdlgEventAddEdit</name>
     <message>
-        <location filename="../src/ui/TdlgEventAddEdit.cpp" line="+101"/>
+        <location filename="../src/ui/TdlgEventAddEdit.cpp" line="+103"/>
         <source>Duration limited events</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1522,7 +1522,12 @@ Pay again?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+56"/>
+        <location line="+6"/>
+        <source>The question file is larger than %1 MB.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+58"/>
         <source>OPEN is required</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2656,36 +2661,36 @@ Your answer was not submitted.</source>
     <name>TframeEventStudents</name>
     <message>
         <location filename="../src/ui/TframeEventStudents.cpp" line="+85"/>
-        <location line="+123"/>
+        <location line="+125"/>
         <source>Add...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-121"/>
-        <location line="+122"/>
+        <location line="-123"/>
+        <location line="+124"/>
         <source>Edit...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-120"/>
-        <location line="+122"/>
+        <location line="-122"/>
+        <location line="+124"/>
         <source>Delete...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-120"/>
-        <location line="+98"/>
+        <location line="-122"/>
+        <location line="+100"/>
         <location line="+33"/>
         <source>Show Accommodations...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-117"/>
+        <location line="-119"/>
         <source>Right-click to import student IDs and for other options.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+80"/>
+        <location line="+82"/>
         <location line="+40"/>
         <source>Hide Accommodations</source>
         <translation type="unfinished"></translation>
@@ -2824,7 +2829,7 @@ have data which will be overwritten:</source>
 <context>
     <name>TfrmDocumentViewer</name>
     <message>
-        <location filename="../src/ui/TfrmDocumentViewer.cpp" line="+55"/>
+        <location filename="../src/ui/TfrmDocumentViewer.cpp" line="+56"/>
         <location line="+87"/>
         <source>Document Viewer</source>
         <translation type="unfinished"></translation>
@@ -2876,12 +2881,12 @@ have data which will be overwritten:</source>
     </message>
     <message>
         <location line="+8"/>
-        <location line="+239"/>
+        <location line="+247"/>
         <source>The document is protected with a password.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-161"/>
+        <location line="-169"/>
         <source>Save Document As</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2891,7 +2896,7 @@ have data which will be overwritten:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+58"/>
+        <location line="+66"/>
         <source>Unable to open document.</source>
         <translation type="unfinished"></translation>
     </message>
