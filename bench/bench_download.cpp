@@ -1,9 +1,12 @@
 // Bulk download of 1 MiB answer files from the local service: time per file and the agent's peak memory for
-// 20 and for 200 files; the 20-file run is the reference (memory must not grow with the number of files).
-#include "../tests/net/TNetTestData.h"
-
+// 20 and for 200 files, against the bare reference per file (the same wire bytes over a kept HTTPS connection
+// to a trivial handler, and the container and Base64 work of reading the stored file, writing the reply and
+// reading it); the 20-file run is the reference for memory, which must not grow with the number of files.
+#include "TBenchReference.h"
+#include "TBenchService.h"
 #include "TBenchSupport.h"
 #include "net/TAgent_Client_DownloadUploadedFiles.h"
+#include "util/TzovUtil_ApplicationVersion.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +18,7 @@
 #include <cstdio>
 
 using namespace TNetTestData;
+using TBenchService::StudentID;
 
 namespace {
 constexpr int MiB = 1024 * 1024;
@@ -39,7 +43,7 @@ int DownloadChild(const QString &ABaseURL, const QString &AEventID, int ACount, 
     for (int i = 0; i < ACount; ++i) {
         auto entry = std::make_unique<TDO_UploadedFile>();
         entry->SetEventID(AEventID);
-        entry->SetStudentID("s2");
+        entry->SetStudentID(StudentID(i));
         entry->SetProtectedInfo(QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0')));
         entries.push_back(std::move(entry));
     }
@@ -56,10 +60,16 @@ int DownloadChild(const QString &ABaseURL, const QString &AEventID, int ACount, 
         agent, [&](TAgent_Client_DownloadUploadedFiles *A) { folder = A->Folder(); }, 600000);
     const double seconds = timer.elapsed() / 1000.0;
     const long peakDelta = StatusKiB("VmHWM:") - before;
-    bool ok = outcome.Success && QDir(folder).entryList(QDir::Files).size() == ACount;
+    // The files and the manifest.
+    bool ok = outcome.Success && QDir(folder).entryList(QDir::Files).size() == ACount + 1;
+    if (!ok)
+        std::fprintf(stderr, "download: %s, %d of %d files\n", outcome.Success ? "done" : "failed",
+                     int(QDir(folder).entryList(QDir::Files).size()) - 1, ACount);
     for (int i = 0; i < ACount && ok; ++i) {
-        QFile f(folder + QStringLiteral("s2_p%1_1_answer.txt").arg(i, 3, 10, QLatin1Char('0')));
+        QFile f(folder + StudentID(i) + QStringLiteral("_p%1_1_answer.txt").arg(i, 3, 10, QLatin1Char('0')));
         ok = f.open(QIODevice::ReadOnly) && f.readAll() == Answer(i);
+        if (!ok)
+            std::fprintf(stderr, "download: %s differs\n", qPrintable(f.fileName()));
     }
     QDir(folder).removeRecursively();
     std::printf("%f %ld %d\n", seconds, peakDelta, ok ? 1 : 0);
@@ -94,18 +104,19 @@ int main(int argc, char **argv) {
         std::printf("service did not start: %s\n", qPrintable(service.ErrorText()));
         return 1;
     }
+    constexpr int total = 200;
     QString error;
-    auto event = CreateEvent(service, MakeEventRequest(QStringLiteral("Download bench"), 1100, 1), &error);
+    auto event = CreateEvent(
+        service, TBenchService::EventRequest(QStringLiteral("Download bench"), total, 1100), &error);
     if (!event) {
         std::printf("no event: %s\n", qPrintable(error));
         return 1;
     }
-    constexpr int total = 200;
     TDO_UploadedFiles uploads;
     QElapsedTimer uploadTimer;
     uploadTimer.start();
     for (int i = 0; i < total; ++i) {
-        auto request = MakeUploadRequest(*event, "s2", "", "answer.txt", Answer(i));
+        auto request = MakeUploadRequest(*event, StudentID(i), "", "answer.txt", Answer(i));
         request.SetProtectedInfo(QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0')));
         std::unique_ptr<TDO_UploadedFile> stored;
         RunAgent<TAgent_Client_Upload>(new TAgent_Client_Upload(service.BaseURL(), request),
@@ -122,15 +133,42 @@ int main(int argc, char **argv) {
     }
     std::printf("prepared %d answer files of 1 MiB in %.1f s\n", total, uploadTimer.elapsed() / 1000.0);
 
+    // The bare reference for one file: the request and reply as they travel, and the record work a download
+    // cannot avoid (the service reads the stored file and writes the reply, the agent reads the reply).
+    TDO_UploadedFile_Request request(*uploads.front());
+    request.SetAction(TDO_UploadedFile_Request::ufaDownload);
+    request.SetPassword(InstructorPassword);
+    request.SetClientVersion(TzovUtil_ApplicationVersion::Version_AsString());
+    TDO_UploadedFile reply(*uploads.front());
+    reply.SetFileData(Answer(0));
+    TBareServer bare;
+    if (!bare.Start(service.CertificatePath(), service.KeyPath())) {
+        std::printf("bare server did not start\n");
+        return 1;
+    }
+    const double exchangeMs = BareExchangeMs(bare, QByteArray(TBenchService::WireSize(request), 'q'),
+                                             TBenchService::WireSize(reply), false);
+    const TBareRecordWork work = MeasureBareRecordWork(Answer(0));
+    const double bareMs = exchangeMs + work.EncodeMs + 2 * work.DecodeMs;
+
     QTemporaryDir target;
     const TResult small = Download(service.BaseURL(), event->ID(), 20, target.path());
     const TResult large = Download(service.BaseURL(), event->ID(), total, target.path());
-    std::printf("%-10s %8s %12s %14s %6s\n", "files", "seconds", "ms per file", "peak +MiB", "ok");
+    std::printf("bare reference per file: %.2f ms (HTTPS exchange of %lld bytes on a kept connection %.2f, "
+                "container and Base64 %.2f to write + 2 x %.2f to read)\n",
+                bareMs, qint64(TBenchService::WireSize(reply)), exchangeMs, work.EncodeMs, work.DecodeMs);
+    std::printf("%-10s %8s %12s %10s %14s %6s\n", "files", "seconds", "ms per file", "x bare", "peak +MiB",
+                "ok");
     for (const auto &[n, r] : {std::pair{20, small}, std::pair{total, large}})
-        std::printf("%-10d %8.2f %12.1f %14.1f %6s\n", n, r.Seconds, 1000.0 * r.Seconds / n,
-                    r.PeakDeltaKiB / 1024.0, r.Ok && r.Files == n ? "yes" : "NO");
+        std::printf("%-10d %8.2f %12.2f %10.2f %14.1f %6s\n", n, r.Seconds, 1000.0 * r.Seconds / n,
+                    1000.0 * r.Seconds / n / bareMs, r.PeakDeltaKiB / 1024.0,
+                    r.Ok && r.Files == n ? "yes" : "NO");
+    const double perFile = 1000.0 * large.Seconds / total;
+    const double memoryRatio = double(large.PeakDeltaKiB) / double(qMax<long>(1, small.PeakDeltaKiB));
     std::printf("ratio 200/20 (reference: the 20-file run): time per file %.2f, peak memory %.2f\n",
-                (large.Seconds / total) / (small.Seconds / 20),
-                double(large.PeakDeltaKiB) / double(small.PeakDeltaKiB));
+                (large.Seconds / total) / (small.Seconds / 20), memoryRatio);
+    std::printf("targets for 200 files: <= 10 ms per file %s, <= 4x bare %s, peak memory within 1.1x %s\n",
+                perFile <= 10 ? "met" : "NOT met", perFile <= 4 * bareMs ? "met" : "NOT met",
+                memoryRatio <= 1.1 ? "met" : "NOT met");
     return small.Ok && large.Ok ? 0 : 1;
 }

@@ -1,6 +1,10 @@
-// Fifty students uploading a 1 MiB answer each at the same moment to the local service: every file stored
-// once, under its own student, with its own content; the same fifty one after another are the reference.
-#include "../tests/net/TNetTestData.h"
+// Fifty students uploading a 1 MiB answer each one after another, then fifty others at the same moment, to
+// the local service: every file stored once, under its own student, with its own content. One upload is
+// compared with the bare reference (the same wire bytes over a fresh HTTPS connection to a trivial handler,
+// and the container and Base64 work of the request and of the reply, which carries the file back), the
+// simultaneous round with the sequential one divided by the number of cores.
+#include "TBenchReference.h"
+#include "TBenchService.h"
 
 #include "net/TAgent_Client_DownloadUploadedFiles.h"
 
@@ -10,10 +14,12 @@
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 
 using namespace TNetTestData;
+using TBenchService::StudentID;
 
 namespace {
 constexpr int Students = 50;
@@ -30,6 +36,9 @@ QString ProtectedInfo(int ARound, int AIndex) {
     return QStringLiteral("r%1-%2").arg(ARound).arg(AIndex, 2, 10, QLatin1Char('0'));
 }
 
+// Each round has its own fifty students.
+QString Student(int ARound, int AIndex) { return StudentID((ARound - 1) * Students + AIndex); }
+
 struct TRound {
     double Seconds = 0;
     int Stored = 0;
@@ -43,7 +52,8 @@ TRound Upload(const QString &ABaseURL, const TDO_Event &AEvent, int ARound, bool
     int pending = 0;
     QEventLoop loop;
     auto start = [&](int AIndex) {
-        auto request = MakeUploadRequest(AEvent, "s2", "", "answer.txt", Answer(ARound, AIndex));
+        auto request =
+            MakeUploadRequest(AEvent, Student(ARound, AIndex), "", "answer.txt", Answer(ARound, AIndex));
         request.SetProtectedInfo(ProtectedInfo(ARound, AIndex));
         auto *agent = new TAgent_Client_Upload(ABaseURL, request);
         QObject::connect(agent, &TAgent_Client_Base::Completed, &loop,
@@ -52,7 +62,7 @@ TRound Upload(const QString &ABaseURL, const TDO_Event &AEvent, int ARound, bool
                              if (a->Success() && a->Upload()) {
                                  ++round.Stored;
                                  if (a->Upload()->ProtectedInfo() != ProtectedInfo(ARound, AIndex) ||
-                                     a->Upload()->StudentID() != "s2")
+                                     a->Upload()->StudentID() != Student(ARound, AIndex))
                                      ++round.Wrong;
                                  auto kept = a->Upload()->Clone();
                                  kept->SetFileData(QByteArray());
@@ -96,7 +106,8 @@ int Verify(const QString &ABaseURL, const TRound &ARound, int ARoundNumber) {
         agent, [&](TAgent_Client_DownloadUploadedFiles *A) { folder = A->Folder(); }, 600000);
     int same = 0;
     for (int i = 0; i < Students; ++i) {
-        QFile f(folder + QStringLiteral("s2_%1_1_answer.txt").arg(ProtectedInfo(ARoundNumber, i)));
+        QFile f(folder + Student(ARoundNumber, i) +
+                QStringLiteral("_%1_1_answer.txt").arg(ProtectedInfo(ARoundNumber, i)));
         same += f.open(QIODevice::ReadOnly) && f.readAll() == Answer(ARoundNumber, i) ? 1 : 0;
     }
     return same;
@@ -111,7 +122,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     QString error;
-    auto event = CreateEvent(service, MakeEventRequest(QStringLiteral("Upload bench"), 1100, 1), &error);
+    auto event = CreateEvent(
+        service, TBenchService::EventRequest(QStringLiteral("Upload bench"), 2 * Students, 1100), &error);
     if (!event) {
         std::printf("no event: %s\n", qPrintable(error));
         return 1;
@@ -126,8 +138,31 @@ int main(int argc, char **argv) {
                 sequential.Wrong, sequentialSame);
     std::printf("%-26s %8.2f %8d %10d %14d\n", "50 at the same moment", concurrent.Seconds, concurrent.Stored,
                 concurrent.Wrong, concurrentSame);
-    std::printf("ratio simultaneous/sequential (reference: one after another): %.2f\n",
-                concurrent.Seconds / sequential.Seconds);
+    // The bare reference for one upload.
+    auto request = MakeUploadRequest(*event, Student(1, 0), "", "answer.txt", Answer(1, 0));
+    TDO_UploadedFile reply(request);
+    TBareServer bare;
+    if (!bare.Start(service.CertificatePath(), service.KeyPath())) {
+        std::printf("bare server did not start\n");
+        return 1;
+    }
+    const double exchangeMs = BareExchangeMs(bare, QByteArray(TBenchService::WireSize(request), 'q'),
+                                             TBenchService::WireSize(reply), true);
+    const TBareRecordWork work = MeasureBareRecordWork(Answer(1, 0));
+    const double bareMs = exchangeMs + 2 * (work.EncodeMs + work.DecodeMs);
+    const double perUpload = 1000.0 * sequential.Seconds / Students;
+    const int cores = QThread::idealThreadCount();
+    std::printf(
+        "bare reference per upload: %.2f ms (HTTPS exchange of %lld bytes up and %lld down on a fresh "
+        "connection %.2f, container and Base64 2 x (%.2f to write + %.2f to read))\n",
+        bareMs, qint64(TBenchService::WireSize(request)), qint64(TBenchService::WireSize(reply)), exchangeMs,
+        work.EncodeMs, work.DecodeMs);
+    std::printf("one after another: %.2f ms per upload, x%.2f bare; targets <= 15 ms %s, <= 4x bare %s\n",
+                perUpload, perUpload / bareMs, perUpload <= 15 ? "met" : "NOT met",
+                perUpload <= 4 * bareMs ? "met" : "NOT met");
+    std::printf("at the same moment: %.2f s for 50 on %d cores, x%.2f of sequential/cores; target <= 2x %s\n",
+                concurrent.Seconds, cores, concurrent.Seconds / (sequential.Seconds / cores),
+                concurrent.Seconds <= 2 * sequential.Seconds / cores ? "met" : "NOT met");
     const bool ok = concurrent.Stored == Students && concurrent.Wrong == 0 && concurrentSame == Students &&
                     sequential.Stored == Students && sequentialSame == Students;
     std::printf("%s\n", ok ? "all stored, none lost or mixed up" : "FAILED: lost or mixed-up uploads");

@@ -1,5 +1,6 @@
 #include "data/TDOX_Base.h"
 
+#include "crypto/TBase64.h"
 #include "util/TDateTimeTool.h"
 
 #include <QBuffer>
@@ -127,6 +128,25 @@ double DoubleFromText(const QString &AText, double ADefault) {
     return ok ? v : ADefault;
 }
 
+// The bytes of all text in a document: what its written form needs besides the markup, so that form is sized
+// once instead of growing through copies.
+size_t TextBytes(const pugi::xml_document &ADoc) {
+    size_t total = 0;
+    for (pugi::xml_node n = ADoc.first_child(); n;) {
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+            total += std::strlen(n.value());
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n && !n.next_sibling())
+            n = n.parent();
+        if (n)
+            n = n.next_sibling();
+    }
+    return total;
+}
+
 bool SetError(QString *AError, const QString &AReason) {
     if (AError)
         *AError = AReason;
@@ -155,16 +175,19 @@ bool DepthWithinCap(const pugi::xml_document &ADoc) {
     return true;
 }
 
-// AExtraFlags: the pretty form keeps comments and processing instructions as well.
+// AExtraFlags: the pretty form keeps comments and processing instructions as well. AWritable: the parser may
+// work in ABytes itself (which must then outlive the document) instead of a copy of its own.
 bool ParseBytes(pugi::xml_document &ADoc, const QByteArray &ABytes, QString *AError = nullptr,
-                unsigned AExtraFlags = 0) {
+                unsigned AExtraFlags = 0, QByteArray *AWritable = nullptr) {
     // Attribute line breaks and tabs are kept (no whitespace conversion), element text line ends normalised.
     // Always UTF-8 (a leading byte-order mark is skipped): the bytes are ours or come from QString::toUtf8,
     // so an encoding named in the declaration must not make the parser read them as another code page.
-    const pugi::xml_parse_result result = ADoc.load_buffer(
-        ABytes.constData(), size_t(ABytes.size()),
-        pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_declaration | AExtraFlags,
-        pugi::encoding_utf8);
+    const unsigned flags =
+        pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_declaration | AExtraFlags;
+    const pugi::xml_parse_result result =
+        AWritable ? ADoc.load_buffer_inplace(AWritable->data(), size_t(AWritable->size()), flags,
+                                             pugi::encoding_utf8)
+                  : ADoc.load_buffer(ABytes.constData(), size_t(ABytes.size()), flags, pugi::encoding_utf8);
     if (!result)
         return SetError(AError, QCoreApplication::translate("TDOX_Base", "XML parse error: %1 at offset %2")
                                     .arg(QString::fromUtf8(result.description()))
@@ -180,20 +203,6 @@ bool ParseBytes(pugi::xml_document &ADoc, const QByteArray &ABytes, QString *AEr
 }
 
 } // namespace
-
-// Every line break as LF, then as the requested style.
-QByteArray TDOX_Base::ApplyLineBreaks(QByteArray AText, TLineBreak AStyle) {
-    if (AStyle == TLineBreak::lbAsIs ||
-        (!AText.contains('\r') && (AStyle == TLineBreak::lbLF || !AText.contains('\n'))))
-        return AText;
-    AText.replace("\r\n", "\n");
-    AText.replace('\r', '\n');
-    if (AStyle == TLineBreak::lbCRLF)
-        AText.replace("\n", "\r\n");
-    else if (AStyle == TLineBreak::lbCR)
-        AText.replace('\n', '\r');
-    return AText;
-}
 
 QString TrimText(const QString &AValue) {
     qsizetype b = 0, e = AValue.size();
@@ -250,7 +259,7 @@ QByteArray TDOX_Base::SaveTo_String(const QString &ADocumentName) const {
         }
         if (FWriteBOM)
             flags |= pugi::format_write_bom;
-        return ApplyLineBreaks(Serialize(doc, indent, flags), FLineBreak);
+        return Serialize(doc, indent, flags, FLineBreak);
     } catch (...) {
         return {};
     }
@@ -265,17 +274,77 @@ bool TDOX_Base::SaveTo_Stream(QIODevice *AStream, const QString &ADocumentName) 
     return AStream->write(bytes) == bytes.size();
 }
 
-QByteArray TDOX_Base::Serialize(const pugi::xml_document &ADoc, const char *AIndent, unsigned AFlags) {
+QByteArray TDOX_Base::Serialize(const pugi::xml_document &ADoc, const char *AIndent, unsigned AFlags,
+                                TLineBreak AStyle) {
     // The library writes ">" raw inside attribute values; the record format has it as "&gt;" there. The
     // writer follows the markup as it streams by (the library escapes "<" and the quote inside values and
     // text, so every raw "<" opens markup and every raw quote in a tag opens or closes a value) and changes
-    // nothing else.
+    // nothing else but the line breaks: each CR LF, CR or LF becomes AStyle's break as it passes, so large
+    // Base64 values are not searched and copied again after the document is written.
     struct TWriter : pugi::xml_writer {
         enum TState { stText, stMarkupStart, stTag, stValue, stSkip };
         QByteArray Out;
         TState State = stText;
-        QByteArray SkipEnd; // what ends a comment, CDATA section, processing instruction or declaration
-        QByteArray Pending; // the start of a markup, until it is known which kind it is
+        TLineBreak Style = TLineBreak::lbAsIs;
+        bool AfterCR = false; // the last byte written was a CR, so an LF next belongs to its break
+        QByteArray SkipEnd;   // what ends a comment, CDATA section, processing instruction or declaration
+        QByteArray Pending;   // the start of a markup, until it is known which kind it is
+
+        void Emit(const char *AData, qsizetype ALen) {
+            if (Style == TLineBreak::lbAsIs) {
+                Out.append(AData, ALen);
+                return;
+            }
+            const char *p = AData;
+            const char *const end = AData + ALen;
+            const char *nextCR = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p)));
+            if (Style == TLineBreak::lbLF && !nextCR && !(AfterCR && ALen > 0 && *p == '\n')) {
+                // The common case of a record: nothing to change.
+                Out.append(p, ALen);
+                AfterCR = false;
+                return;
+            }
+            while (p < end) {
+                if (AfterCR && *p == '\n') {
+                    ++p;
+                    AfterCR = false;
+                    continue;
+                }
+                AfterCR = false;
+                if (nextCR && nextCR < p)
+                    nextCR = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p)));
+                const char *limit = nextCR ? nextCR : end;
+                const char *lf = static_cast<const char *>(std::memchr(p, '\n', size_t(limit - p)));
+                const char *brk = lf ? lf : nextCR;
+                if (!brk) {
+                    Out.append(p, end - p);
+                    return;
+                }
+                if (Style == TLineBreak::lbLF && *brk == '\n') {
+                    // Already in the wanted form: copied with the text before it.
+                    Out.append(p, brk - p + 1);
+                } else {
+                    Out.append(p, brk - p);
+                    Break();
+                }
+                AfterCR = *brk == '\r';
+                p = brk + 1;
+            }
+        }
+        void Emit(char AChar) { Emit(&AChar, 1); }
+        void Break() {
+            switch (Style) {
+            case TLineBreak::lbLF:
+                Out.append('\n');
+                break;
+            case TLineBreak::lbCR:
+                Out.append('\r');
+                break;
+            default:
+                Out.append("\r\n", 2);
+                break;
+            }
+        }
 
         void write(const void *AData, size_t ASize) override {
             const char *p = static_cast<const char *>(AData);
@@ -285,10 +354,10 @@ QByteArray TDOX_Base::Serialize(const pugi::xml_document &ADoc, const char *AInd
                 case stText: {
                     const char *lt = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
                     if (!lt) {
-                        Out.append(p, end - p);
+                        Emit(p, end - p);
                         return;
                     }
-                    Out.append(p, lt - p + 1);
+                    Emit(p, lt - p + 1);
                     p = lt + 1;
                     State = stMarkupStart;
                     Pending.clear();
@@ -298,7 +367,7 @@ QByteArray TDOX_Base::Serialize(const pugi::xml_document &ADoc, const char *AInd
                     // "<!--", "<![CDATA[", "<!DOCTYPE", "<?": copied as they stand; any other is a tag.
                     if (*p == '?' || *p == '!') {
                         Pending.append(*p);
-                        Out.append(*p++);
+                        Emit(*p++);
                         if (Pending == "?")
                             Start(QByteArrayLiteral("?>"));
                         else if (Pending.size() >= 3 && Pending.startsWith("!--"))
@@ -309,7 +378,7 @@ QByteArray TDOX_Base::Serialize(const pugi::xml_document &ADoc, const char *AInd
                     }
                     if (!Pending.isEmpty()) {
                         Pending.append(*p);
-                        Out.append(*p++);
+                        Emit(*p++);
                         if (Pending.startsWith("!--"))
                             Start(QByteArrayLiteral("-->"));
                         else if (Pending.startsWith("![CDATA["))
@@ -325,10 +394,10 @@ QByteArray TDOX_Base::Serialize(const pugi::xml_document &ADoc, const char *AInd
                     while (q < end && *q != '"' && *q != '>')
                         ++q;
                     if (q == end) {
-                        Out.append(p, end - p);
+                        Emit(p, end - p);
                         return;
                     }
-                    Out.append(p, q - p + 1);
+                    Emit(p, q - p + 1);
                     State = *q == '"' ? stValue : stText;
                     p = q + 1;
                     break;
@@ -337,20 +406,20 @@ QByteArray TDOX_Base::Serialize(const pugi::xml_document &ADoc, const char *AInd
                     const char *q = p;
                     while (q < end && *q != '"' && *q != '>')
                         ++q;
-                    Out.append(p, q - p);
+                    Emit(p, q - p);
                     if (q == end)
                         return;
                     if (*q == '>') {
-                        Out.append("&gt;", 4);
+                        Emit("&gt;", 4);
                     } else {
-                        Out.append('"');
+                        Emit('"');
                         State = stTag;
                     }
                     p = q + 1;
                     break;
                 }
                 case stSkip: {
-                    Out.append(*p);
+                    Emit(*p);
                     Pending.append(*p++);
                     if (Pending.endsWith(SkipEnd)) {
                         State = stText;
@@ -369,6 +438,8 @@ QByteArray TDOX_Base::Serialize(const pugi::xml_document &ADoc, const char *AInd
             Pending.clear();
         }
     } writer;
+    writer.Style = AStyle;
+    writer.Out.reserve(qsizetype(TextBytes(ADoc) + 4096));
     ADoc.save(writer, AIndent, AFlags, pugi::encoding_utf8);
     return std::move(writer.Out);
 }
@@ -403,9 +474,17 @@ bool TDOX_Base::FindRecordNode(const pugi::xml_document &ADoc, const QString &AN
 }
 
 bool TDOX_Base::LoadFrom_Bytes(const QByteArray &ABytes, QString *AError) {
+    return ReadDocument(ABytes, nullptr, AError);
+}
+
+bool TDOX_Base::LoadFrom_OwnBytes(QByteArray &ABytes, QString *AError) {
+    return ReadDocument(ABytes, &ABytes, AError);
+}
+
+bool TDOX_Base::ReadDocument(const QByteArray &ABytes, QByteArray *AWritable, QString *AError) {
     try {
         pugi::xml_document doc;
-        if (!ParseBytes(doc, ABytes, AError))
+        if (!ParseBytes(doc, ABytes, AError, 0, AWritable))
             return false;
         TXmlNode node;
         if (!FindRecordNode(doc, FNodeName, node))
@@ -428,7 +507,8 @@ bool TDOX_Base::LoadFrom_String(const QByteArray &AStr, QString *AError) {
 bool TDOX_Base::LoadFrom_Stream(QIODevice *AStream, QString *AError) {
     if (!AStream)
         return SetError(AError, Text_NoStream());
-    return LoadFrom_Bytes(AStream->readAll(), AError);
+    QByteArray bytes = AStream->readAll();
+    return LoadFrom_OwnBytes(bytes, AError);
 }
 
 bool TDOX_Base::OpenForReading(QFile &AFile, QString *AError) {
@@ -469,8 +549,8 @@ QString TDOX_Base::XmlToPrettyFormat(const QString &AXmlStr, QString *AError) {
     const QByteArray bytes = AXmlStr.toUtf8();
     if (!ParseBytes(doc, bytes, AError, pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype))
         return {};
-    return QString::fromUtf8(ApplyLineBreaks(
-        Serialize(doc, "  ", pugi::format_indent | pugi::format_no_declaration), TLineBreak::lbCRLF));
+    return QString::fromUtf8(
+        Serialize(doc, "  ", pugi::format_indent | pugi::format_no_declaration, TLineBreak::lbCRLF));
 }
 
 QByteArray TDOX_Base::WholeStream(QIODevice *AStream) {
@@ -658,14 +738,8 @@ TDateTime TDOX_Base::Attribute_Read_AsTime(TXmlNode ANode, const char *AAttribut
 TXmlNode TDOX_Base::AppendBase64Child(TXmlNode ANode, const char *ANodeName, const QByteArray &ABytes) {
     if (!ANode)
         return {};
-    const QByteArray b64 = ABytes.toBase64();
-    QByteArray lines;
-    lines.reserve(b64.size() + (b64.size() / 76 + 1) * 2);
-    for (qsizetype i = 0; i < b64.size(); i += 76) {
-        if (i > 0)
-            lines.append("\r\n", 2);
-        lines.append(b64.constData() + i, qMin<qsizetype>(76, b64.size() - i));
-    }
+    // Lines of 76 characters; the writer gives the breaks the document's style as it writes them.
+    const QByteArray lines = TBase64::EncodeLines(ABytes, 76, '\n');
     TXmlNode child = ANode.append_child(ANodeName);
     if (!lines.isEmpty())
         child.append_child(pugi::node_pcdata).set_value(lines.constData());
@@ -678,23 +752,19 @@ bool TDOX_Base::ReadBase64Child(TXmlNode ANode, const char *ANodeName, QByteArra
     const TXmlNode child = ANode.child(ANodeName);
     if (!child)
         return false;
-    // Base64 text is ASCII: read the library's bytes directly instead of going through 16-bit text.
+    // Base64 text is ASCII: decoded from the library's own bytes, without going through 16-bit text. The
+    // usual single text node is decoded where it lies.
+    const TXmlNode first = child.first_child();
+    if (!first)
+        return TBase64::Decode("", 0, ABytes);
+    if (!first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
+        return TBase64::Decode(first.value(), std::strlen(first.value()), ABytes);
     std::string all;
-    for (TXmlNode n = child.first_child(); n; n = n.next_sibling()) {
+    for (TXmlNode n = first; n; n = n.next_sibling()) {
         if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
             all += n.value();
     }
-    QByteArray compact;
-    compact.reserve(qsizetype(all.size()));
-    for (const char ch : all) {
-        if (static_cast<unsigned char>(ch) > 0x20)
-            compact.append(ch);
-    }
-    auto result = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
-    if (!result)
-        return false;
-    ABytes = std::move(*result);
-    return true;
+    return TBase64::Decode(all.data(), all.size(), ABytes);
 }
 
 TXmlNode TDOX_Base::ChildNode_Write_AsBase64(TXmlNode ANode, const char *ANodeName, QIODevice *AStream) {

@@ -195,6 +195,9 @@ protected:
     void RestoreNodeName() { FNodeName = FNodeName_OnCreate; }
 
     bool LoadFrom_Bytes(const QByteArray &ABytes, QString *AError = nullptr);
+    // The same for bytes the caller gives up: they are parsed where they lie, without a copy, and are
+    // changed by it.
+    bool LoadFrom_OwnBytes(QByteArray &ABytes, QString *AError = nullptr);
     // Opens an existing file for reading; false with the reason otherwise.
     static bool OpenForReading(QFile &AFile, QString *AError);
     static QString Text_NoStream();
@@ -202,11 +205,12 @@ protected:
     static bool ReadBase64Child(TXmlNode ANode, const char *ANodeName, QByteArray &ABytes);
     // Builds the document that the saves serialise.
     void BuildDocument(pugi::xml_document &ADoc, const QString &ARootName) const;
-    static QByteArray Serialize(const pugi::xml_document &ADoc, const char *AIndent, unsigned AFlags);
-    // Every line break as LF, then in the requested style.
-    static QByteArray ApplyLineBreaks(QByteArray AText, TLineBreak AStyle);
+    // Every line break (CR LF, CR or LF) written in AStyle.
+    static QByteArray Serialize(const pugi::xml_document &ADoc, const char *AIndent, unsigned AFlags,
+                                TLineBreak AStyle);
     // Writes through a temporary file in the same folder, so a failed save never destroys the previous file.
     static bool SaveFileSafely(const QString &AFQFilename, const std::function<bool(QIODevice *)> &AWrite);
+    bool ReadDocument(const QByteArray &ABytes, QByteArray *AWritable, QString *AError);
     static bool FindRecordNode(const pugi::xml_document &ADoc, const QString &ANodeName, TXmlNode &ANode);
 
 private:

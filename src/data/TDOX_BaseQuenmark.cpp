@@ -18,7 +18,7 @@ QByteArray TDOX_BaseQuenmark::DocumentBytes() const {
     pugi::xml_document doc;
     BuildDocument(doc, QStringLiteral("Tavix"));
     // The writer's own defaults: line breaks inside text as LF (the reader turns them back into CR LF).
-    return ApplyLineBreaks(Serialize(doc, "", pugi::format_raw), TLineBreak::lbLF);
+    return Serialize(doc, "", pugi::format_raw, TLineBreak::lbLF);
 }
 
 bool TDOX_BaseQuenmark::SaveTo_Stream(QIODevice *AStream, const QString &AStartCode) const {
@@ -59,9 +59,9 @@ QString TDOX_BaseQuenmark::SaveTo_String(const QString &AStartCode) const {
     }
 }
 
-bool TDOX_BaseQuenmark::ReadDecrypted(const QByteArray &APlain, QString *AError) {
+bool TDOX_BaseQuenmark::ReadDecrypted(QByteArray &APlain, QString *AError) {
     QString reason;
-    if (LoadFrom_Bytes(APlain, &reason))
+    if (LoadFrom_OwnBytes(APlain, &reason))
         return true;
     // What came out of the decryption did not parse: most often the wrong start code.
     if (AError)
@@ -79,9 +79,14 @@ bool TDOX_BaseQuenmark::LoadFrom_Stream(QIODevice *AStream, const QString &AStar
         return false;
     }
     try {
-        if (AStartCode.isEmpty())
-            return ReadDecrypted(AStream->readAll(), AError);
+        if (AStartCode.isEmpty()) {
+            QByteArray bytes = AStream->readAll();
+            return ReadDecrypted(bytes, AError);
+        }
         QByteArray plain;
+        // The plain text is as long as the container less its header: one allocation instead of growing.
+        if (!AStream->isSequential())
+            plain.reserve(qMax<qint64>(0, AStream->size()));
         QBuffer dest(&plain);
         dest.open(QIODevice::ReadWrite);
         if (!TzovCryptoStreamTool::Decrypt(AStream, &dest, AStartCode, AError))
@@ -107,8 +112,10 @@ bool TDOX_BaseQuenmark::LoadFrom_File(const QString &AFQFilename, const QString 
 
 bool TDOX_BaseQuenmark::LoadFrom_String(const QString &AStr, const QString &AStartCode, QString *AError) {
     try {
-        if (AStartCode.isEmpty() || !Resolves(AStartCode))
-            return ReadDecrypted(AStr.toUtf8(), AError);
+        if (AStartCode.isEmpty() || !Resolves(AStartCode)) {
+            QByteArray bytes = AStr.toUtf8();
+            return ReadDecrypted(bytes, AError);
+        }
         QByteArray cipher = AStr.toLatin1();
         QBuffer source(&cipher);
         source.open(QIODevice::ReadOnly);

@@ -46,5 +46,5 @@ public:
     static bool ChildNode_Read_AsBinary(TXmlNode ANode, const char *ANodeName, QByteArray &AValue);
 
 private:
-    bool ReadDecrypted(const QByteArray &APlain, QString *AError);
+    bool ReadDecrypted(QByteArray &APlain, QString *AError);
 };

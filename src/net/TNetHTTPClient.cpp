@@ -11,6 +11,13 @@
 #include <QTimer>
 #include <QUrl>
 
+#ifdef Q_OS_LINUX
+#include <dirent.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
 namespace {
 std::atomic<int> GDefaultConnectMsec{15000};
 std::atomic<int> GDefaultTransferMsec{60000};
@@ -25,6 +32,42 @@ struct TNetHTTPClientText {
 QString SecondsText(int AMsec) {
     return AMsec % 1000 == 0 || AMsec >= 10000 ? QString::number((AMsec + 500) / 1000)
                                                : QString::number(AMsec / 1000.0, 'f', 1);
+}
+// The network manager leaves Nagle's algorithm on and gives no access to its sockets. It sends a body in
+// pieces smaller than a segment, and each piece then waits for the acknowledgement of the one before, which
+// the receiver may hold back for 40 ms: a 1 MiB answer file took six times as long as its bytes need. So once
+// a connection is up, the sockets of this process connected to the server's port are set to send at once.
+void SendWithoutDelay(int APort) {
+#ifdef Q_OS_LINUX
+    DIR *fds = opendir("/proc/self/fd");
+    if (!fds)
+        return;
+    const int own = dirfd(fds);
+    while (const dirent *entry = readdir(fds)) {
+        bool ok = false;
+        const int fd = QByteArray(entry->d_name).toInt(&ok);
+        if (!ok || fd == own)
+            continue;
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        int type = 0;
+        socklen_t typeLength = sizeof type;
+        if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) != 0 || type != SOCK_STREAM ||
+            getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &length) != 0)
+            continue;
+        int port = -1;
+        if (peer.ss_family == AF_INET)
+            port = ntohs(reinterpret_cast<const sockaddr_in &>(peer).sin_port);
+        else if (peer.ss_family == AF_INET6)
+            port = ntohs(reinterpret_cast<const sockaddr_in6 &>(peer).sin6_port);
+        const int one = 1;
+        if (port == APort)
+            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
+    closedir(fds);
+#else
+    Q_UNUSED(APort);
+#endif
 }
 } // namespace
 
@@ -120,6 +163,10 @@ TNetHTTPResponse TNetHTTPClient::Perform(bool APost, const QString &AURL, const 
     if (FAcceptAll)
         QObject::connect(reply, &QNetworkReply::sslErrors, reply,
                          [reply](const QList<QSslError> &) { reply->ignoreSslErrors(); });
+    // A connection kept from an earlier request was set when it was made.
+    const int port =
+        url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+    QObject::connect(reply, &QNetworkReply::encrypted, reply, [port] { SendWithoutDelay(port); });
 
     QTimer connectTimer;
     connectTimer.setSingleShot(true);

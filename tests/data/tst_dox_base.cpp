@@ -276,8 +276,10 @@ private slots:
         stream.seek(50);
         TDOX_BaseQuenmark::ChildNode_Write_AsBinary(n, "d", &stream);
         QCOMPARE(stream.pos(), 50);
+        // The element holds the lines with bare breaks; a saved document writes them in its own style.
         const QString text = QString::fromUtf8(n.child("d").child_value());
-        QCOMPARE(text.indexOf(QLatin1String("\r\n")), 76);
+        QCOMPARE(text.indexOf(QLatin1Char('\n')), 76);
+        QCOMPARE(text.split(QLatin1Char('\n')).size(), 4);
         QByteArray bytes;
         QVERIFY(TDOX_BaseQuenmark::ChildNode_Read_AsBinary(n, "d", bytes));
         QCOMPARE(bytes, data);
@@ -525,6 +527,51 @@ private slots:
         QVERIFY(s.TDOX_Base::SaveTo_String(QString()).contains(
             "name=\"a&gt;b &quot;c&quot; &lt;d&gt; &amp; e&gt;\""));
         QVERIFY(TDOX_Base::XmlToPrettyFormat(QString::fromUtf8(doc)).contains(QLatin1String("a&gt;b")));
+    }
+
+    // Large values are written as before, byte for byte: text breaks of every kind (CR LF split across the
+    // library's output pieces among them) and Base64 lines in the document's own style, in the encrypted
+    // record's form (LF) and the plain form (CR LF).
+    void writtenBytesWithLargeValues_data() {
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("record (LF)") << false;
+        QTest::newRow("plain (CR LF)") << true;
+    }
+    void writtenBytesWithLargeValues() {
+        QFETCH(bool, plain);
+        TDO_Sample s;
+        QString note;
+        for (int i = 0; note.size() < 60000; ++i)
+            note += QStringLiteral("w%1\r\n\r\nx\ry\nz\r\n").arg(i) + QString(i % 7, QLatin1Char('.'));
+        note += QStringLiteral("end");
+        s.Note = note;
+        s.Data = QByteArray(70000, Qt::Uninitialized);
+        for (qsizetype i = 0; i < s.Data.size(); ++i)
+            s.Data[i] = char(i * 7 + i / 251);
+        const QByteArray brk = plain ? "\r\n" : "\n";
+        QByteArray noteText = note.toUtf8();
+        noteText.replace("\r\n", "\n").replace('\r', '\n').replace("\n", brk);
+        const QByteArray base64 = s.Data.toBase64();
+        QByteArray lines;
+        for (qsizetype i = 0; i < base64.size(); i += 76)
+            lines += (i ? brk : QByteArray()) + base64.mid(i, 76);
+        const QByteArray expected = (plain ? QByteArray("\xEF\xBB\xBF") : QByteArray()) +
+                                    "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>" +
+                                    (plain ? "<Configuration>" : "<Tavix>") +
+                                    "<sample_record name=\"default\" count=\"7\" flag=\"false\" "
+                                    "when_utc=\"1899/12/30 - 12:00:00 AM\">"
+                                    "<note>" +
+                                    noteText + "</note><colour>FF000000</colour><data>" + lines +
+                                    "</data></sample_record>" + (plain ? "</Configuration>" : "</Tavix>");
+        const QByteArray written = plain ? s.TDOX_Base::SaveTo_String(QString()) : s.DocumentBytes();
+        QCOMPARE(written.size(), expected.size());
+        QVERIFY(written == expected);
+        TDO_Sample back;
+        QVERIFY(plain ? back.LoadPlain(written)
+                      : back.LoadFrom_String(QString::fromUtf8(written), QString()));
+        QCOMPARE(back.Data, s.Data);
+        QCOMPARE(back.Note,
+                 QString::fromUtf8(QByteArray(noteText).replace("\r\n", "\n").replace("\n", "\r\n")));
     }
 
     // Reading into a buffer opened with Truncate must not wipe what was just read.

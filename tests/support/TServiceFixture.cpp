@@ -29,6 +29,10 @@ QString TServiceFixture::CertificatePath() const {
     return QDir(DataFolder()).filePath(QStringLiteral("tls/service.crt"));
 }
 
+QString TServiceFixture::KeyPath() const {
+    return QDir(DataFolder()).filePath(QStringLiteral("tls/service.key"));
+}
+
 QString TServiceFixture::BaseURL() const {
     return FPort > 0 ? QStringLiteral("https://127.0.0.1:%1").arg(FPort) : QString();
 }

@@ -40,6 +40,7 @@ public:
     // The data folder: exists from construction, so tests may seed files before Start.
     QString DataFolder() const;
     QString CertificatePath() const;
+    QString KeyPath() const;
     // Everything the service wrote to stdout so far (lines printed before "listening on" included).
     QString Output() const { return FOutput; }
     QString ErrorText() const { return FError; }

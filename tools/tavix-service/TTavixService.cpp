@@ -79,6 +79,12 @@ bool TTavixService::Prepare(QString &AError) {
     FServer->set_payload_max_length(size_t(FOptions.MaxBodyBytes));
     FServer->set_read_timeout(ReadTimeoutSeconds, 0);
     FServer->set_write_timeout(30, 0);
+    // Replies go out as soon as they are written: waiting to fill a segment costs each exchange a delayed
+    // acknowledgement (tens of milliseconds) when the reply's last piece is small.
+    FServer->set_tcp_nodelay(true);
+    // An instructor's bulk download sends one request per answer file over one connection; closing it every
+    // few requests would cost a new TLS handshake each time.
+    FServer->set_keep_alive_max_count(KeepAliveRequests);
     Route();
 
     const std::string Host = FOptions.Listen.toStdString();

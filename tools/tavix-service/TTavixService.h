@@ -23,6 +23,8 @@ public:
     static constexpr size_t MaxWorkerThreads = 256;
     // Longest a read or a write on a connection may stall before the connection is dropped.
     static constexpr int ReadTimeoutSeconds = 10;
+    // Requests one connection may carry before the service closes it.
+    static constexpr size_t KeepAliveRequests = 1000;
 
     explicit TTavixService(const TServiceOptions &AOptions);
     ~TTavixService();

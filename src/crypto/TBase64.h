@@ -1,0 +1,15 @@
+// Base64 as the records carry binary values: in lines, written and read in one pass each.
+#pragma once
+
+#include <QByteArray>
+
+#include <cstddef>
+
+namespace TBase64 {
+// AData as Base64 in lines of ALineLength characters (a multiple of 4) joined by ABreak, with no break after
+// the last line; the result is sized once before it is written.
+QByteArray EncodeLines(const QByteArray &AData, int ALineLength = 76, char ABreak = '\n');
+// Decodes Base64 text in which blanks and line breaks (any byte up to 0x20) are ignored; false, with AOut
+// untouched, when anything else is not Base64.
+bool Decode(const char *AText, size_t ALength, QByteArray &AOut);
+} // namespace TBase64
