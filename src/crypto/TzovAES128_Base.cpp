@@ -272,7 +272,13 @@ constexpr int MemoryRunChunks = 32;
 // copy per chunk and lets the padding be cut from the end afterwards.
 class TMemoryWriter {
 public:
-    explicit TMemoryWriter(QBuffer *AMemory) : FMemory(AMemory) {}
+    // ASource's remaining bytes tell how much is coming: the array is sized once for them (plus a block of
+    // padding) instead of growing, and being copied, chunk run by chunk run.
+    TMemoryWriter(QBuffer *AMemory, const QIODevice *ASource) : FMemory(AMemory) {
+        if (FMemory && ASource && !ASource->isSequential())
+            FMemory->buffer().reserve(FMemory->pos() + qMax<qint64>(0, ASource->size() - ASource->pos()) +
+                                      TzovAES128_Base::BlockSize);
+    }
 
     unsigned char *Reserve(qint64 ALen) {
         QByteArray &bytes = FMemory->buffer();
@@ -329,7 +335,7 @@ qint64 TzovAES128_Base::EncryptChain(QIODevice *ASource, QIODevice *ADestination
     const QBuffer *memSource = MemorySource(ASource);
     QBuffer *memDest = MemoryDestination(ADestination, memSource);
     TChunkReader reader(ASource, in, memSource, memDest ? MemoryRunChunks : 1);
-    TMemoryWriter writer(memDest);
+    TMemoryWriter writer(memDest, ASource);
     TCtxPtr ctx = NewContext(EVP_aes_128_cbc(), true, FKey.data(), FIV.data());
     qint64 total = 0;
     for (;;) {
@@ -370,7 +376,7 @@ void TzovAES128_Base::DecryptChain(QIODevice *ASource, QIODevice *ADestination, 
     const QBuffer *memSource = MemorySource(ASource);
     QBuffer *memDest = MemoryDestination(ADestination, memSource);
     TChunkReader reader(ASource, in, memSource, memDest ? MemoryRunChunks : 1);
-    TMemoryWriter writer(memDest);
+    TMemoryWriter writer(memDest, ASource);
     TCtxPtr ctx = NewContext(EVP_aes_128_cbc(), false, FKey.data(), FIV.data());
     qint64 plainTotal = 0;
     for (;;) {

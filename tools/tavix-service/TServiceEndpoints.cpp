@@ -90,6 +90,21 @@ bool ReadBody(const httplib::Request &AReq, TDOX_BaseQuenmark &ARecord, const ch
     return true;
 }
 
+// Reads a record from a body already decrypted; a 400 like ReadBody's when it cannot. The bytes are parsed
+// where they lie and are changed by it.
+bool ReadPlainBody(QByteArray &APlain, TDOX_BaseQuenmark &ARecord, const char *AWhat,
+                   httplib::Response &ARes) {
+    QBuffer Buffer(&APlain);
+    Buffer.open(QIODevice::ReadWrite);
+    if (!ARecord.LoadFrom_Stream(&Buffer, QString())) {
+        TServiceHttp::Refuse(
+            ARes, 400,
+            TServiceEndpointsText::tr("Request body is not a readable %1").arg(QString::fromLatin1(AWhat)));
+        return false;
+    }
+    return true;
+}
+
 // The event code and the answer file's size an upload request declares, read from its decrypted bytes without
 // building the record (whose parse costs several times the body); false when they cannot be found this way.
 bool PeekUpload(const QByteArray &APlain, QString &AEventID, qint64 &AFileBytes) {
@@ -519,21 +534,11 @@ void TServiceEndpoints::FetchForStudent(TDO_Event_Request &ARequest, bool AWithR
 // ---------------------------------------------------------------------------------------------------------------
 // Uploads and downloads
 
-bool TServiceEndpoints::UploadWithinEventLimit(const httplib::Request &AReq, httplib::Response &ARes) {
+bool TServiceEndpoints::UploadWithinEventLimit(const QByteArray &APlain, httplib::Response &ARes) {
     QString EventID;
     qint64 FileBytes = 0;
-    {
-        QByteArray Cipher = QByteArray::fromRawData(AReq.body.data(), qsizetype(AReq.body.size()));
-        QBuffer Source(&Cipher);
-        Source.open(QIODevice::ReadOnly);
-        QByteArray Plain;
-        Plain.reserve(Cipher.size());
-        QBuffer Dest(&Plain);
-        Dest.open(QIODevice::WriteOnly);
-        if (!TzovCryptoStreamTool::Decrypt(&Source, &Dest, TServiceStore::StartCode()) ||
-            !PeekUpload(Plain, EventID, FileBytes))
-            return true; // the full read refuses what cannot be read
-    }
+    if (!PeekUpload(APlain, EventID, FileBytes))
+        return true; // the full read refuses what cannot be read
     TDO_Event Event;
     if (EventID.size() > MaxEventCodeLength || !FStore.LoadEvent(TDO_Event::NormalizeID(EventID), Event))
         return true;
@@ -547,12 +552,29 @@ bool TServiceEndpoints::UploadWithinEventLimit(const httplib::Request &AReq, htt
 }
 
 void TServiceEndpoints::Upload(const httplib::Request &AReq, httplib::Response &ARes) {
-    if (!AReq.body.empty() && !UploadWithinEventLimit(AReq, ARes))
+    if (AReq.body.empty())
+        return TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("Request body is empty"));
+    // Decrypted once: the limit check and the record are both read from these bytes.
+    QByteArray Plain;
+    {
+        QByteArray Cipher = QByteArray::fromRawData(AReq.body.data(), qsizetype(AReq.body.size()));
+        QBuffer Source(&Cipher);
+        Source.open(QIODevice::ReadOnly);
+        Plain.reserve(Cipher.size());
+        QBuffer Dest(&Plain);
+        Dest.open(QIODevice::WriteOnly);
+        if (!TzovCryptoStreamTool::Decrypt(&Source, &Dest, TServiceStore::StartCode()))
+            return TServiceHttp::Refuse(ARes, 400,
+                                        TServiceEndpointsText::tr("Request body is not a readable %1")
+                                            .arg(QStringLiteral("upload request")));
+    }
+    if (!UploadWithinEventLimit(Plain, ARes))
         return;
     TDO_UploadedFile_Request Request;
-    if (!ReadBody(AReq, Request, "upload request", ARes) ||
+    if (!ReadPlainBody(Plain, Request, "upload request", ARes) ||
         !ClientVersionAccepted(Request.ClientVersion(), ARes))
         return;
+    Plain = QByteArray();
     switch (Request.Action()) {
     case TDO_UploadedFile_Request::ufaSubmit:
         return SubmitUpload(Request, ARes);
@@ -661,8 +683,10 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, httplib
     Upload->SetFileData(ARequest.FileData());
     Upload->SetCheckedOutUTC(Student ? Student->CheckedOutUTC() : TDateTime());
     Upload->SetSubmitDueUTC(Event.CalculateSubmissionDeadline(Student));
-    if (!FStore.SaveUpload(Event, *Upload))
+    // The reply is the stored record itself: encrypted once, for the file and the reply.
+    QByteArray Stored;
+    if (!FStore.SaveUpload(Event, *Upload, &Stored))
         return TServiceHttp::Refuse(ARes, 500,
                                     TServiceEndpointsText::tr("The answer file could not be stored"));
-    SendRecord(ARes, *Upload);
+    TServiceHttp::SendBytes(ARes, Stored);
 }

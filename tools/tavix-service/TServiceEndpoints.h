@@ -61,7 +61,7 @@ private:
 
     // An upload whose declared answer file is over its event's limit gets 413 before the record is built;
     // true when the request may go on (also when the declaration cannot be read: the full read decides then).
-    bool UploadWithinEventLimit(const httplib::Request &AReq, httplib::Response &ARes);
+    bool UploadWithinEventLimit(const QByteArray &APlain, httplib::Response &ARes);
 
     // One function per action.
     void CreateEvent(TDO_Event_Request &ARequest, httplib::Response &ARes);

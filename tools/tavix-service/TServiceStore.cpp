@@ -4,10 +4,15 @@
 #include "data/TDO_Event.h"
 #include "data/TDO_UploadedFile.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSaveFile>
+
+#include <sys/stat.h>
 
 #include <utility>
 
@@ -84,25 +89,79 @@ size_t TServiceStore::EventLockCount() {
     return FEventLocks.size();
 }
 
-bool TServiceStore::LoadEvent(const QString &AID, TDO_Event &AEvent) const {
+bool TServiceStore::Stamp(const QString &APath, TFileStamp &AStamp) {
+    struct stat Info {};
+    if (::stat(QFile::encodeName(APath).constData(), &Info) != 0)
+        return false;
+    AStamp.Device = qint64(Info.st_dev);
+    AStamp.Inode = qint64(Info.st_ino);
+    AStamp.Size = qint64(Info.st_size);
+    AStamp.ModifiedNs = qint64(Info.st_mtim.tv_sec) * 1000000000 + Info.st_mtim.tv_nsec;
+    return true;
+}
+
+bool TServiceStore::LoadEvent(const QString &AID, TDO_Event &AEvent) {
     TDO_Event Key;
     Key.SetID(AID);
     const QString Relative = Key.RecommendedStorageFilename();
     if (Relative.isEmpty())
         return false;
-    if (!AEvent.LoadFrom_File(EventsFolder() + Relative, StartCode()))
+    const QString Path = EventsFolder() + Relative;
+    TFileStamp Before;
+    if (!Stamp(Path, Before))
+        return false;
+    {
+        std::lock_guard<std::mutex> Guard(FCacheLock);
+        const auto It = FEventCache.find(Key.ID());
+        if (It != FEventCache.end() && It->second.Stamp == Before) {
+            AEvent.Duplicate(*It->second.Event);
+            return true;
+        }
+    }
+    if (!AEvent.LoadFrom_File(Path, StartCode()))
         return false;
     // A file whose record names another event is not this event.
-    return TDO_Event::NormalizeID(AEvent.ID()) == Key.ID();
+    if (TDO_Event::NormalizeID(AEvent.ID()) != Key.ID())
+        return false;
+    // Kept only when the file did not change while it was read.
+    TFileStamp After;
+    if (Stamp(Path, After) && After == Before) {
+        auto Copy = std::make_shared<TDO_Event>(AEvent);
+        std::lock_guard<std::mutex> Guard(FCacheLock);
+        if (FEventCache.size() >= MaxCachedEvents)
+            FEventCache.clear();
+        FEventCache[Key.ID()] = TCachedEvent{After, std::move(Copy)};
+    }
+    return true;
 }
 
-bool TServiceStore::SaveEvent(const TDO_Event &AEvent) const {
+bool TServiceStore::SaveEvent(const TDO_Event &AEvent) {
     const QString Relative = AEvent.RecommendedStorageFilename();
     if (Relative.isEmpty())
         return false;
     const QString Path = EventsFolder() + Relative;
     QDir().mkpath(QFileInfo(Path).absolutePath());
-    return AEvent.SaveTo_File(Path, StartCode());
+    const QString ID = TDO_Event::NormalizeID(AEvent.ID());
+    {
+        std::lock_guard<std::mutex> Guard(FCacheLock);
+        FEventCache.erase(ID);
+    }
+    if (!AEvent.SaveTo_File(Path, StartCode()))
+        return false;
+    TFileStamp Written;
+    if (Stamp(Path, Written)) {
+        auto Copy = std::make_shared<TDO_Event>(AEvent);
+        std::lock_guard<std::mutex> Guard(FCacheLock);
+        if (FEventCache.size() >= MaxCachedEvents)
+            FEventCache.clear();
+        FEventCache[ID] = TCachedEvent{Written, std::move(Copy)};
+    }
+    return true;
+}
+
+size_t TServiceStore::CachedEventCount() {
+    std::lock_guard<std::mutex> Guard(FCacheLock);
+    return FEventCache.size();
 }
 
 QString TServiceStore::ReserveEventCode() {
@@ -242,10 +301,22 @@ void TServiceStore::CountUploads(const TDO_Event &AEvent, const QString &AStuden
     }
 }
 
-bool TServiceStore::SaveUpload(const TDO_Event &AEvent, const TDO_UploadedFile &AUpload) const {
+bool TServiceStore::SaveUpload(const TDO_Event &AEvent, const TDO_UploadedFile &AUpload,
+                               QByteArray *AWritten) const {
     const QString Path = UploadPath(AEvent, AUpload);
     if (Path.isEmpty())
         return false;
     QDir().mkpath(QFileInfo(Path).absolutePath());
-    return AUpload.SaveTo_File(Path, StartCode());
+    QBuffer Buffer;
+    Buffer.open(QIODevice::WriteOnly);
+    if (!AUpload.SaveTo_Stream(&Buffer, StartCode()))
+        return false;
+    const QByteArray &Bytes = Buffer.data();
+    // Through a temporary file that replaces the name only once complete and on disk.
+    QSaveFile File(Path);
+    if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size() || !File.commit())
+        return false;
+    if (AWritten)
+        *AWritten = Bytes;
+    return true;
 }

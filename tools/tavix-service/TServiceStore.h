@@ -2,6 +2,7 @@
 // storage names and written atomically; one lock per event so simultaneous requests do not lose changes.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <map>
@@ -51,9 +52,14 @@ public:
     size_t EventLockCount();
     std::mutex &CouponLock() { return FCouponLock; }
 
-    // AID as normalised by the event record; false when the event is not stored or cannot be read.
-    bool LoadEvent(const QString &AID, TDO_Event &AEvent) const;
-    bool SaveEvent(const TDO_Event &AEvent) const;
+    // AID as normalised by the event record; false when the event is not stored or cannot be read. An event
+    // is read from its file once and then copied from memory for as long as the file stays the same (the
+    // same file, size and modification time), so a question document is not decrypted for every request;
+    // a save puts the saved event in its place.
+    bool LoadEvent(const QString &AID, TDO_Event &AEvent);
+    bool SaveEvent(const TDO_Event &AEvent);
+    // How many events are held in memory now.
+    size_t CachedEventCount();
     // A new, unused event code whose folder now exists; empty when none could be made.
     QString ReserveEventCode();
     void ReleaseEventCode(const QString &AID);
@@ -70,7 +76,9 @@ public:
     // and the highest copy number among them.
     void CountUploads(const TDO_Event &AEvent, const QString &AStudentID, int &ACount,
                       int &AHighestCopy) const;
-    bool SaveUpload(const TDO_Event &AEvent, const TDO_UploadedFile &AUpload) const;
+    // AWritten, when given, receives the stored bytes (the record encrypted once, for the reply as well).
+    bool SaveUpload(const TDO_Event &AEvent, const TDO_UploadedFile &AUpload,
+                    QByteArray *AWritten = nullptr) const;
 
 private:
     QString FDataFolder;
@@ -79,6 +87,21 @@ private:
         int Users = 0;
     };
     void Unlock(const QString &AEventID);
+
+    // What identifies one version of a file: a save writes a new file under the name.
+    struct TFileStamp {
+        qint64 Device = -1, Inode = -1, Size = -1, ModifiedNs = -1;
+        bool operator==(const TFileStamp &) const = default;
+    };
+    static bool Stamp(const QString &APath, TFileStamp &AStamp);
+    struct TCachedEvent {
+        TFileStamp Stamp;
+        std::shared_ptr<const TDO_Event> Event;
+    };
+    // Events are few on one service; past this many the cache starts again rather than grow without end.
+    static constexpr size_t MaxCachedEvents = 64;
+    std::mutex FCacheLock;
+    std::map<QString, TCachedEvent> FEventCache;
 
     std::mutex FRegistryLock;
     std::map<QString, std::unique_ptr<TEventLock>> FEventLocks;
