@@ -107,7 +107,17 @@ bool TDOX_BaseQuenmark::LoadFrom_File(const QString &AFQFilename, const QString 
     QFile file(AFQFilename);
     if (!OpenForReading(file, AError))
         return false;
-    return LoadFrom_Stream(&file, AStartCode, AError);
+    // Read whole, then decrypted in memory: in large runs instead of small reads through the file.
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (AError)
+            *AError = QCoreApplication::translate("TDOX_Base", "Cannot open %1: %2")
+                          .arg(file.fileName(), file.errorString());
+        return false;
+    }
+    QBuffer memory(&bytes);
+    memory.open(QIODevice::ReadOnly);
+    return LoadFrom_Stream(&memory, AStartCode, AError);
 }
 
 bool TDOX_BaseQuenmark::LoadFrom_String(const QString &AStr, const QString &AStartCode, QString *AError) {

@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 // Characters that one of the common file systems refuses in a name.
 bool IsRefused(QChar AChar) {
@@ -178,19 +181,40 @@ QString TAgent_Client_DownloadUploadedFiles::UnusedName(const QString &AName) {
     return name;
 }
 
+void TAgent_Client_DownloadUploadedFiles::FlushToDisk() const {
+#ifdef Q_OS_LINUX
+    // One flush of the file system that holds the folder puts every file of the run on the disk.
+    const int fd = ::open(QFile::encodeName(FFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    }
+#else
+    for (const TDownloadSaved &saved : FSaved) {
+        QFile file(FFolder + saved.SavedName);
+        if (file.open(QIODevice::ReadWrite | QIODevice::Append))
+            ::fsync(file.handle());
+    }
+#endif
+}
+
 bool TAgent_Client_DownloadUploadedFiles::WriteFile(const TDO_UploadedFile &AEntry, TDownloadSaved &ASaved,
                                                     QString &AError) {
     // Two entries may reduce to one name (refused characters, "_" inside an ID); neither may replace the
     // other.
     const QString name = UnusedName(TargetFilename(AEntry));
-    // QSaveFile writes to a temporary name beside the target and renames it only once complete, so an
-    // interrupted run never leaves a truncated file under the final name.
-    QSaveFile file(FFolder + name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(AEntry.FileData()) != AEntry.FileData().size() ||
-        !file.commit()) {
+    // Written under a temporary name beside the target and renamed only once complete, so an interrupted run
+    // never leaves a truncated file under the final name. The files reach the disk together at the end of the
+    // run (FlushToDisk) rather than one flush per file, which cost more than the download itself.
+    const QString target = FFolder + name;
+    QFile file(FFolder + QLatin1Char('.') + name + QStringLiteral(".part"));
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                         file.write(AEntry.FileData()) == AEntry.FileData().size() && file.flush();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError || !file.rename(target)) {
         AError = tr("The file %1 could not be written (%2)")
-                     .arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
-        file.cancelWriting();
+                     .arg(QDir::toNativeSeparators(target), file.errorString());
+        file.remove();
         return false;
     }
     // The received time as modification time, so a file manager lists the answers in order of submission.
@@ -299,6 +323,7 @@ void TAgent_Client_DownloadUploadedFiles::Execute() {
         }
     }
     if (haveFolder) {
+        FlushToDisk();
         QString manifestError;
         if (!WriteManifest(manifestError)) {
             FSuccess = false;

@@ -88,6 +88,8 @@ private:
     bool MakeFolder(QString &AError);
     // Writes the entry's content under a name not yet used in this run; fills ASaved on success.
     bool WriteFile(const TDO_UploadedFile &AEntry, TDownloadSaved &ASaved, QString &AError);
+    // Puts the files written in this run on the disk.
+    void FlushToDisk() const;
     QString UnusedName(const QString &AName);
     bool WriteManifest(QString &AError) const;
 

@@ -595,6 +595,11 @@ void TServiceEndpoints::DownloadUpload(TDO_UploadedFile_Request &ARequest, httpl
     Key.SetStudentID(ARequest.StudentID());
     Key.SetProtectedInfo(ARequest.ProtectedInfo());
     Key.SetCopyNumber(ARequest.CopyNumber());
+    // The stored record is the reply, under the same start code: sent as it lies, without being decrypted
+    // and encrypted again.
+    QByteArray Bytes;
+    if (FStore.ReadUploadBytes(Open.Event, Key, Bytes))
+        return TServiceHttp::SendBytes(ARes, Bytes);
     TDO_UploadedFile Stored;
     if (!FStore.LoadUpload(Open.Event, Key, Stored))
         return TServiceHttp::Refuse(

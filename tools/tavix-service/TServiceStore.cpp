@@ -1,5 +1,6 @@
 #include "TServiceStore.h"
 
+#include "crypto/TCodec.h"
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDO_Event.h"
 #include "data/TDO_UploadedFile.h"
@@ -273,6 +274,21 @@ bool TServiceStore::LoadUpload(const TDO_Event &AEvent, const TDO_UploadedFile &
     return AStored.LoadFrom_File(EventsFolder() + Folder + Legacy, StartCode()) &&
            AStored.StudentID() == AKey.StudentID() && AStored.ProtectedInfo() == AKey.ProtectedInfo() &&
            AStored.CopyNumber() == AKey.CopyNumber();
+}
+
+bool TServiceStore::ReadUploadBytes(const TDO_Event &AEvent, const TDO_UploadedFile &AKey,
+                                    QByteArray &ABytes) const {
+    const QString Path = UploadPath(AEvent, AKey);
+    QFile File(Path);
+    if (Path.isEmpty() || !File.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray Bytes = File.readAll();
+    // Anything but a whole container (a damaged or foreign file) goes the way of a full read.
+    if (File.error() != QFileDevice::NoError || !Bytes.startsWith(TCodec::Magic) ||
+        (Bytes.size() - TCodec::HeaderSize) % TCodec::BlockSize != 0)
+        return false;
+    ABytes = std::move(Bytes);
+    return true;
 }
 
 void TServiceStore::CountUploads(const TDO_Event &AEvent, const QString &AStudentID, int &ACount,

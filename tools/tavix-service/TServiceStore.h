@@ -72,6 +72,9 @@ public:
     // Finds the stored upload with exactly these parts, under today's name or the ambiguous one older
     // versions gave it (read only when the record inside names the same student); false when there is none.
     bool LoadUpload(const TDO_Event &AEvent, const TDO_UploadedFile &AKey, TDO_UploadedFile &AStored) const;
+    // The stored container of an upload under today's name, as it lies on disk (its name alone says whose
+    // it is, so it needs no decryption to be handed out); false when there is none, also for older names.
+    bool ReadUploadBytes(const TDO_Event &AEvent, const TDO_UploadedFile &AKey, QByteArray &ABytes) const;
     // A student's stored uploads (IDs compared as the event compares them, without regard to case): how many,
     // and the highest copy number among them.
     void CountUploads(const TDO_Event &AEvent, const QString &AStudentID, int &ACount,
