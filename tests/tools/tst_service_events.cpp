@@ -244,6 +244,34 @@ private slots:
         QCOMPARE(ServicePost(URL("/v1/event/upload"), Download).Status, 401);
     }
 
+    // The service keeps events in memory, yet a file changed behind its back (restored, or seeded as here)
+    // is what the next request sees; its own saves are seen at once too.
+    void eventFileChangedIsSeen() {
+        TDO_Event_Request Request = NewEventRequest({{"alice", "apple"}}, 1, 1);
+        TDO_Event Created;
+        QVERIFY(Create(Request, Created));
+        TDO_Event_Request Fetch;
+        Fetch.SetAction(TDO_Event_Request::raFetch);
+        Fetch.SetClientVersion(ClientVersion);
+        Fetch.SetID(Created.ID());
+        Fetch.SetPassword(QStringLiteral("Instructor-Secret"));
+        TDO_Event Seen;
+        QVERIFY(ServicePost(URL("/v1/event"), Fetch).Read(Seen));
+        QCOMPARE(Seen.Name(), Created.Name());
+        for (const QString &Name : {QStringLiteral("Renamed on disk"), QStringLiteral("Renamed again")}) {
+            Seen.SetName(Name);
+            QVERIFY(FService.SeedEvent(Seen));
+            TDO_Event Again;
+            QVERIFY(ServicePost(URL("/v1/event"), Fetch).Read(Again));
+            QCOMPARE(Again.Name(), Name);
+        }
+        // A student's first fetch of the question stores the check-out; the next fetch reports it.
+        TDO_Event View;
+        QVERIFY(StudentFetch(Created.ID(), "alice", "apple", true).Read(View));
+        QVERIFY(ServicePost(URL("/v1/event"), Fetch).Read(Seen));
+        QVERIFY(Seen.Students().FindEntry(QStringLiteral("alice"))->CheckedOutUTC().IsSet());
+    }
+
     void couponPaysOnce() {
         QVERIFY(
             FService.SeedCoupon(QStringLiteral("ONCE00000001"), 1, TProductID::pidCreateEvent, TDateTime()));
