@@ -1,7 +1,7 @@
 // Bulk download of 1 MiB answer files from the local service: time per file and the agent's peak memory for
 // 20 and for 200 files, against the bare reference per file (the same wire bytes over a kept HTTPS connection
-// to a trivial handler, and the container and Base64 work of reading the stored file, writing the reply and
-// reading it); the 20-file run is the reference for memory, which must not grow with the number of files.
+// to a trivial handler, and the container and Base64 work of writing and reading the record once); the
+// 20-file run is the reference for memory, which must not grow with the number of files.
 #include "TBenchReference.h"
 #include "TBenchService.h"
 #include "TBenchSupport.h"
@@ -133,8 +133,9 @@ int main(int argc, char **argv) {
     }
     std::printf("prepared %d answer files of 1 MiB in %.1f s\n", total, uploadTimer.elapsed() / 1000.0);
 
-    // The bare reference for one file: the request and reply as they travel, and the record work a download
-    // cannot avoid (the service reads the stored file and writes the reply, the agent reads the reply).
+    // The bare reference for one file: the request and reply as they travel, and the container and Base64
+    // work of the record that travels, written once and read once (the service hands out the stored
+    // container as it lies; the agent reads it).
     TDO_UploadedFile_Request request(*uploads.front());
     request.SetAction(TDO_UploadedFile_Request::ufaDownload);
     request.SetPassword(InstructorPassword);
@@ -149,13 +150,13 @@ int main(int argc, char **argv) {
     const double exchangeMs = BareExchangeMs(bare, QByteArray(TBenchService::WireSize(request), 'q'),
                                              TBenchService::WireSize(reply), false);
     const TBareRecordWork work = MeasureBareRecordWork(Answer(0));
-    const double bareMs = exchangeMs + work.EncodeMs + 2 * work.DecodeMs;
+    const double bareMs = exchangeMs + work.EncodeMs + work.DecodeMs;
 
     QTemporaryDir target;
     const TResult small = Download(service.BaseURL(), event->ID(), 20, target.path());
     const TResult large = Download(service.BaseURL(), event->ID(), total, target.path());
     std::printf("bare reference per file: %.2f ms (HTTPS exchange of %lld bytes on a kept connection %.2f, "
-                "container and Base64 %.2f to write + 2 x %.2f to read)\n",
+                "container and Base64 %.2f to write + %.2f to read)\n",
                 bareMs, qint64(TBenchService::WireSize(reply)), exchangeMs, work.EncodeMs, work.DecodeMs);
     std::printf("%-10s %8s %12s %10s %14s %6s\n", "files", "seconds", "ms per file", "x bare", "peak +MiB",
                 "ok");
