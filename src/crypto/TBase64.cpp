@@ -23,7 +23,53 @@ QByteArray TBase64::EncodeLines(const QByteArray &AData, int ALineLength, char A
     return out;
 }
 
+namespace {
+// The form the records write, lines of whole groups of four with padding only at the very end, decoded line
+// by line straight into the result (several times faster than the general way); false when the text is not
+// in that form, for the general way to decide.
+bool DecodeLines(const char *AText, size_t ALength, QByteArray &AOut) {
+    QByteArray out(qsizetype(ALength / 4 * 3 + 3), Qt::Uninitialized);
+    auto *const first = reinterpret_cast<unsigned char *>(out.data());
+    unsigned char *at = first;
+    bool padded = false;
+    for (const char *p = AText, *const end = AText + ALength; p < end;) {
+        const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        const char *b = p;
+        const char *e = nl ? nl : end;
+        p = nl ? nl + 1 : end;
+        while (b < e && static_cast<unsigned char>(*b) <= 0x20)
+            ++b;
+        while (e > b && static_cast<unsigned char>(e[-1]) <= 0x20)
+            --e;
+        const qsizetype n = e - b;
+        if (n == 0)
+            continue;
+        if (padded || n % 4 != 0 || n > 0x7fffffff)
+            return false;
+        int pad = 0;
+        if (e[-1] == '=') {
+            pad = e[-2] == '=' ? 2 : 1;
+            if (e[-1 - pad] == '=')
+                return false;
+            padded = true;
+        }
+        // OpenSSL's block decoder takes "=" anywhere; only the closing padding is Base64.
+        if (std::memchr(b, '=', size_t(n - pad)))
+            return false;
+        // Refuses any other character outside the alphabet, and blanks within the line.
+        if (EVP_DecodeBlock(at, reinterpret_cast<const unsigned char *>(b), int(n)) != n / 4 * 3)
+            return false;
+        at += n / 4 * 3 - pad;
+    }
+    out.truncate(at - first);
+    AOut = std::move(out);
+    return true;
+}
+} // namespace
+
 bool TBase64::Decode(const char *AText, size_t ALength, QByteArray &AOut) {
+    if (DecodeLines(AText, ALength, AOut))
+        return true;
     QByteArray compact(qsizetype(ALength), Qt::Uninitialized);
     char *at = compact.data();
     for (const char *p = AText, *end = AText + ALength; p < end;) {

@@ -1,9 +1,9 @@
 #include "net/TAgent_Client_DownloadUploadedFiles.h"
 
+#include "crypto/THash_SHA256.h"
 #include "util/TDateTime.h"
 #include "util/TzovUtil_ApplicationVersion.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -225,7 +225,7 @@ bool TAgent_Client_DownloadUploadedFiles::WriteFile(const TDO_UploadedFile &AEnt
     }
     ASaved.SavedName = name;
     ASaved.Size = AEntry.FileData().size();
-    ASaved.Sha256 = QCryptographicHash::hash(AEntry.FileData(), QCryptographicHash::Sha256).toHex();
+    ASaved.Sha256 = THash_SHA256::Hex(AEntry.FileData());
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/TframeEventClient.h"
 
+#include "crypto/THash_SHA256.h"
 #include "data/TDO_ClientConfig.h"
 #include "data/TDO_Event_Request.h"
 #include "data/TDO_UploadedFile.h"
@@ -13,8 +14,6 @@
 #include "ui/TfrmDocumentViewer.h"
 #include "util/TTimeText.h"
 #include "util/TzovUtil_ApplicationVersion.h"
-
-#include <QCryptographicHash>
 
 #include <QFile>
 #include <QFileInfo>
@@ -583,8 +582,7 @@ TframeEventClient::TAnswerFileRead TframeEventClient::ReadAnswerFile(quint64 ASe
     if (result.TooLarge)
         result.FileSize = qMax(result.FileSize, qint64(result.Data.size()));
     else
-        result.Sha256 =
-            QString::fromLatin1(QCryptographicHash::hash(result.Data, QCryptographicHash::Sha256).toHex());
+        result.Sha256 = QString::fromLatin1(THash_SHA256::Hex(result.Data));
     return result;
 }
 

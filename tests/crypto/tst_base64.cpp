@@ -1,0 +1,72 @@
+// Base64 as records carry it: lines written in one pass, and a reader whose quick way for the usual form must
+// answer exactly as the general decoder does for every text, well formed or not.
+#include "crypto/TBase64.h"
+#include "crypto/THash_SHA256.h"
+
+#include <QCryptographicHash>
+#include <QtTest>
+
+class TestBase64 : public QObject {
+    Q_OBJECT
+private slots:
+    void linesRoundTrip_data() {
+        QTest::addColumn<int>("size");
+        for (const int size : {0, 1, 2, 3, 56, 57, 58, 114, 1000, 70001})
+            QTest::newRow(qPrintable(QString::number(size))) << size;
+    }
+    void linesRoundTrip() {
+        QFETCH(int, size);
+        QByteArray data(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            data[i] = char(i * 13 + i / 7);
+        const QByteArray lines = TBase64::EncodeLines(data, 76, '\n');
+        QByteArray expected;
+        const QByteArray plain = data.toBase64();
+        for (qsizetype i = 0; i < plain.size(); i += 76)
+            expected += (i ? "\n" : "") + plain.mid(i, 76);
+        QCOMPARE(lines, expected);
+        QByteArray back("old");
+        QVERIFY(TBase64::Decode(lines.constData(), size_t(lines.size()), back));
+        QCOMPARE(back, data);
+    }
+
+    // Every text decodes as Qt's strict decoder decodes it, blanks and breaks set aside.
+    void sameAnswerAsTheGeneralDecoder_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("lines with LF") << QByteArray("QUJD\nREVG\nR0g=");
+        QTest::newRow("lines with CR LF, blank lines, indentation")
+            << QByteArray("\r\n  QUJD\r\n\r\n\tREVG\r\nRw==  ");
+        QTest::newRow("blank inside a line") << QByteArray("QU JD");
+        QTest::newRow("padding inside a line") << QByteArray("QQ==QUJD");
+        QTest::newRow("padding on an earlier line") << QByteArray("QQ==\nQUJD");
+        QTest::newRow("three padding characters") << QByteArray("Q===");
+        QTest::newRow("one padding character short") << QByteArray("QQ=");
+        QTest::newRow("no padding") << QByteArray("QUJDRA");
+        QTest::newRow("line not a group of four") << QByteArray("QUJDR\nEVG");
+        QTest::newRow("character outside the alphabet") << QByteArray("QUJD\nRE*G");
+        QTest::newRow("URL alphabet") << QByteArray("QU-_");
+        QTest::newRow("only breaks") << QByteArray("\n\r\n  \n");
+    }
+    void sameAnswerAsTheGeneralDecoder() {
+        QFETCH(QByteArray, text);
+        QByteArray compact;
+        for (const char c : text)
+            if (static_cast<unsigned char>(c) > 0x20)
+                compact += c;
+        const auto general = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
+        QByteArray got("untouched");
+        const bool ok = TBase64::Decode(text.constData(), size_t(text.size()), got);
+        QCOMPARE(ok, bool(general));
+        QCOMPARE(got, ok ? general.decoded : QByteArray("untouched"));
+    }
+
+    void sha256() {
+        for (const QByteArray &data : {QByteArray(), QByteArray("abc"), QByteArray(1 << 20, 'x')})
+            QCOMPARE(THash_SHA256::Hex(data),
+                     QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBase64)
+#include "tst_base64.moc"
