@@ -14,7 +14,13 @@ void TServiceHttp::Refuse(httplib::Response &ARes, int AStatus, const QString &A
 
 void TServiceHttp::SendBytes(httplib::Response &ARes, const QByteArray &ABytes, const char *AContentType) {
     ARes.status = 200;
-    ARes.set_content(ABytes.constData(), size_t(ABytes.size()), AContentType);
+    // Written to the connection from the array itself (shared, not copied): a reply may be tens of MiB.
+    ARes.set_content_provider(size_t(ABytes.size()), AContentType,
+                              [ABytes](size_t AOffset, size_t ALength, httplib::DataSink &ASink) {
+                                  const size_t Left =
+                                      size_t(ABytes.size()) - qMin(AOffset, size_t(ABytes.size()));
+                                  return ASink.write(ABytes.constData() + AOffset, qMin(ALength, Left));
+                              });
 }
 
 void TServiceHttp::SendJSON(httplib::Response &ARes, int AStatus, const QByteArray &AJSON) {
