@@ -8,6 +8,13 @@
 
 #include <QTest>
 
+#ifdef Q_OS_LINUX
+#include <dirent.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
 using namespace TNetTestData;
 
 class TestAgents : public QObject {
@@ -24,6 +31,7 @@ private slots:
     void uploads();
     void couponTransaction();
     void outdatedClient();
+    void connectionSendsWithoutDelay();
     void replyHandling_data();
     void replyHandling();
 
@@ -213,6 +221,40 @@ void TestAgents::outdatedClient() {
 }
 
 // Replies the service never gives: a stub answers each agent with the given status and body.
+// A body goes out in pieces below a segment; with Nagle's algorithm on, each waited for the delayed
+// acknowledgement of the one before (40 ms a request). The client's connection to the service must have it
+// off.
+void TestAgents::connectionSendsWithoutDelay() {
+#ifdef Q_OS_LINUX
+    TNetHTTPClient client;
+    client.SetAcceptAllCertificates(true);
+    const TNetHTTPResponse reply =
+        client.Post(FService.BaseURL() + QStringLiteral("/v1/event/upload"), QByteArray(300000, 'x'));
+    QVERIFY(reply.HasReply());
+    // The connection stays open in the client after the request.
+    int connections = 0, withoutDelay = 0;
+    DIR *fds = opendir("/proc/self/fd");
+    QVERIFY(fds);
+    while (const dirent *entry = readdir(fds)) {
+        const int fd = atoi(entry->d_name);
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &length) != 0 ||
+            peer.sin_family != AF_INET || ntohs(peer.sin_port) != FService.Port())
+            continue;
+        int flag = 0;
+        socklen_t flagLength = sizeof flag;
+        ++connections;
+        withoutDelay += getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &flag, &flagLength) == 0 && flag ? 1 : 0;
+    }
+    closedir(fds);
+    QVERIFY(connections > 0);
+    QCOMPARE(withoutDelay, connections);
+#else
+    QSKIP("The socket check reads this process's descriptors the Linux way");
+#endif
+}
+
 void TestAgents::replyHandling_data() {
     QTest::addColumn<QString>("agent");
     QTest::addColumn<int>("httpStatus");

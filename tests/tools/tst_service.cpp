@@ -145,6 +145,23 @@ private slots:
         QCOMPARE(Reply.XReason, QByteArray("Request body is too large"));
     }
 
+    // An instructor's bulk download sends one request per answer file: the connection must outlast a few
+    // dozen of them rather than be closed every few requests (a new TLS handshake each time).
+    void connectionKeptForManyRequests() {
+        QNetworkAccessManager Manager;
+        for (int i = 1; i <= 30; ++i) {
+            QNetworkRequest Request{QUrl(FService.BaseURL() + "/v1/client/check_version/1.2.0.0")};
+            QNetworkReply *Reply = Manager.get(Request);
+            QObject::connect(Reply, &QNetworkReply::sslErrors, Reply, [Reply] { Reply->ignoreSslErrors(); });
+            QEventLoop Loop;
+            QObject::connect(Reply, &QNetworkReply::finished, &Loop, &QEventLoop::quit);
+            Loop.exec();
+            QCOMPARE(Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 202);
+            QVERIFY2(Reply->rawHeader("Connection").toLower() != "close", qPrintable(QString::number(i)));
+            delete Reply;
+        }
+    }
+
     void unknownEndpoint() {
         const TReply Reply = Get(FService.BaseURL() + "/v1/nothing");
         QCOMPARE(Reply.Status, 404);
