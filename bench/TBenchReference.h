@@ -3,6 +3,7 @@
 // this process, and the container and Base64 work of a record without the record around it.
 #pragma once
 
+#include "crypto/TBase64.h"
 #include "crypto/TzovCryptoStreamTool.h"
 #include "crypto/TzovCryptoTool.h"
 #include "net/TNetHTTPClient.h"
@@ -84,8 +85,9 @@ inline double BareExchangeMs(TBareServer &AServer, const QByteArray &ARequest, q
     return best;
 }
 
-// The record work one side of an exchange cannot avoid for AData: Base64 and the container to send it, the
-// container and Base64 to take it back. Best wall times in milliseconds.
+// The record work one side of an exchange cannot avoid for AData: Base64 lines (the fastest way this program
+// has) and the container to send it, the container and Base64 to take it back. Best wall times in
+// milliseconds.
 struct TBareRecordWork {
     double EncodeMs = 0; // Base64, then encryption
     double DecodeMs = 0; // decryption, then Base64 back
@@ -99,7 +101,7 @@ inline TBareRecordWork MeasureBareRecordWork(const QByteArray &AData, int ARepea
     for (int i = 0; i < ARepeats; ++i) {
         QElapsedTimer timer;
         timer.start();
-        QByteArray base64 = AData.toBase64();
+        QByteArray base64 = TBase64::EncodeLines(AData);
         QBuffer plainIn(&base64);
         plainIn.open(QIODevice::ReadOnly);
         QByteArray wire;
@@ -116,9 +118,10 @@ inline TBareRecordWork MeasureBareRecordWork(const QByteArray &AData, int ARepea
         QBuffer plainOut(&plain);
         plainOut.open(QIODevice::WriteOnly);
         TzovCryptoStreamTool::Decrypt(&cipherIn, &plainOut, code);
-        const auto back = QByteArray::fromBase64Encoding(std::move(plain));
+        QByteArray back;
+        TBase64::Decode(plain.constData(), size_t(plain.size()), back);
         work.DecodeMs = std::min(work.DecodeMs, double(timer.nsecsElapsed()) / 1e6);
-        if (back.decoded.size() != AData.size())
+        if (back.size() != AData.size())
             return {};
     }
     return work;
