@@ -149,6 +149,7 @@ bool TServiceStore::SaveEvent(const TDO_Event &AEvent) {
     }
     if (!AEvent.SaveTo_File(Path, StartCode()))
         return false;
+    // Saves of one event run under its lock, so the file stamped here is the one just written.
     TFileStamp Written;
     if (Stamp(Path, Written)) {
         auto Copy = std::make_shared<TDO_Event>(AEvent);
