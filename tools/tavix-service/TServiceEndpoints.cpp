@@ -71,38 +71,49 @@ QString UTCText(TDateTime AValue) {
     return AValue.ToQDateTimeUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"));
 }
 
-// Reads the encrypted record of a request body; a 400 with the reason when it cannot.
-bool ReadBody(const httplib::Request &AReq, TDOX_BaseQuenmark &ARecord, const char *AWhat,
-              httplib::Response &ARes) {
+void RefuseUnreadable(httplib::Response &ARes, const char *AWhat) {
+    TServiceHttp::Refuse(
+        ARes, 400,
+        TServiceEndpointsText::tr("Request body is not a readable %1").arg(QString::fromLatin1(AWhat)));
+}
+
+// The decrypted bytes of a request body; a 400 with the reason when it is empty or not a container.
+bool DecryptBody(const httplib::Request &AReq, QByteArray &APlain, const char *AWhat,
+                 httplib::Response &ARes) {
     if (AReq.body.empty()) {
         TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("Request body is empty"));
         return false;
     }
-    QByteArray Bytes = QByteArray::fromRawData(AReq.body.data(), qsizetype(AReq.body.size()));
-    QBuffer Buffer(&Bytes);
-    Buffer.open(QIODevice::ReadOnly);
-    if (!ARecord.LoadFrom_Stream(&Buffer, TServiceStore::StartCode())) {
-        TServiceHttp::Refuse(
-            ARes, 400,
-            TServiceEndpointsText::tr("Request body is not a readable %1").arg(QString::fromLatin1(AWhat)));
+    QByteArray Cipher = QByteArray::fromRawData(AReq.body.data(), qsizetype(AReq.body.size()));
+    QBuffer Source(&Cipher);
+    Source.open(QIODevice::ReadOnly);
+    QBuffer Dest(&APlain);
+    Dest.open(QIODevice::WriteOnly);
+    if (!TzovCryptoStreamTool::Decrypt(&Source, &Dest, TServiceStore::StartCode())) {
+        RefuseUnreadable(ARes, AWhat);
         return false;
     }
     return true;
 }
 
-// Reads a record from a body already decrypted; a 400 like ReadBody's when it cannot. The bytes are parsed
-// where they lie and are changed by it.
+// Reads a record from decrypted body bytes, which are parsed where they lie and changed by it; a 400 when it
+// cannot.
 bool ReadPlainBody(QByteArray &APlain, TDOX_BaseQuenmark &ARecord, const char *AWhat,
                    httplib::Response &ARes) {
     QBuffer Buffer(&APlain);
     Buffer.open(QIODevice::ReadWrite);
     if (!ARecord.LoadFrom_Stream(&Buffer, QString())) {
-        TServiceHttp::Refuse(
-            ARes, 400,
-            TServiceEndpointsText::tr("Request body is not a readable %1").arg(QString::fromLatin1(AWhat)));
+        RefuseUnreadable(ARes, AWhat);
         return false;
     }
     return true;
+}
+
+// Reads the encrypted record of a request body; a 400 with the reason when it cannot.
+bool ReadBody(const httplib::Request &AReq, TDOX_BaseQuenmark &ARecord, const char *AWhat,
+              httplib::Response &ARes) {
+    QByteArray Plain;
+    return DecryptBody(AReq, Plain, AWhat, ARes) && ReadPlainBody(Plain, ARecord, AWhat, ARes);
 }
 
 // The event code and the answer file's size an upload request declares, read from its decrypted bytes without
@@ -552,23 +563,9 @@ bool TServiceEndpoints::UploadWithinEventLimit(const QByteArray &APlain, httplib
 }
 
 void TServiceEndpoints::Upload(const httplib::Request &AReq, httplib::Response &ARes) {
-    if (AReq.body.empty())
-        return TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("Request body is empty"));
     // Decrypted once: the limit check and the record are both read from these bytes.
     QByteArray Plain;
-    {
-        QByteArray Cipher = QByteArray::fromRawData(AReq.body.data(), qsizetype(AReq.body.size()));
-        QBuffer Source(&Cipher);
-        Source.open(QIODevice::ReadOnly);
-        Plain.reserve(Cipher.size());
-        QBuffer Dest(&Plain);
-        Dest.open(QIODevice::WriteOnly);
-        if (!TzovCryptoStreamTool::Decrypt(&Source, &Dest, TServiceStore::StartCode()))
-            return TServiceHttp::Refuse(ARes, 400,
-                                        TServiceEndpointsText::tr("Request body is not a readable %1")
-                                            .arg(QStringLiteral("upload request")));
-    }
-    if (!UploadWithinEventLimit(Plain, ARes))
+    if (!DecryptBody(AReq, Plain, "upload request", ARes) || !UploadWithinEventLimit(Plain, ARes))
         return;
     TDO_UploadedFile_Request Request;
     if (!ReadPlainBody(Plain, Request, "upload request", ARes) ||

@@ -126,14 +126,17 @@ bool TServiceStore::LoadEvent(const QString &AID, TDO_Event &AEvent) {
         return false;
     // Kept only when the file did not change while it was read.
     TFileStamp After;
-    if (Stamp(Path, After) && After == Before) {
-        auto Copy = std::make_shared<TDO_Event>(AEvent);
-        std::lock_guard<std::mutex> Guard(FCacheLock);
-        if (FEventCache.size() >= MaxCachedEvents)
-            FEventCache.clear();
-        FEventCache[Key.ID()] = TCachedEvent{After, std::move(Copy)};
-    }
+    if (Stamp(Path, After) && After == Before)
+        RememberEvent(Key.ID(), After, AEvent);
     return true;
+}
+
+void TServiceStore::RememberEvent(const QString &AID, const TFileStamp &AStamp, const TDO_Event &AEvent) {
+    auto Copy = std::make_shared<const TDO_Event>(AEvent);
+    std::lock_guard<std::mutex> Guard(FCacheLock);
+    if (FEventCache.size() >= MaxCachedEvents)
+        FEventCache.clear();
+    FEventCache[AID] = TCachedEvent{AStamp, std::move(Copy)};
 }
 
 bool TServiceStore::SaveEvent(const TDO_Event &AEvent) {
@@ -151,19 +154,9 @@ bool TServiceStore::SaveEvent(const TDO_Event &AEvent) {
         return false;
     // Saves of one event run under its lock, so the file stamped here is the one just written.
     TFileStamp Written;
-    if (Stamp(Path, Written)) {
-        auto Copy = std::make_shared<TDO_Event>(AEvent);
-        std::lock_guard<std::mutex> Guard(FCacheLock);
-        if (FEventCache.size() >= MaxCachedEvents)
-            FEventCache.clear();
-        FEventCache[ID] = TCachedEvent{Written, std::move(Copy)};
-    }
+    if (Stamp(Path, Written))
+        RememberEvent(ID, Written, AEvent);
     return true;
-}
-
-size_t TServiceStore::CachedEventCount() {
-    std::lock_guard<std::mutex> Guard(FCacheLock);
-    return FEventCache.size();
 }
 
 QString TServiceStore::ReserveEventCode() {

@@ -58,8 +58,6 @@ public:
     // a save puts the saved event in its place.
     bool LoadEvent(const QString &AID, TDO_Event &AEvent);
     bool SaveEvent(const TDO_Event &AEvent);
-    // How many events are held in memory now.
-    size_t CachedEventCount();
     // A new, unused event code whose folder now exists; empty when none could be made.
     QString ReserveEventCode();
     void ReleaseEventCode(const QString &AID);
@@ -103,6 +101,7 @@ private:
     };
     // Events are few on one service; past this many the cache starts again rather than grow without end.
     static constexpr size_t MaxCachedEvents = 64;
+    void RememberEvent(const QString &AID, const TFileStamp &AStamp, const TDO_Event &AEvent);
     std::mutex FCacheLock;
     std::map<QString, TCachedEvent> FEventCache;
 
