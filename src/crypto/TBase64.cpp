@@ -24,6 +24,9 @@ QByteArray TBase64::EncodeLines(const QByteArray &AData, int ALineLength, char A
 }
 
 namespace {
+// Blanks and line breaks, which Base64 text may hold anywhere.
+bool IsBlank(char AChar) { return static_cast<unsigned char>(AChar) <= 0x20; }
+
 // The form the records write, lines of whole groups of four with padding only at the very end, decoded line
 // by line straight into the result (several times faster than the general way); false when the text is not
 // in that form, for the general way to decide.
@@ -37,9 +40,9 @@ bool DecodeLines(const char *AText, size_t ALength, QByteArray &AOut) {
         const char *b = p;
         const char *e = nl ? nl : end;
         p = nl ? nl + 1 : end;
-        while (b < e && static_cast<unsigned char>(*b) <= 0x20)
+        while (b < e && IsBlank(*b))
             ++b;
-        while (e > b && static_cast<unsigned char>(e[-1]) <= 0x20)
+        while (e > b && IsBlank(e[-1]))
             --e;
         const qsizetype n = e - b;
         if (n == 0)
@@ -75,11 +78,11 @@ bool TBase64::Decode(const char *AText, size_t ALength, QByteArray &AOut) {
     for (const char *p = AText, *end = AText + ALength; p < end;) {
         // Runs of text between breaks are copied whole.
         const char *q = p;
-        while (q<end &&static_cast<unsigned char>(*q)> 0x20)
+        while (q < end && !IsBlank(*q))
             ++q;
         std::memcpy(at, p, size_t(q - p));
         at += q - p;
-        while (q < end && static_cast<unsigned char>(*q) <= 0x20)
+        while (q < end && IsBlank(*q))
             ++q;
         p = q;
     }

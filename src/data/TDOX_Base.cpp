@@ -755,9 +755,8 @@ bool TDOX_Base::ReadBase64Child(TXmlNode ANode, const char *ANodeName, QByteArra
     // Base64 text is ASCII: decoded from the library's own bytes, without going through 16-bit text. The
     // usual single text node is decoded where it lies.
     const TXmlNode first = child.first_child();
-    if (!first)
-        return TBase64::Decode("", 0, ABytes);
-    if (!first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
+    if (first && !first.next_sibling() &&
+        (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
         return TBase64::Decode(first.value(), std::strlen(first.value()), ABytes);
     std::string all;
     for (TXmlNode n = first; n; n = n.next_sibling()) {

@@ -84,9 +84,6 @@ bool TDOX_BaseQuenmark::LoadFrom_Stream(QIODevice *AStream, const QString &AStar
             return ReadDecrypted(bytes, AError);
         }
         QByteArray plain;
-        // The plain text is as long as the container less its header: one allocation instead of growing.
-        if (!AStream->isSequential())
-            plain.reserve(qMax<qint64>(0, AStream->size()));
         QBuffer dest(&plain);
         dest.open(QIODevice::ReadWrite);
         if (!TzovCryptoStreamTool::Decrypt(AStream, &dest, AStartCode, AError))

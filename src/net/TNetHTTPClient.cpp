@@ -138,7 +138,8 @@ TNetHTTPResponse TNetHTTPClient::Perform(bool APost, const QString &AURL, const 
         request.setRawHeader("Authorization", FAuthorization);
     if (FTransferMsec > 0)
         request.setTransferTimeout(FTransferMsec);
-    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) {
+    const bool https = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    if (https) {
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
         if (FAcceptAll)
             ssl.setPeerVerifyMode(QSslSocket::VerifyNone);
@@ -164,8 +165,7 @@ TNetHTTPResponse TNetHTTPClient::Perform(bool APost, const QString &AURL, const 
         QObject::connect(reply, &QNetworkReply::sslErrors, reply,
                          [reply](const QList<QSslError> &) { reply->ignoreSslErrors(); });
     // A connection kept from an earlier request was set when it was made.
-    const int port =
-        url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+    const int port = url.port(https ? 443 : 80);
     QObject::connect(reply, &QNetworkReply::encrypted, reply, [port] { SendWithoutDelay(port); });
 
     QTimer connectTimer;
