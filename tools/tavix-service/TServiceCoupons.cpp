@@ -75,7 +75,7 @@ bool TServiceEndpoints::EnsurePaymentConfig(QString &AError) const {
     return true;
 }
 
-void TServiceEndpoints::FetchFee(const httplib::Request &, httplib::Response &ARes) {
+void TServiceEndpoints::FetchFee(const TServiceRequest &, TServiceResponse &ARes) {
     TDO_Config_Payment Config;
     if (!Config.LoadFrom_File(FStore.PaymentConfigPath()))
         return TServiceHttp::Refuse(ARes, 500,
@@ -140,12 +140,12 @@ bool TServiceEndpoints::RedeemCouponTransaction(const TDO_Coupon_Transaction &AT
     return true;
 }
 
-void TServiceEndpoints::Coupon(const httplib::Request &AReq, httplib::Response &ARes) {
+void TServiceEndpoints::Coupon(const TServiceRequest &AReq, TServiceResponse &ARes) {
     TDO_Coupon_Request Request;
-    if (AReq.body.empty())
+    if (AReq.Body.empty())
         return TServiceHttp::Refuse(ARes, 400, TServiceCouponsText::tr("Request body is empty"));
     {
-        QByteArray Bytes = QByteArray::fromRawData(AReq.body.data(), qsizetype(AReq.body.size()));
+        QByteArray Bytes = QByteArray::fromRawData(AReq.Body.data(), qsizetype(AReq.Body.size()));
         QBuffer Buffer(&Bytes);
         Buffer.open(QIODevice::ReadOnly);
         if (!Request.LoadFrom_Stream(&Buffer, TServiceStore::StartCode()))
@@ -177,7 +177,7 @@ void TServiceEndpoints::Coupon(const httplib::Request &AReq, httplib::Response &
     if (!Request.IsValid())
         return TServiceHttp::Refuse(ARes, 400, Request.InvalidReason());
 
-    const QString Peer = QString::fromStdString(AReq.remote_addr);
+    const QString Peer = QString::fromStdString(AReq.RemoteAddr);
     int Status = 0;
     QString Reason;
     {

@@ -71,20 +71,19 @@ QString UTCText(TDateTime AValue) {
     return AValue.ToQDateTimeUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"));
 }
 
-void RefuseUnreadable(httplib::Response &ARes, const char *AWhat) {
+void RefuseUnreadable(TServiceResponse &ARes, const char *AWhat) {
     TServiceHttp::Refuse(
         ARes, 400,
         TServiceEndpointsText::tr("Request body is not a readable %1").arg(QString::fromLatin1(AWhat)));
 }
 
 // The decrypted bytes of a request body; a 400 with the reason when it is empty or not a container.
-bool DecryptBody(const httplib::Request &AReq, QByteArray &APlain, const char *AWhat,
-                 httplib::Response &ARes) {
-    if (AReq.body.empty()) {
+bool DecryptBody(const TServiceRequest &AReq, QByteArray &APlain, const char *AWhat, TServiceResponse &ARes) {
+    if (AReq.Body.empty()) {
         TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("Request body is empty"));
         return false;
     }
-    QByteArray Cipher = QByteArray::fromRawData(AReq.body.data(), qsizetype(AReq.body.size()));
+    QByteArray Cipher = QByteArray::fromRawData(AReq.Body.data(), qsizetype(AReq.Body.size()));
     QBuffer Source(&Cipher);
     Source.open(QIODevice::ReadOnly);
     QBuffer Dest(&APlain);
@@ -99,7 +98,7 @@ bool DecryptBody(const httplib::Request &AReq, QByteArray &APlain, const char *A
 // Reads a record from decrypted body bytes, which are parsed where they lie and changed by it; a 400 when it
 // cannot.
 bool ReadPlainBody(QByteArray &APlain, TDOX_BaseQuenmark &ARecord, const char *AWhat,
-                   httplib::Response &ARes) {
+                   TServiceResponse &ARes) {
     QBuffer Buffer(&APlain);
     Buffer.open(QIODevice::ReadWrite);
     if (!ARecord.LoadFrom_Stream(&Buffer, QString())) {
@@ -110,8 +109,8 @@ bool ReadPlainBody(QByteArray &APlain, TDOX_BaseQuenmark &ARecord, const char *A
 }
 
 // Reads the encrypted record of a request body; a 400 with the reason when it cannot.
-bool ReadBody(const httplib::Request &AReq, TDOX_BaseQuenmark &ARecord, const char *AWhat,
-              httplib::Response &ARes) {
+bool ReadBody(const TServiceRequest &AReq, TDOX_BaseQuenmark &ARecord, const char *AWhat,
+              TServiceResponse &ARes) {
     QByteArray Plain;
     return DecryptBody(AReq, Plain, AWhat, ARes) && ReadPlainBody(Plain, ARecord, AWhat, ARes);
 }
@@ -140,7 +139,7 @@ bool PeekUpload(const QByteArray &APlain, QString &AEventID, qint64 &AFileBytes)
     return !AEventID.isEmpty();
 }
 
-void SendRecord(httplib::Response &ARes, const TDOX_BaseQuenmark &ARecord) {
+void SendRecord(TServiceResponse &ARes, const TDOX_BaseQuenmark &ARecord) {
     QBuffer Buffer;
     Buffer.open(QIODevice::WriteOnly);
     if (!ARecord.SaveTo_Stream(&Buffer, TServiceStore::StartCode())) {
@@ -177,7 +176,7 @@ TServiceEndpoints::TServiceEndpoints(const TServiceOptions &AOptions, TServiceSt
                                      TServiceProcessor &AProcessor)
     : FOptions(AOptions), FStore(AStore), FProcessor(AProcessor) {}
 
-bool TServiceEndpoints::ClientVersionAccepted(const QString &AVersion, httplib::Response &ARes) const {
+bool TServiceEndpoints::ClientVersionAccepted(const QString &AVersion, TServiceResponse &ARes) const {
     if (TzovUtil_ApplicationVersion::Compare(AVersion, FOptions.MinClientVersion) >= 0)
         return true;
     TServiceHttp::Refuse(
@@ -189,7 +188,7 @@ bool TServiceEndpoints::ClientVersionAccepted(const QString &AVersion, httplib::
 }
 
 bool TServiceEndpoints::OpenEvent(const QString &ACode, const QString *AInstructorPassword, TOpenEvent &AOpen,
-                                  httplib::Response &ARes) {
+                                  TServiceResponse &ARes) {
     // The length is checked on the text as sent, before normalising or locking allocates anything for it.
     const QString ID = ACode.size() > MaxEventCodeLength ? QString() : TDO_Event::NormalizeID(ACode);
     if (ID.isEmpty() || ID.size() > MaxEventCodeLength || !TDO_Event::IsSafeStorageName(ID)) {
@@ -207,7 +206,7 @@ bool TServiceEndpoints::OpenEvent(const QString &ACode, const QString *AInstruct
 
 bool TServiceEndpoints::StudentAdmitted(const TDO_Event &AEvent, const QString &AStudentID,
                                         const QString &APassword, TDO_Event_StudentEntry *&AStudent,
-                                        httplib::Response &ARes) {
+                                        TServiceResponse &ARes) {
     AStudent = nullptr;
     if (!AEvent.HasStudents())
         return true;
@@ -230,7 +229,7 @@ bool TServiceEndpoints::StudentAdmitted(const TDO_Event &AEvent, const QString &
 // ---------------------------------------------------------------------------------------------------------------
 // Events
 
-void TServiceEndpoints::Event(const httplib::Request &AReq, httplib::Response &ARes) {
+void TServiceEndpoints::Event(const TServiceRequest &AReq, TServiceResponse &ARes) {
     TDO_Event_Request Request;
     if (!ReadBody(AReq, Request, "event request", ARes) ||
         !ClientVersionAccepted(Request.ClientVersion(), ARes))
@@ -254,7 +253,7 @@ void TServiceEndpoints::Event(const httplib::Request &AReq, httplib::Response &A
     TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("Unknown or missing action"));
 }
 
-bool TServiceEndpoints::CheckEventContent(TDO_Event &AEvent, httplib::Response &ARes) const {
+bool TServiceEndpoints::CheckEventContent(TDO_Event &AEvent, TServiceResponse &ARes) const {
     auto Refuse = [&](const QString &AReason) {
         TServiceHttp::Refuse(ARes, 400, AReason);
         return false;
@@ -318,7 +317,7 @@ bool TServiceEndpoints::CheckEventContent(TDO_Event &AEvent, httplib::Response &
     return true;
 }
 
-bool TServiceEndpoints::EventStorable(const TDO_Event &AEvent, httplib::Response &ARes) {
+bool TServiceEndpoints::EventStorable(const TDO_Event &AEvent, TServiceResponse &ARes) {
     QBuffer Buffer;
     Buffer.open(QIODevice::WriteOnly);
     TDO_Event Back;
@@ -335,7 +334,7 @@ bool TServiceEndpoints::EventStorable(const TDO_Event &AEvent, httplib::Response
     return Ok;
 }
 
-void TServiceEndpoints::CreateEvent(TDO_Event_Request &ARequest, httplib::Response &ARes) {
+void TServiceEndpoints::CreateEvent(TDO_Event_Request &ARequest, TServiceResponse &ARes) {
     TDO_Event Event(ARequest);
     if (!CheckEventContent(Event, ARes))
         return;
@@ -367,7 +366,7 @@ void TServiceEndpoints::CreateEvent(TDO_Event_Request &ARequest, httplib::Respon
 }
 
 bool TServiceEndpoints::SettlePayment(const TDO_Event_Request &ARequest, TDO_Event &AEvent,
-                                      httplib::Response &ARes) {
+                                      TServiceResponse &ARes) {
     if (!ARequest.CardToken().isEmpty()) {
         if (ARequest.ReceiptEmail().isEmpty()) {
             TServiceHttp::Refuse(ARes, 402,
@@ -417,7 +416,7 @@ bool TServiceEndpoints::SettlePayment(const TDO_Event_Request &ARequest, TDO_Eve
 }
 
 bool TServiceEndpoints::InstructorPasswordOK(const QString &APassword, const TDO_Event &AEvent,
-                                             httplib::Response &ARes) {
+                                             TServiceResponse &ARes) {
     if (APassword.isEmpty()) {
         TServiceHttp::Refuse(ARes, 401, TServiceEndpointsText::tr("The event password is required"));
         return false;
@@ -429,7 +428,7 @@ bool TServiceEndpoints::InstructorPasswordOK(const QString &APassword, const TDO
     return true;
 }
 
-void TServiceEndpoints::UpdateEvent(TDO_Event_Request &ARequest, httplib::Response &ARes) {
+void TServiceEndpoints::UpdateEvent(TDO_Event_Request &ARequest, TServiceResponse &ARes) {
     TOpenEvent Open;
     const QString Password = ARequest.AuthPassword();
     if (!OpenEvent(ARequest.ID(), &Password, Open, ARes))
@@ -459,14 +458,14 @@ void TServiceEndpoints::UpdateEvent(TDO_Event_Request &ARequest, httplib::Respon
     SendRecord(ARes, Event);
 }
 
-void TServiceEndpoints::FetchEvent(TDO_Event_Request &ARequest, httplib::Response &ARes) {
+void TServiceEndpoints::FetchEvent(TDO_Event_Request &ARequest, TServiceResponse &ARes) {
     TOpenEvent Open;
     const QString Password = ARequest.Password();
     if (OpenEvent(ARequest.ID(), &Password, Open, ARes))
         SendRecord(ARes, Open.Event);
 }
 
-void TServiceEndpoints::FetchEventWithUploads(TDO_Event_Request &ARequest, httplib::Response &ARes) {
+void TServiceEndpoints::FetchEventWithUploads(TDO_Event_Request &ARequest, TServiceResponse &ARes) {
     TOpenEvent Open;
     const QString Password = ARequest.Password();
     if (!OpenEvent(ARequest.ID(), &Password, Open, ARes))
@@ -503,7 +502,7 @@ void TServiceEndpoints::StudentView(const TDO_Event &AEvent, const TDO_Event_Stu
 }
 
 void TServiceEndpoints::FetchForStudent(TDO_Event_Request &ARequest, bool AWithResources,
-                                        httplib::Response &ARes) {
+                                        TServiceResponse &ARes) {
     TOpenEvent Open;
     if (!OpenEvent(ARequest.ID(), nullptr, Open, ARes))
         return;
@@ -545,7 +544,7 @@ void TServiceEndpoints::FetchForStudent(TDO_Event_Request &ARequest, bool AWithR
 // ---------------------------------------------------------------------------------------------------------------
 // Uploads and downloads
 
-bool TServiceEndpoints::UploadWithinEventLimit(const QByteArray &APlain, httplib::Response &ARes) {
+bool TServiceEndpoints::UploadWithinEventLimit(const QByteArray &APlain, TServiceResponse &ARes) {
     QString EventID;
     qint64 FileBytes = 0;
     if (!PeekUpload(APlain, EventID, FileBytes))
@@ -562,7 +561,7 @@ bool TServiceEndpoints::UploadWithinEventLimit(const QByteArray &APlain, httplib
     return false;
 }
 
-void TServiceEndpoints::Upload(const httplib::Request &AReq, httplib::Response &ARes) {
+void TServiceEndpoints::Upload(const TServiceRequest &AReq, TServiceResponse &ARes) {
     // Decrypted once: the limit check and the record are both read from these bytes.
     QByteArray Plain;
     if (!DecryptBody(AReq, Plain, "upload request", ARes) || !UploadWithinEventLimit(Plain, ARes))
@@ -583,7 +582,7 @@ void TServiceEndpoints::Upload(const httplib::Request &AReq, httplib::Response &
     TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("Unknown or missing action"));
 }
 
-void TServiceEndpoints::DownloadUpload(TDO_UploadedFile_Request &ARequest, httplib::Response &ARes) {
+void TServiceEndpoints::DownloadUpload(TDO_UploadedFile_Request &ARequest, TServiceResponse &ARes) {
     TOpenEvent Open;
     const QString Password = TrimText(ARequest.Password());
     if (!OpenEvent(ARequest.EventID(), &Password, Open, ARes))
@@ -605,7 +604,7 @@ void TServiceEndpoints::DownloadUpload(TDO_UploadedFile_Request &ARequest, httpl
     SendRecord(ARes, Stored);
 }
 
-void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, httplib::Response &ARes) {
+void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, TServiceResponse &ARes) {
     for (const QString &Problem :
          {StudentIDProblem(ARequest.StudentID()), ProtectedInfoProblem(ARequest.ProtectedInfo())})
         if (!Problem.isEmpty())

@@ -5,7 +5,7 @@
 #include "data/TDO_Event.h"
 #include "data/TProductID.h"
 
-#include <httplib.h>
+#include "TServiceHttpServer.h"
 
 #include <QString>
 
@@ -22,13 +22,13 @@ class TServiceEndpoints {
 public:
     TServiceEndpoints(const TServiceOptions &AOptions, TServiceStore &AStore, TServiceProcessor &AProcessor);
 
-    void Event(const httplib::Request &AReq, httplib::Response &ARes);
-    void Upload(const httplib::Request &AReq, httplib::Response &ARes);
-    void FetchFee(const httplib::Request &AReq, httplib::Response &ARes);
-    void Coupon(const httplib::Request &AReq, httplib::Response &ARes);
+    void Event(const TServiceRequest &AReq, TServiceResponse &ARes);
+    void Upload(const TServiceRequest &AReq, TServiceResponse &ARes);
+    void FetchFee(const TServiceRequest &AReq, TServiceResponse &ARes);
+    void Coupon(const TServiceRequest &AReq, TServiceResponse &ARes);
 
     // Requests from clients older than the minimum version get 426; true when the request may go on.
-    bool ClientVersionAccepted(const QString &AVersion, httplib::Response &ARes) const;
+    bool ClientVersionAccepted(const QString &AVersion, TServiceResponse &ARes) const;
 
     // What a student may see of an event: their own entry without its password, their own window and due
     // time, no other students, no event password, PIN or payment; the question's bytes only when asked for.
@@ -51,34 +51,34 @@ private:
     // lock, loads the event (404 when there is none) and, when AInstructorPassword is given, checks it (401).
     // False with the refusal sent.
     bool OpenEvent(const QString &ACode, const QString *AInstructorPassword, TOpenEvent &AOpen,
-                   httplib::Response &ARes);
+                   TServiceResponse &ARes);
     // The instructor's password: 401 with the reason when it is missing or wrong.
     static bool InstructorPasswordOK(const QString &APassword, const TDO_Event &AEvent,
-                                     httplib::Response &ARes);
+                                     TServiceResponse &ARes);
     // A listed student and their password, for events with a list; AStudent stays null without one.
     static bool StudentAdmitted(const TDO_Event &AEvent, const QString &AStudentID, const QString &APassword,
-                                TDO_Event_StudentEntry *&AStudent, httplib::Response &ARes);
+                                TDO_Event_StudentEntry *&AStudent, TServiceResponse &ARes);
 
     // An upload whose declared answer file is over its event's limit gets 413 before the record is built;
     // true when the request may go on (also when the declaration cannot be read: the full read decides then).
-    bool UploadWithinEventLimit(const QByteArray &APlain, httplib::Response &ARes);
+    bool UploadWithinEventLimit(const QByteArray &APlain, TServiceResponse &ARes);
 
     // One function per action.
-    void CreateEvent(TDO_Event_Request &ARequest, httplib::Response &ARes);
-    void UpdateEvent(TDO_Event_Request &ARequest, httplib::Response &ARes);
-    void FetchEvent(TDO_Event_Request &ARequest, httplib::Response &ARes);
-    void FetchEventWithUploads(TDO_Event_Request &ARequest, httplib::Response &ARes);
-    void FetchForStudent(TDO_Event_Request &ARequest, bool AWithResources, httplib::Response &ARes);
-    void DownloadUpload(TDO_UploadedFile_Request &ARequest, httplib::Response &ARes);
-    void SubmitUpload(TDO_UploadedFile_Request &ARequest, httplib::Response &ARes);
+    void CreateEvent(TDO_Event_Request &ARequest, TServiceResponse &ARes);
+    void UpdateEvent(TDO_Event_Request &ARequest, TServiceResponse &ARes);
+    void FetchEvent(TDO_Event_Request &ARequest, TServiceResponse &ARes);
+    void FetchEventWithUploads(TDO_Event_Request &ARequest, TServiceResponse &ARes);
+    void FetchForStudent(TDO_Event_Request &ARequest, bool AWithResources, TServiceResponse &ARes);
+    void DownloadUpload(TDO_UploadedFile_Request &ARequest, TServiceResponse &ARes);
+    void SubmitUpload(TDO_UploadedFile_Request &ARequest, TServiceResponse &ARes);
     // Checks and normalises the event part of a create or update; false with a 400 refusal.
-    bool CheckEventContent(TDO_Event &AEvent, httplib::Response &ARes) const;
+    bool CheckEventContent(TDO_Event &AEvent, TServiceResponse &ARes) const;
     // Writes the event in memory and reads it back; false with a 400 refusal when it would not survive
     // storing.
-    static bool EventStorable(const TDO_Event &AEvent, httplib::Response &ARes);
+    static bool EventStorable(const TDO_Event &AEvent, TServiceResponse &ARes);
     // Settles the fee of a create: the card token charged, or the coupon transaction redeemed.
     // AEvent is the event being created (its code assigned); its PaymentCharge is filled on success.
-    bool SettlePayment(const TDO_Event_Request &ARequest, TDO_Event &AEvent, httplib::Response &ARes);
+    bool SettlePayment(const TDO_Event_Request &ARequest, TDO_Event &AEvent, TServiceResponse &ARes);
     // Uses one redemption of the coupon behind a granted transaction, once; AStored receives the stored
     // transaction as redeemed. False with the refusal's status and reason.
     bool RedeemCouponTransaction(const TDO_Coupon_Transaction &ATransaction, TProductID AProduct,

@@ -1,31 +1,27 @@
 #include "TServiceHttp.h"
 
-void TServiceHttp::Refuse(httplib::Response &ARes, int AStatus, const QString &AReason) {
-    ARes.status = AStatus;
+#include <cctype>
+#include <cstring>
+
+void TServiceHttp::Refuse(TServiceResponse &ARes, int AStatus, const QString &AReason) {
+    ARes.Status = AStatus;
     // Header values must stay on one line, and short: handlers quote only prefixes of what clients send, and
     // this cap holds should one forget.
     constexpr qsizetype MaxReason = 300;
     QString OneLine = AReason.size() > MaxReason ? AReason.left(MaxReason) + QStringLiteral("...") : AReason;
     OneLine.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    ARes.reason = OneLine.toStdString();
-    ARes.set_header(ReasonHeader, OneLine.toStdString());
-    ARes.set_content((OneLine + QLatin1Char('\n')).toStdString(), "text/plain; charset=utf-8");
+    ARes.SetHeader(ReasonHeader, OneLine.toStdString());
+    ARes.SetText((OneLine + QLatin1Char('\n')).toStdString(), "text/plain; charset=utf-8");
 }
 
-void TServiceHttp::SendBytes(httplib::Response &ARes, const QByteArray &ABytes, const char *AContentType) {
-    ARes.status = 200;
-    // Written to the connection from the array itself (shared, not copied): a reply may be tens of MiB.
-    ARes.set_content_provider(size_t(ABytes.size()), AContentType,
-                              [ABytes](size_t AOffset, size_t ALength, httplib::DataSink &ASink) {
-                                  const size_t Left =
-                                      size_t(ABytes.size()) - qMin(AOffset, size_t(ABytes.size()));
-                                  return ASink.write(ABytes.constData() + AOffset, qMin(ALength, Left));
-                              });
+void TServiceHttp::SendBytes(TServiceResponse &ARes, const QByteArray &ABytes, const char *AContentType) {
+    ARes.Status = 200;
+    ARes.SetBytes(ABytes, AContentType);
 }
 
-void TServiceHttp::SendJSON(httplib::Response &ARes, int AStatus, const QByteArray &AJSON) {
-    ARes.status = AStatus;
-    ARes.set_content(AJSON.constData(), size_t(AJSON.size()), "application/json");
+void TServiceHttp::SendJSON(TServiceResponse &ARes, int AStatus, const QByteArray &AJSON) {
+    ARes.Status = AStatus;
+    ARes.SetText(AJSON.toStdString(), "application/json");
 }
 
 QMap<QString, QString> TServiceHttp::ParseForm(const std::string &ABody) {
@@ -45,11 +41,11 @@ QMap<QString, QString> TServiceHttp::ParseForm(const std::string &ABody) {
     return Result;
 }
 
-bool TServiceHttp::BasicUser(const httplib::Request &AReq, QString &AUser) {
+bool TServiceHttp::BasicUser(const TServiceRequest &AReq, QString &AUser) {
     AUser.clear();
-    if (!AReq.has_header("Authorization"))
+    if (!AReq.HasHeader("Authorization"))
         return false;
-    const QByteArray Value = QByteArray::fromStdString(AReq.get_header_value("Authorization")).trimmed();
+    const QByteArray Value = QByteArray::fromStdString(AReq.Header("Authorization")).trimmed();
     if (!Value.startsWith("Basic ") && !Value.startsWith("basic "))
         return false;
     const auto Decoded =
@@ -61,9 +57,65 @@ bool TServiceHttp::BasicUser(const httplib::Request &AReq, QString &AUser) {
     return true;
 }
 
-QString TServiceHttp::PathValue(const httplib::Request &AReq, int AIndex) {
-    if (AIndex < 0 || size_t(AIndex) >= AReq.matches.size())
+QString TServiceHttp::PathValue(const TServiceRequest &AReq, int AIndex) {
+    if (AIndex < 0 || size_t(AIndex) >= AReq.Matches.size())
         return QString();
     return QString::fromUtf8(
-        QByteArray::fromPercentEncoding(QByteArray::fromStdString(AReq.matches[AIndex].str())));
+        QByteArray::fromPercentEncoding(QByteArray::fromStdString(AReq.Matches[size_t(AIndex)])));
+}
+
+namespace {
+bool SameName(const std::string &AOne, const char *ATwo) {
+    const size_t Length = std::strlen(ATwo);
+    if (AOne.size() != Length)
+        return false;
+    for (size_t i = 0; i < Length; ++i)
+        if (std::tolower((unsigned char)AOne[i]) != std::tolower((unsigned char)ATwo[i]))
+            return false;
+    return true;
+}
+} // namespace
+
+bool TServiceRequest::HasHeader(const char *AName) const {
+    for (const auto &Header : Headers)
+        if (SameName(Header.first, AName))
+            return true;
+    return false;
+}
+
+std::string TServiceRequest::Header(const char *AName) const {
+    for (const auto &Header : Headers)
+        if (SameName(Header.first, AName))
+            return Header.second;
+    return std::string();
+}
+
+void TServiceResponse::SetHeader(const std::string &AName, const std::string &AValue) {
+    for (auto &Header : Headers)
+        if (SameName(Header.first, AName.c_str())) {
+            Header.second = AValue;
+            return;
+        }
+    Headers.emplace_back(AName, AValue);
+}
+
+bool TServiceResponse::HasHeader(const char *AName) const {
+    for (const auto &Header : Headers)
+        if (SameName(Header.first, AName))
+            return true;
+    return false;
+}
+
+void TServiceResponse::SetText(std::string AText, std::string AContentType) {
+    Text = std::move(AText);
+    Bytes = QByteArray();
+    UseBytes = false;
+    ContentType = std::move(AContentType);
+}
+
+void TServiceResponse::SetBytes(const QByteArray &ABytes, std::string AContentType) {
+    Bytes = ABytes;
+    Text.clear();
+    UseBytes = true;
+    ContentType = std::move(AContentType);
 }

@@ -2,7 +2,7 @@
 // credentials.
 #pragma once
 
-#include <httplib.h>
+#include "TServiceHttpServer.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -15,14 +15,14 @@ public:
     static constexpr const char *ReasonHeader = "X-Reason";
 
     // Status, the reason in ReasonHeader and as a plain-text body.
-    static void Refuse(httplib::Response &ARes, int AStatus, const QString &AReason);
-    static void SendBytes(httplib::Response &ARes, const QByteArray &ABytes,
+    static void Refuse(TServiceResponse &ARes, int AStatus, const QString &AReason);
+    static void SendBytes(TServiceResponse &ARes, const QByteArray &ABytes,
                           const char *AContentType = "application/octet-stream");
-    static void SendJSON(httplib::Response &ARes, int AStatus, const QByteArray &AJSON);
+    static void SendJSON(TServiceResponse &ARes, int AStatus, const QByteArray &AJSON);
     // application/x-www-form-urlencoded: '+' is a blank, %XX bytes are UTF-8; the last of repeated names
     // wins.
     static QMap<QString, QString> ParseForm(const std::string &ABody);
     // The user name of a Basic Authorization header; false when there is none or it is malformed.
-    static bool BasicUser(const httplib::Request &AReq, QString &AUser);
-    static QString PathValue(const httplib::Request &AReq, int AIndex);
+    static bool BasicUser(const TServiceRequest &AReq, QString &AUser);
+    static QString PathValue(const TServiceRequest &AReq, int AIndex);
 };

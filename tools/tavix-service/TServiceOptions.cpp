@@ -33,6 +33,10 @@ QString TServiceOptions::UsageText() {
                "TServiceOptions",
                "Usage: tavix-service [options]\n"
                "  --data <folder>              data folder (default: %1)\n"
+               "  --database <address>         a PostgreSQL address (postgresql://... or host=... "
+               "dbname=...)\n"
+               "                               shared by several instances (default: SQLite in the data "
+               "folder)\n"
                "  --port <n>                   port, 0 picks a free one (default: %2)\n"
                "  --listen <address>           address to listen on (default: 127.0.0.1)\n"
                "  --min-client-version <v>     oldest client version accepted (default: 1.0.0.0)\n"
@@ -96,6 +100,9 @@ bool TServiceOptions::Parse(const QStringList &AArgs, TServiceOptions &AOut, QSt
         };
         if (Arg == QLatin1String("--data")) {
             if (!Value(AOut.DataFolder))
+                return false;
+        } else if (Arg == QLatin1String("--database")) {
+            if (!Value(AOut.Database))
                 return false;
         } else if (Arg == QLatin1String("--port")) {
             if (!IntValue(AOut.Port, 0, 65535))

@@ -6,6 +6,8 @@
 
 struct TServiceOptions {
     QString DataFolder;
+    // Empty: the SQLite database in the data folder; else a PostgreSQL address shared by every instance.
+    QString Database;
     int Port = 47443;
     QString Listen = QStringLiteral("127.0.0.1");
     QString MinClientVersion = QStringLiteral("1.0.0.0");

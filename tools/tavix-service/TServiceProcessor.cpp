@@ -66,29 +66,29 @@ QByteArray TServiceProcessor::ErrorJSON(const QString &AType, const QString &ACo
     return QJsonDocument(QJsonObject{{QStringLiteral("error"), Error}}).toJson(QJsonDocument::Compact);
 }
 
-bool TServiceProcessor::Authorized(const httplib::Request &AReq, httplib::Response &ARes) const {
+bool TServiceProcessor::Authorized(const TServiceRequest &AReq, TServiceResponse &ARes) const {
     QString User;
     if (TServiceHttp::BasicUser(AReq, User) && User == FSecretKey && !FSecretKey.isEmpty())
         return true;
     // The challenge lets clients that answer only when asked send their credentials.
-    ARes.set_header("WWW-Authenticate", "Basic realm=\"Tavix payment test\"");
+    ARes.SetHeader("WWW-Authenticate", "Basic realm=\"Tavix payment test\"");
     const QString Message = User.isEmpty() ? QStringLiteral("You did not provide an API key.")
                                            : QStringLiteral("Invalid API Key provided.");
     TServiceHttp::SendJSON(ARes, 401, ErrorJSON(QStringLiteral("invalid_request_error"), QString(), Message));
     return false;
 }
 
-void TServiceProcessor::HandleTokens(const httplib::Request &AReq, httplib::Response &ARes) {
+void TServiceProcessor::HandleTokens(const TServiceRequest &AReq, TServiceResponse &ARes) {
     if (!Authorized(AReq, ARes))
         return;
-    const TReply Reply = CreateToken(TServiceHttp::ParseForm(AReq.body));
+    const TReply Reply = CreateToken(TServiceHttp::ParseForm(AReq.Body));
     TServiceHttp::SendJSON(ARes, Reply.Status, Reply.JSON);
 }
 
-void TServiceProcessor::HandleCharges(const httplib::Request &AReq, httplib::Response &ARes) {
+void TServiceProcessor::HandleCharges(const TServiceRequest &AReq, TServiceResponse &ARes) {
     if (!Authorized(AReq, ARes))
         return;
-    const TReply Reply = CreateCharge(TServiceHttp::ParseForm(AReq.body));
+    const TReply Reply = CreateCharge(TServiceHttp::ParseForm(AReq.Body));
     TServiceHttp::SendJSON(ARes, Reply.Status, Reply.JSON);
 }
 

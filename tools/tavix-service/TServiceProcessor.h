@@ -2,7 +2,7 @@
 // them.
 #pragma once
 
-#include <httplib.h>
+#include "TServiceHttpServer.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -21,8 +21,8 @@ public:
 
     explicit TServiceProcessor(const QString &ASecretKey);
 
-    void HandleTokens(const httplib::Request &AReq, httplib::Response &ARes);
-    void HandleCharges(const httplib::Request &AReq, httplib::Response &ARes);
+    void HandleTokens(const TServiceRequest &AReq, TServiceResponse &ARes);
+    void HandleCharges(const TServiceRequest &AReq, TServiceResponse &ARes);
 
     struct TReply {
         int Status = 0;
@@ -37,7 +37,7 @@ public:
                                 const QString &AParam = QString());
 
 private:
-    bool Authorized(const httplib::Request &AReq, httplib::Response &ARes) const;
+    bool Authorized(const TServiceRequest &AReq, TServiceResponse &ARes) const;
 
     struct TToken {
         QString Number;

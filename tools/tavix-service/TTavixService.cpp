@@ -22,6 +22,40 @@ namespace {
 struct TTavixServiceText {
     Q_DECLARE_TR_FUNCTIONS(TTavixService)
 };
+
+// Runs a handler written for the service's own request and reply on this server's.
+void RunHandler(const TServiceHandler &AHandler, const httplib::Request &AReq, std::string ABody,
+                httplib::Response &ARes) {
+    TServiceRequest Request;
+    Request.Method = AReq.method;
+    Request.Path = AReq.path;
+    for (const auto &Header : AReq.headers)
+        Request.Headers.emplace_back(Header.first, Header.second);
+    Request.Body = std::move(ABody);
+    Request.RemoteAddr = AReq.remote_addr;
+    for (const auto &Match : AReq.matches)
+        Request.Matches.push_back(Match.str());
+    TServiceResponse Reply;
+    AHandler(Request, Reply);
+    ARes.status = Reply.Status;
+    for (const auto &Header : Reply.Headers)
+        ARes.set_header(Header.first, Header.second);
+    if (Reply.HasHeader(TServiceHttp::ReasonHeader))
+        ARes.reason = ARes.get_header_value(TServiceHttp::ReasonHeader);
+    if (Reply.Close)
+        ARes.set_header("Connection", "close");
+    if (!Reply.UseBytes) {
+        ARes.set_content(Reply.Text, Reply.ContentType);
+        return;
+    }
+    const QByteArray Bytes = Reply.Bytes;
+    ARes.set_content_provider(size_t(Bytes.size()), Reply.ContentType.c_str(),
+                              [Bytes](size_t AOffset, size_t ALength, httplib::DataSink &ASink) {
+                                  const size_t Left =
+                                      size_t(Bytes.size()) - qMin(AOffset, size_t(Bytes.size()));
+                                  return ASink.write(Bytes.constData() + AOffset, qMin(ALength, Left));
+                              });
+}
 } // namespace
 
 TTavixService::TTavixService(const TServiceOptions &AOptions)
@@ -111,14 +145,19 @@ void TTavixService::Stop() {
 
 void TTavixService::Route() {
     using namespace httplib;
+    auto Plain = [](TServiceHandler AHandler) {
+        return
+            [AHandler](const Request &AReq, Response &ARes) { RunHandler(AHandler, AReq, AReq.body, ARes); };
+    };
     FServer->Get(R"(/v1/client/check_version/(.*))",
-                 [this](const Request &AReq, Response &ARes) { CheckVersion(AReq, ARes); });
-    FServer->Get(R"(/v1/customer/fetch_fee/(.*))",
-                 [this](const Request &AReq, Response &ARes) { FEndpoints->FetchFee(AReq, ARes); });
+                 Plain([this](TServiceRequest &AReq, TServiceResponse &ARes) { CheckVersion(AReq, ARes); }));
+    FServer->Get(
+        R"(/v1/customer/fetch_fee/(.*))",
+        Plain([this](TServiceRequest &AReq, TServiceResponse &ARes) { FEndpoints->FetchFee(AReq, ARes); }));
     // Bodies are read through a receiver that stops at the limit whatever the framing: chunked bodies carry
     // no length for the server's own check.
     const qint64 MaxBody = FOptions.MaxBodyBytes;
-    auto Bounded = [MaxBody](std::function<void(const Request &, Response &)> AHandler) {
+    auto Bounded = [MaxBody](TServiceHandler AHandler) {
         return [MaxBody, AHandler](const Request &AReq, Response &ARes, const ContentReader &AReader) {
             std::string Body;
             // A declared length within the limit is reserved once, so the body is not copied as it grows.
@@ -140,58 +179,71 @@ void TTavixService::Route() {
             if (!Read) {
                 // The rest of the body was not read, so this connection cannot carry another request.
                 ARes.set_header("Connection", "close");
-                if (TooLarge || ARes.status == 413)
-                    return TServiceHttp::Refuse(ARes, 413,
-                                                TTavixServiceText::tr("Request body is too large"));
-                return TServiceHttp::Refuse(ARes, 400, TTavixServiceText::tr("Request could not be read"));
+                return RunHandler(
+                    [TooLarge, &ARes](TServiceRequest &, TServiceResponse &AReply) {
+                        if (TooLarge || ARes.status == 413)
+                            return TServiceHttp::Refuse(AReply, 413,
+                                                        TTavixServiceText::tr("Request body is too large"));
+                        TServiceHttp::Refuse(AReply, 400, TTavixServiceText::tr("Request could not be read"));
+                    },
+                    AReq, std::string(), ARes);
             }
-            Request Copy = AReq;
-            Copy.body = std::move(Body);
-            AHandler(Copy, ARes);
+            RunHandler(AHandler, AReq, std::move(Body), ARes);
         };
     };
-    FServer->Post("/v1/coupon",
-                  Bounded([this](const Request &AReq, Response &ARes) { FEndpoints->Coupon(AReq, ARes); }));
-    FServer->Post("/v1/event",
-                  Bounded([this](const Request &AReq, Response &ARes) { FEndpoints->Event(AReq, ARes); }));
-    FServer->Post("/v1/event/upload",
-                  Bounded([this](const Request &AReq, Response &ARes) { FEndpoints->Upload(AReq, ARes); }));
-    FServer->Post("/v1/tokens", Bounded([this](const Request &AReq, Response &ARes) {
+    FServer->Post("/v1/coupon", Bounded([this](TServiceRequest &AReq, TServiceResponse &ARes) {
+                      FEndpoints->Coupon(AReq, ARes);
+                  }));
+    FServer->Post("/v1/event", Bounded([this](TServiceRequest &AReq, TServiceResponse &ARes) {
+                      FEndpoints->Event(AReq, ARes);
+                  }));
+    FServer->Post("/v1/event/upload", Bounded([this](TServiceRequest &AReq, TServiceResponse &ARes) {
+                      FEndpoints->Upload(AReq, ARes);
+                  }));
+    FServer->Post("/v1/tokens", Bounded([this](TServiceRequest &AReq, TServiceResponse &ARes) {
                       FProcessor.HandleTokens(AReq, ARes);
                   }));
-    FServer->Post("/v1/charges", Bounded([this](const Request &AReq, Response &ARes) {
+    FServer->Post("/v1/charges", Bounded([this](TServiceRequest &AReq, TServiceResponse &ARes) {
                       FProcessor.HandleCharges(AReq, ARes);
                   }));
 
     // Anything not routed, and refusals made by the server itself (413 for a body over the limit), get a
     // reason.
-    FServer->set_error_handler([](const Request &, Response &ARes) {
+    // Anything not routed, and refusals made by the server itself (413 for a body over the limit), get a
+    // reason.
+    FServer->set_error_handler([](const Request &AReq, Response &ARes) {
         if (ARes.has_header(TServiceHttp::ReasonHeader) || !ARes.body.empty())
             return;
-        switch (ARes.status) {
-        case 404:
-            TServiceHttp::Refuse(ARes, 404, TTavixServiceText::tr("No such endpoint"));
-            break;
-        case 413:
-            TServiceHttp::Refuse(ARes, 413, TTavixServiceText::tr("Request body is too large"));
-            break;
-        case 400:
-            TServiceHttp::Refuse(ARes, 400, TTavixServiceText::tr("Request could not be read"));
-            break;
-        default:
-            break;
-        }
+        const int Status = ARes.status;
+        RunHandler(
+            [Status](TServiceRequest &, TServiceResponse &AReply) {
+                switch (Status) {
+                case 404:
+                    return TServiceHttp::Refuse(AReply, 404, TTavixServiceText::tr("No such endpoint"));
+                case 413:
+                    return TServiceHttp::Refuse(AReply, 413,
+                                                TTavixServiceText::tr("Request body is too large"));
+                default:
+                    return TServiceHttp::Refuse(AReply, Status == 400 ? 400 : Status,
+                                                TTavixServiceText::tr("Request could not be read"));
+                }
+            },
+            AReq, std::string(), ARes);
     });
-    FServer->set_exception_handler([](const Request &, Response &ARes, std::exception_ptr) {
-        TServiceHttp::Refuse(ARes, 500,
-                             TTavixServiceText::tr("The service failed while handling the request"));
+    FServer->set_exception_handler([](const Request &AReq, Response &ARes, std::exception_ptr) {
+        RunHandler(
+            [](TServiceRequest &, TServiceResponse &AReply) {
+                TServiceHttp::Refuse(AReply, 500,
+                                     TTavixServiceText::tr("The service failed while handling the request"));
+            },
+            AReq, std::string(), ARes);
     });
 }
 
-void TTavixService::CheckVersion(const httplib::Request &AReq, httplib::Response &ARes) {
+void TTavixService::CheckVersion(const TServiceRequest &AReq, TServiceResponse &ARes) {
     const QString Version = TServiceHttp::PathValue(AReq, 1).trimmed();
     if (!FEndpoints->ClientVersionAccepted(Version, ARes))
         return;
-    ARes.status = 202;
-    ARes.set_content("Accepted\n", "text/plain");
+    ARes.Status = 202;
+    ARes.SetText("Accepted\n", "text/plain");
 }

@@ -10,9 +10,9 @@
 
 namespace httplib {
 class SSLServer;
-struct Request;
-struct Response;
 } // namespace httplib
+struct TServiceRequest;
+struct TServiceResponse;
 
 class TServiceStore;
 class TServiceEndpoints;
@@ -46,7 +46,7 @@ public:
 
 private:
     void Route();
-    void CheckVersion(const httplib::Request &AReq, httplib::Response &ARes);
+    void CheckVersion(const TServiceRequest &AReq, TServiceResponse &ARes);
 
     TServiceOptions FOptions;
     std::unique_ptr<httplib::SSLServer> FServer;
