@@ -55,7 +55,7 @@ struct TServiceHttpLimits {
     // Largest request body; larger ones get 413 before their body is read.
     qint64 MaxBodyBytes = 64ll * 1024 * 1024;
     // Request bodies in flight (read, queued or being handled) may hold at most this much together; a
-    // request whose body would pass it gets 503 with Retry-After.
+    // request whose body would pass it gets 503 with Retry-After. A body alone in flight always passes.
     qint64 BodyBudgetBytes = 1024ll * 1024 * 1024;
     // Seconds a client has for its request line and headers, from its first byte (or from the end of the
     // previous reply on a kept connection).
@@ -63,13 +63,15 @@ struct TServiceHttpLimits {
     // A body must arrive at least this fast, with a grace of BodyGraceSeconds, or the connection is dropped.
     qint64 BodyMinBytesPerSecond = 16 * 1024;
     int BodyGraceSeconds = 20;
+    // Largest request line and headers together; larger ones get 431.
+    int HeaderBytes = 16 * 1024;
     // A kept connection with no new request is closed after this long.
     int IdleSeconds = 60;
-    // Seconds a reply may take to be written.
+    // Seconds a reply may take to be written, plus its size at BodyMinBytesPerSecond.
     int WriteSeconds = 60;
     // Worker threads that run handlers; requests wait in a queue when all are busy.
     int WorkerThreads = 16;
-    // Connections accepted but not yet handed to the kernel's queue.
+    // Connections the kernel completes and queues before the service accepts them (at least 511).
     int ListenBacklog = 1024;
     // Requests one connection may carry before it is closed.
     int KeepAliveRequests = 1000;
@@ -88,9 +90,11 @@ public:
     // in the order they were added. Call before Listen.
     void Route(const std::string &AMethod, const std::string &APathPattern, TServiceHandler AHandler);
     // Called for a route that does not exist (404), and may fill the reason of a refusal the server made
-    // itself (400, 408, 413, 503) before it is written.
+    // itself (400, 413, 431, 500 for a handler that threw, 503) before it is written. Runs on any thread.
     void SetErrorHandler(std::function<void(TServiceResponse &)> AHandler);
-    // One line per request: called after the reply was written (or the connection failed).
+    // One line per request: called after the reply was written (or the connection failed: Status 408 when
+    // the body did not arrive in time, 0 when the client went away; no reply was written then). Called on
+    // the I/O thread: it must not block.
     struct TLogEntry {
         QString Time; // ISO 8601 UTC with milliseconds
         QString ClientAddr;

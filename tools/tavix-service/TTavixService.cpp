@@ -3,11 +3,9 @@
 #include "TServiceCertificate.h"
 #include "TServiceEndpoints.h"
 #include "TServiceHttp.h"
+#include "TServiceHttpServer.h"
 #include "TServiceStore.h"
-#include "TServiceTaskQueue.h"
 #include "TavixDeployment.h"
-
-#include <httplib.h>
 
 #include "util/TDeploymentFiles.h"
 
@@ -17,46 +15,128 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+
 namespace {
 // The translation context of this file's texts.
 struct TTavixServiceText {
     Q_DECLARE_TR_FUNCTIONS(TTavixService)
 };
 
-// Runs a handler written for the service's own request and reply on this server's.
-void RunHandler(const TServiceHandler &AHandler, const httplib::Request &AReq, std::string ABody,
-                httplib::Response &ARes) {
-    TServiceRequest Request;
-    Request.Method = AReq.method;
-    Request.Path = AReq.path;
-    for (const auto &Header : AReq.headers)
-        Request.Headers.emplace_back(Header.first, Header.second);
-    Request.Body = std::move(ABody);
-    Request.RemoteAddr = AReq.remote_addr;
-    for (const auto &Match : AReq.matches)
-        Request.Matches.push_back(Match.str());
-    TServiceResponse Reply;
-    AHandler(Request, Reply);
-    ARes.status = Reply.Status;
-    for (const auto &Header : Reply.Headers)
-        ARes.set_header(Header.first, Header.second);
-    if (Reply.HasHeader(TServiceHttp::ReasonHeader))
-        ARes.reason = ARes.get_header_value(TServiceHttp::ReasonHeader);
-    if (Reply.Close)
-        ARes.set_header("Connection", "close");
-    if (!Reply.UseBytes) {
-        ARes.set_content(Reply.Text, Reply.ContentType);
-        return;
+// A log value as it is, or quoted when it holds blanks, quotes, '=' or control characters (escaped).
+QString LogValue(const QString &AValue) {
+    // Paths are bounded by the header limit; a line stays readable even so.
+    constexpr qsizetype MaxLength = 1000;
+    const QString Value = AValue.size() > MaxLength ? AValue.left(MaxLength) + QStringLiteral("...") : AValue;
+    bool Quote = Value.isEmpty();
+    QString Out;
+    Out.reserve(Value.size());
+    for (const QChar C : Value) {
+        if (C == QLatin1Char('"') || C == QLatin1Char('\\')) {
+            Out += QLatin1Char('\\');
+            Out += C;
+            Quote = true;
+        } else if (C.unicode() < 0x20 || C.unicode() == 0x7f) {
+            Out += QStringLiteral("\\x%1").arg(C.unicode(), 2, 16, QLatin1Char('0'));
+            Quote = true;
+        } else {
+            Quote = Quote || C.isSpace() || C == QLatin1Char('=');
+            Out += C;
+        }
     }
-    const QByteArray Bytes = Reply.Bytes;
-    ARes.set_content_provider(size_t(Bytes.size()), Reply.ContentType.c_str(),
-                              [Bytes](size_t AOffset, size_t ALength, httplib::DataSink &ASink) {
-                                  const size_t Left =
-                                      size_t(Bytes.size()) - qMin(AOffset, size_t(Bytes.size()));
-                                  return ASink.write(Bytes.constData() + AOffset, qMin(ALength, Left));
-                              });
+    return Quote ? QLatin1Char('"') + Out + QLatin1Char('"') : Out;
 }
+
 } // namespace
+
+// Writes request log lines to standard output on a thread of its own: a slow reader of the output (a full
+// pipe) must not stall the thread that serves every connection. Past a backlog, lines are dropped and
+// counted in a line of their own.
+class TServiceLogWriter {
+public:
+    TServiceLogWriter() {
+        try {
+            FThread = std::thread([this] { Run(); });
+        } catch (const std::system_error &) {
+            // Without the thread, lines are written where they arise.
+        }
+    }
+    ~TServiceLogWriter() {
+        {
+            std::lock_guard<std::mutex> Guard(FLock);
+            FEnd = true;
+        }
+        FWake.notify_one();
+        if (FThread.joinable())
+            FThread.join();
+    }
+    TServiceLogWriter(const TServiceLogWriter &) = delete;
+    TServiceLogWriter &operator=(const TServiceLogWriter &) = delete;
+
+    void Write(std::string ALine) {
+        if (!FThread.joinable()) {
+            std::fputs(ALine.c_str(), stdout);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> Guard(FLock);
+            if (FLines.size() >= MaxBacklog) {
+                ++FDropped;
+                return;
+            }
+            FLines.push_back(std::move(ALine));
+        }
+        FWake.notify_one();
+    }
+
+private:
+    static constexpr size_t MaxBacklog = 10000;
+
+    void Run() {
+        std::unique_lock<std::mutex> Lock(FLock);
+        for (;;) {
+            FWake.wait(Lock, [this] { return FEnd || !FLines.empty() || FDropped > 0; });
+            std::deque<std::string> Lines;
+            Lines.swap(FLines);
+            const qint64 Dropped = std::exchange(FDropped, 0);
+            const bool End = FEnd;
+            Lock.unlock();
+            for (const std::string &Line : Lines)
+                std::fputs(Line.c_str(), stdout);
+            if (Dropped > 0)
+                std::fprintf(stdout, "log: %lld lines dropped: the output was not read fast enough\n",
+                             static_cast<long long>(Dropped));
+            std::fflush(stdout);
+            Lock.lock();
+            if (End && FLines.empty())
+                return;
+        }
+    }
+
+    std::mutex FLock;
+    std::condition_variable FWake;
+    std::deque<std::string> FLines;
+    qint64 FDropped = 0;
+    bool FEnd = false;
+    std::thread FThread;
+};
+
+QString TTavixService::LogLine(const QString &ATime, const QString &AClient, const QString &AMethod,
+                               const QString &APath, const QString &AEventCode, int AStatus, qint64 AIn,
+                               qint64 AOut, qint64 AMilliseconds) {
+    QString Line = ATime + QStringLiteral(" client=") + LogValue(AClient) + QStringLiteral(" method=") +
+                   LogValue(AMethod) + QStringLiteral(" path=") + LogValue(APath);
+    if (!AEventCode.isEmpty())
+        Line += QStringLiteral(" event=") + LogValue(AEventCode);
+    return Line +
+           QStringLiteral(" status=%1 in=%2 out=%3 ms=%4").arg(AStatus).arg(AIn).arg(AOut).arg(AMilliseconds);
+}
 
 TTavixService::TTavixService(const TServiceOptions &AOptions)
     : FOptions(AOptions), FProcessor(QString::fromUtf8(TavixDeployment::payment_test_secret_key)) {
@@ -99,144 +179,81 @@ bool TTavixService::Prepare(QString &AError) {
             return false;
         }
     }
-    FServer = std::make_unique<httplib::SSLServer>(QFile::encodeName(FOptions.CertPath).constData(),
-                                                   QFile::encodeName(FOptions.KeyPath).constData());
-    if (!FServer->is_valid()) {
-        AError = TTavixServiceText::tr("Cannot use the certificate %1 with the key %2.")
-                     .arg(FOptions.CertPath, FOptions.KeyPath);
+    FServer = std::make_unique<TServiceHttpServer>();
+    if (!FServer->SetCertificate(FOptions.CertPath, FOptions.KeyPath, AError))
         return false;
-    }
-    // Workers grow past the base count on demand, so connections that trickle their requests hold only their
-    // own threads; each read may stall at most ReadTimeoutSeconds.
-    const size_t Threads = size_t(FOptions.Threads);
-    FServer->new_task_queue = [Threads] { return new TServiceTaskQueue(Threads, MaxWorkerThreads); };
-    FServer->set_payload_max_length(size_t(FOptions.MaxBodyBytes));
-    FServer->set_read_timeout(ReadTimeoutSeconds, 0);
-    FServer->set_write_timeout(30, 0);
-    // Replies go out as soon as they are written: waiting to fill a segment costs each exchange a delayed
-    // acknowledgement (tens of milliseconds) when the reply's last piece is small.
-    FServer->set_tcp_nodelay(true);
-    // An instructor's bulk download sends one request per answer file over one connection; closing it every
-    // few requests would cost a new TLS handshake each time.
-    FServer->set_keep_alive_max_count(KeepAliveRequests);
+    TServiceHttpLimits Limits;
+    Limits.MaxBodyBytes = FOptions.MaxBodyBytes;
+    Limits.BodyBudgetBytes = FOptions.BodyBudgetBytes;
+    Limits.WorkerThreads = FOptions.Threads;
+    Limits.HeaderSeconds = FOptions.HeaderSeconds;
+    FServer->SetLimits(Limits);
     Route();
-
-    const std::string Host = FOptions.Listen.toStdString();
-    if (FOptions.Port == 0) {
-        FPort = FServer->bind_to_any_port(Host);
-    } else if (FServer->bind_to_port(Host, FOptions.Port)) {
-        FPort = FOptions.Port;
-    }
-    if (FPort <= 0) {
-        FPort = 0;
-        AError =
-            TTavixServiceText::tr("Cannot listen on %1 port %2.").arg(FOptions.Listen).arg(FOptions.Port);
+    FLog = std::make_unique<TServiceLogWriter>();
+    FServer->SetLogger([Log = FLog.get()](const TServiceHttpServer::TLogEntry &AEntry) {
+        Log->Write((LogLine(AEntry.Time, AEntry.ClientAddr, AEntry.Method, AEntry.Path, AEntry.EventCode,
+                            AEntry.Status, AEntry.RequestBytes, AEntry.ReplyBytes, AEntry.Milliseconds) +
+                    QLatin1Char('\n'))
+                       .toStdString());
+    });
+    if (!FServer->Listen(FOptions.Listen, FOptions.Port, AError))
         return false;
-    }
+    FPort = FServer->Port();
     return true;
 }
 
-bool TTavixService::Run() { return FServer && FServer->listen_after_bind(); }
+bool TTavixService::Run() { return FServer && FServer->Run(); }
 
 void TTavixService::Stop() {
     if (FServer)
-        FServer->stop();
+        FServer->Stop();
 }
 
 void TTavixService::Route() {
-    using namespace httplib;
-    auto Plain = [](TServiceHandler AHandler) {
-        return
-            [AHandler](const Request &AReq, Response &ARes) { RunHandler(AHandler, AReq, AReq.body, ARes); };
-    };
-    FServer->Get(R"(/v1/client/check_version/(.*))",
-                 Plain([this](TServiceRequest &AReq, TServiceResponse &ARes) { CheckVersion(AReq, ARes); }));
-    FServer->Get(
-        R"(/v1/customer/fetch_fee/(.*))",
-        Plain([this](TServiceRequest &AReq, TServiceResponse &ARes) { FEndpoints->FetchFee(AReq, ARes); }));
-    // Bodies are read through a receiver that stops at the limit whatever the framing: chunked bodies carry
-    // no length for the server's own check.
-    const qint64 MaxBody = FOptions.MaxBodyBytes;
-    auto Bounded = [MaxBody](TServiceHandler AHandler) {
-        return [MaxBody, AHandler](const Request &AReq, Response &ARes, const ContentReader &AReader) {
-            std::string Body;
-            // A declared length within the limit is reserved once, so the body is not copied as it grows.
-            const qint64 Declared =
-                AReq.has_header("Content-Length")
-                    ? QByteArray::fromStdString(AReq.get_header_value("Content-Length")).toLongLong()
-                    : 0;
-            if (Declared > 0 && Declared <= MaxBody)
-                Body.reserve(size_t(Declared));
-            bool TooLarge = false;
-            const bool Read = AReader([&](const char *AData, size_t ALength) {
-                if (qint64(Body.size() + ALength) > MaxBody) {
-                    TooLarge = true;
-                    return false;
-                }
-                Body.append(AData, ALength);
-                return true;
-            });
-            if (!Read) {
-                // The rest of the body was not read, so this connection cannot carry another request.
-                ARes.set_header("Connection", "close");
-                return RunHandler(
-                    [TooLarge, &ARes](TServiceRequest &, TServiceResponse &AReply) {
-                        if (TooLarge || ARes.status == 413)
-                            return TServiceHttp::Refuse(AReply, 413,
-                                                        TTavixServiceText::tr("Request body is too large"));
-                        TServiceHttp::Refuse(AReply, 400, TTavixServiceText::tr("Request could not be read"));
-                    },
-                    AReq, std::string(), ARes);
-            }
-            RunHandler(AHandler, AReq, std::move(Body), ARes);
-        };
-    };
-    FServer->Post("/v1/coupon", Bounded([this](TServiceRequest &AReq, TServiceResponse &ARes) {
-                      FEndpoints->Coupon(AReq, ARes);
-                  }));
-    FServer->Post("/v1/event", Bounded([this](TServiceRequest &AReq, TServiceResponse &ARes) {
-                      FEndpoints->Event(AReq, ARes);
-                  }));
-    FServer->Post("/v1/event/upload", Bounded([this](TServiceRequest &AReq, TServiceResponse &ARes) {
-                      FEndpoints->Upload(AReq, ARes);
-                  }));
-    FServer->Post("/v1/tokens", Bounded([this](TServiceRequest &AReq, TServiceResponse &ARes) {
-                      FProcessor.HandleTokens(AReq, ARes);
-                  }));
-    FServer->Post("/v1/charges", Bounded([this](TServiceRequest &AReq, TServiceResponse &ARes) {
-                      FProcessor.HandleCharges(AReq, ARes);
-                  }));
+    auto Handler = [](auto AFunction) { return TServiceHandler(std::move(AFunction)); };
+    FServer->Route(
+        "GET", R"(/v1/client/check_version/(.*))",
+        Handler([this](TServiceRequest &AReq, TServiceResponse &ARes) { CheckVersion(AReq, ARes); }));
+    FServer->Route(
+        "GET", R"(/v1/customer/fetch_fee/(.*))",
+        Handler([this](TServiceRequest &AReq, TServiceResponse &ARes) { FEndpoints->FetchFee(AReq, ARes); }));
+    FServer->Route("POST", "/v1/coupon", Handler([this](TServiceRequest &AReq, TServiceResponse &ARes) {
+                       FEndpoints->Coupon(AReq, ARes);
+                   }));
+    FServer->Route("POST", "/v1/event", Handler([this](TServiceRequest &AReq, TServiceResponse &ARes) {
+                       FEndpoints->Event(AReq, ARes);
+                   }));
+    FServer->Route("POST", "/v1/event/upload", Handler([this](TServiceRequest &AReq, TServiceResponse &ARes) {
+                       FEndpoints->Upload(AReq, ARes);
+                   }));
+    FServer->Route("POST", "/v1/tokens", Handler([this](TServiceRequest &AReq, TServiceResponse &ARes) {
+                       FProcessor.HandleTokens(AReq, ARes);
+                   }));
+    FServer->Route("POST", "/v1/charges", Handler([this](TServiceRequest &AReq, TServiceResponse &ARes) {
+                       FProcessor.HandleCharges(AReq, ARes);
+                   }));
 
-    // Anything not routed, and refusals made by the server itself (413 for a body over the limit), get a
-    // reason.
-    // Anything not routed, and refusals made by the server itself (413 for a body over the limit), get a
-    // reason.
-    FServer->set_error_handler([](const Request &AReq, Response &ARes) {
-        if (ARes.has_header(TServiceHttp::ReasonHeader) || !ARes.body.empty())
+    // Anything not routed, handlers that failed, and refusals made by the server itself get a reason.
+    const int RetryAfter = FServer->Limits().RetryAfterSeconds;
+    FServer->SetErrorHandler([RetryAfter](TServiceResponse &ARes) {
+        if (ARes.HasHeader(TServiceHttp::ReasonHeader))
             return;
-        const int Status = ARes.status;
-        RunHandler(
-            [Status](TServiceRequest &, TServiceResponse &AReply) {
-                switch (Status) {
-                case 404:
-                    return TServiceHttp::Refuse(AReply, 404, TTavixServiceText::tr("No such endpoint"));
-                case 413:
-                    return TServiceHttp::Refuse(AReply, 413,
-                                                TTavixServiceText::tr("Request body is too large"));
-                default:
-                    return TServiceHttp::Refuse(AReply, Status == 400 ? 400 : Status,
-                                                TTavixServiceText::tr("Request could not be read"));
-                }
-            },
-            AReq, std::string(), ARes);
-    });
-    FServer->set_exception_handler([](const Request &AReq, Response &ARes, std::exception_ptr) {
-        RunHandler(
-            [](TServiceRequest &, TServiceResponse &AReply) {
-                TServiceHttp::Refuse(AReply, 500,
-                                     TTavixServiceText::tr("The service failed while handling the request"));
-            },
-            AReq, std::string(), ARes);
+        switch (ARes.Status) {
+        case 404:
+            return TServiceHttp::Refuse(ARes, 404, TTavixServiceText::tr("No such endpoint"));
+        case 413:
+            return TServiceHttp::Refuse(ARes, 413, TTavixServiceText::tr("Request body is too large"));
+        case 500:
+            return TServiceHttp::Refuse(
+                ARes, 500, TTavixServiceText::tr("The service failed while handling the request"));
+        case 503:
+            return TServiceHttp::Refuse(
+                ARes, 503,
+                TTavixServiceText::tr("The service is busy; try again in %1 seconds").arg(RetryAfter));
+        default:
+            return TServiceHttp::Refuse(ARes, ARes.Status,
+                                        TTavixServiceText::tr("Request could not be read"));
+        }
     });
 }
 

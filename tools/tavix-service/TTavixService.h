@@ -8,24 +8,16 @@
 
 #include <memory>
 
-namespace httplib {
-class SSLServer;
-} // namespace httplib
 struct TServiceRequest;
 struct TServiceResponse;
 
+class TServiceHttpServer;
+class TServiceLogWriter;
 class TServiceStore;
 class TServiceEndpoints;
 
 class TTavixService {
 public:
-    // Worker threads never exceed this, however many connections are open.
-    static constexpr size_t MaxWorkerThreads = 256;
-    // Longest a read or a write on a connection may stall before the connection is dropped.
-    static constexpr int ReadTimeoutSeconds = 10;
-    // Requests one connection may carry before the service closes it.
-    static constexpr size_t KeepAliveRequests = 1000;
-
     explicit TTavixService(const TServiceOptions &AOptions);
     ~TTavixService();
 
@@ -34,10 +26,17 @@ public:
     // The bound port (the real one when the options asked for 0); 0 before Prepare.
     int Port() const { return FPort; }
     QString BaseURL() const;
-    // Serves until Stop; false when the server could not run.
+    // Serves until Stop; false when the server could not run. After "listening on" is printed, each request
+    // writes one line to standard output (see LogLine).
     bool Run();
     // Safe from any thread.
     void Stop();
+
+    // The request log line: "<time> client=... method=... path=... [event=...] status=... in=<request body
+    // bytes> out=<reply body bytes> ms=...", logfmt-style; values with blanks, quotes or '=' are quoted.
+    static QString LogLine(const QString &ATime, const QString &AClient, const QString &AMethod,
+                           const QString &APath, const QString &AEventCode, int AStatus, qint64 AIn,
+                           qint64 AOut, qint64 AMilliseconds);
 
     const TServiceOptions &Options() const { return FOptions; }
     TServiceProcessor &Processor() { return FProcessor; }
@@ -49,7 +48,9 @@ private:
     void CheckVersion(const TServiceRequest &AReq, TServiceResponse &ARes);
 
     TServiceOptions FOptions;
-    std::unique_ptr<httplib::SSLServer> FServer;
+    // Outlives the server, whose I/O thread hands it lines.
+    std::unique_ptr<TServiceLogWriter> FLog;
+    std::unique_ptr<TServiceHttpServer> FServer;
     TServiceProcessor FProcessor;
     std::unique_ptr<TServiceStore> FStore;
     std::unique_ptr<TServiceEndpoints> FEndpoints;

@@ -1,4 +1,5 @@
 // Entry point of the local service: options, optional demo data, then serving until SIGINT or SIGTERM.
+// Standard output carries "listening on <address>" first, then one line per request.
 #include "TServiceEndpoints.h"
 #include "TTavixService.h"
 
@@ -7,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
+#include <system_error>
 #include <thread>
 
 int main(int argc, char *argv[]) {
@@ -16,6 +18,9 @@ int main(int argc, char *argv[]) {
     sigaddset(&StopSignals, SIGINT);
     sigaddset(&StopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &StopSignals, nullptr);
+
+    // Each request's log line reaches journald or a pipe as soon as it is written.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     QCoreApplication App(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tavix-service"));
@@ -49,19 +54,29 @@ int main(int argc, char *argv[]) {
         std::fputs(qPrintable(Lines), stdout);
     }
 
-    std::thread Watcher([&Service, StopSignals] {
-        int Signal = 0;
-        sigwait(&StopSignals, &Signal);
-        (void)Signal;
-        Service.Stop();
-    });
+    std::thread Watcher;
+    try {
+        Watcher = std::thread([&Service, StopSignals] {
+            int Signal = 0;
+            sigwait(&StopSignals, &Signal);
+            (void)Signal;
+            Service.Stop();
+        });
+    } catch (const std::system_error &AError) {
+        // Without a watcher the stop signals end the process as they would by default.
+        std::fprintf(stderr, "tavix-service: no signal watcher (%s); stop signals end the service at once\n",
+                     AError.what());
+        pthread_sigmask(SIG_UNBLOCK, &StopSignals, nullptr);
+    }
 
     std::printf("listening on %s\n", qPrintable(Service.BaseURL()));
     std::fflush(stdout);
     const bool Ok = Service.Run();
 
     // Wake the watcher if the server ended for another reason.
-    pthread_kill(Watcher.native_handle(), SIGTERM);
-    Watcher.join();
+    if (Watcher.joinable()) {
+        pthread_kill(Watcher.native_handle(), SIGTERM);
+        Watcher.join();
+    }
     return Ok ? 0 : 1;
 }
