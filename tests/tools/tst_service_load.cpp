@@ -45,8 +45,8 @@ SSL_CTX *ClientContext() {
     return Context;
 }
 
-// One TLS connection to the service with a blocking socket; every wait is bounded. Not a Qt socket, so many
-// can be held and driven from any thread, byte by byte.
+// One TLS connection to the service on a non-blocking socket; every wait is bounded. Not a Qt socket, so
+// hundreds can be held and driven from any thread, byte by byte.
 class TTlsClient {
 public:
     TTlsClient() = default;
@@ -66,40 +66,46 @@ public:
         return ::connect(FSocket, reinterpret_cast<sockaddr *>(&Address), sizeof(Address)) == 0 ||
                errno == EINPROGRESS;
     }
-    // Waits for the TCP connection and records how often its SYN was sent again.
+    // Waits for the TCP connection and records how often its SYN had to be sent again.
     bool Connected(int ATimeoutMs = 10000) {
-        pollfd Poll{FSocket, POLLOUT, 0};
         int Error = 0;
         socklen_t Length = sizeof(Error);
-        if (poll(&Poll, 1, ATimeoutMs) != 1 ||
-            getsockopt(FSocket, SOL_SOCKET, SO_ERROR, &Error, &Length) != 0 || Error != 0)
+        if (!Wait(POLLOUT, ATimeoutMs) || getsockopt(FSocket, SOL_SOCKET, SO_ERROR, &Error, &Length) != 0 ||
+            Error != 0)
             return false;
         tcp_info Info{};
         socklen_t InfoLength = sizeof(Info);
         if (getsockopt(FSocket, IPPROTO_TCP, TCP_INFO, &Info, &InfoLength) == 0)
             FSynRetransmits = int(Info.tcpi_total_retrans);
-        fcntl(FSocket, F_SETFL, fcntl(FSocket, F_GETFL) & ~O_NONBLOCK);
-        const timeval Limit{ATimeoutMs / 1000, (ATimeoutMs % 1000) * 1000};
-        setsockopt(FSocket, SOL_SOCKET, SO_RCVTIMEO, &Limit, sizeof(Limit));
-        setsockopt(FSocket, SOL_SOCKET, SO_SNDTIMEO, &Limit, sizeof(Limit));
         return true;
     }
     bool Handshake(int ATimeoutMs = 10000) {
+        QElapsedTimer Timer;
+        Timer.start();
         if (!Connected(ATimeoutMs))
             return false;
         FSsl = SSL_new(ClientContext());
         SSL_set_fd(FSsl, FSocket);
-        return SSL_connect(FSsl) == 1;
+        for (;;) {
+            const int Result = SSL_connect(FSsl);
+            if (Result == 1)
+                return true;
+            if (!WaitForSsl(Result, ATimeoutMs - int(Timer.elapsed())))
+                return false;
+        }
     }
     bool Connect(int APort, int ATimeoutMs = 10000) { return Open(APort) && Handshake(ATimeoutMs); }
 
-    bool Send(const QByteArray &ABytes) {
+    bool Send(const QByteArray &ABytes, int ATimeoutMs = 10000) {
+        QElapsedTimer Timer;
+        Timer.start();
         for (qsizetype Sent = 0; Sent < ABytes.size();) {
-            const int Written = SSL_write(FSsl, ABytes.constData() + Sent,
-                                          int(qMin<qsizetype>(ABytes.size() - Sent, 1 << 20)));
-            if (Written <= 0)
+            const int Chunk = int(qMin<qsizetype>(ABytes.size() - Sent, 1 << 20));
+            const int Written = SSL_write(FSsl, ABytes.constData() + Sent, Chunk);
+            if (Written > 0)
+                Sent += Written;
+            else if (!WaitForSsl(Written, ATimeoutMs - int(Timer.elapsed())))
                 return false;
-            Sent += Written;
         }
         return true;
     }
@@ -111,11 +117,10 @@ public:
         TRawReply Reply;
         qsizetype HeadEnd;
         while ((HeadEnd = FPending.indexOf("\r\n\r\n")) < 0)
-            if (!ReadMore(ATimeoutMs - int(Timer.elapsed())))
+            if (Read(ATimeoutMs - int(Timer.elapsed())) <= 0)
                 return Reply;
         const QList<QByteArray> Lines = FPending.left(HeadEnd).split('\n');
         FPending.remove(0, HeadEnd + 4);
-        const QList<QByteArray> StatusLine = Lines.value(0).trimmed().split(' ');
         for (qsizetype i = 1; i < Lines.size(); ++i) {
             const qsizetype Colon = Lines[i].indexOf(':');
             if (Colon > 0)
@@ -124,30 +129,22 @@ public:
         }
         const qsizetype Length = Reply.Headers.value("content-length", "0").toLongLong();
         while (FPending.size() < Length)
-            if (!ReadMore(ATimeoutMs - int(Timer.elapsed())))
+            if (Read(ATimeoutMs - int(Timer.elapsed())) <= 0)
                 return Reply;
         Reply.Body = FPending.left(Length);
         FPending.remove(0, Length);
-        Reply.Status = StatusLine.value(1).toInt();
+        Reply.Status = Lines.value(0).trimmed().split(' ').value(1).toInt();
         return Reply;
     }
 
-    // True when the service ended the connection within ATimeoutMs.
+    // True when the service ended the connection within ATimeoutMs (what it sent before is kept).
     bool ClosedWithin(int ATimeoutMs) {
         QElapsedTimer Timer;
         Timer.start();
-        for (;;) {
-            const int Left = ATimeoutMs - int(Timer.elapsed());
-            if (!WaitReadable(qMax(0, Left)))
-                return false;
-            char Byte;
-            const int Read = FSsl ? SSL_read(FSsl, &Byte, 1) : int(::recv(FSocket, &Byte, 1, 0));
-            if (Read <= 0) {
-                ERR_clear_error();
-                return true;
-            }
-            FPending.append(Byte);
+        int Result;
+        while ((Result = Read(qMax(0, ATimeoutMs - int(Timer.elapsed())))) > 0) {
         }
+        return Result < 0;
     }
 
     int SynRetransmits() const { return FSynRetransmits; }
@@ -162,23 +159,53 @@ public:
     }
 
 private:
-    bool WaitReadable(int ATimeoutMs) {
-        if (FSsl && SSL_pending(FSsl) > 0)
-            return true;
-        pollfd Poll{FSocket, POLLIN, 0};
+    bool Wait(short AEvents, int ATimeoutMs) {
+        pollfd Poll{FSocket, AEvents, 0};
         return poll(&Poll, 1, qMax(0, ATimeoutMs)) == 1;
     }
-    bool ReadMore(int ATimeoutMs) {
-        if (ATimeoutMs <= 0 || !WaitReadable(ATimeoutMs))
-            return false;
+    // After an SSL call returned AResult: waits for what it needs; false when the connection failed or
+    // the time ran out.
+    bool WaitForSsl(int AResult, int ATimeoutMs) {
+        const int Error = SSL_get_error(FSsl, AResult);
+        ERR_clear_error();
+        if (Error == SSL_ERROR_WANT_READ)
+            return Wait(POLLIN, ATimeoutMs);
+        if (Error == SSL_ERROR_WANT_WRITE)
+            return Wait(POLLOUT, ATimeoutMs);
+        return false;
+    }
+    // Bytes read into FPending (> 0), 0 when nothing came within ATimeoutMs, -1 when the connection ended.
+    int Read(int ATimeoutMs) {
+        QElapsedTimer Timer;
+        Timer.start();
         char Buffer[65536];
-        const int Read = SSL_read(FSsl, Buffer, sizeof(Buffer));
-        if (Read <= 0) {
-            ERR_clear_error();
-            return false;
+        for (;;) {
+            int Result;
+            if (FSsl) {
+                Result = SSL_read(FSsl, Buffer, sizeof(Buffer));
+                if (Result <= 0) {
+                    const int Error = SSL_get_error(FSsl, Result);
+                    ERR_clear_error();
+                    if (Error != SSL_ERROR_WANT_READ && Error != SSL_ERROR_WANT_WRITE)
+                        return -1;
+                    if (!Wait(Error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT,
+                              ATimeoutMs - int(Timer.elapsed())))
+                        return 0;
+                    continue;
+                }
+            } else {
+                Result = int(::recv(FSocket, Buffer, sizeof(Buffer), 0));
+                if (Result == 0 || (Result < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+                    return -1;
+                if (Result < 0) {
+                    if (!Wait(POLLIN, ATimeoutMs - int(Timer.elapsed())))
+                        return 0;
+                    continue;
+                }
+            }
+            FPending.append(Buffer, Result);
+            return Result;
         }
-        FPending.append(Buffer, Read);
-        return true;
     }
 
     int FSocket = -1;

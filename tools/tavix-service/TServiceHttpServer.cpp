@@ -41,6 +41,8 @@ struct TServiceHttpServerText {
 // A closing handshake, or the draining of a body the service refused, may take this long before the socket
 // is simply closed.
 constexpr int ClosingSeconds = 5;
+// A refused client that sends nothing for this long is not sending a body any more: its connection closes.
+constexpr int DrainSilenceSeconds = 2;
 // How much a kept connection reads while it waits for the next request: small, since most connections idle.
 constexpr size_t IdleReadBytes = 4096;
 // A listen queue shorter than this drops connections of an ordinary burst at an exam's deadline.
@@ -261,6 +263,7 @@ private:
         // The declared length is checked once the headers are read, so the refusal knows its request.
         FParser->body_limit(std::numeric_limits<std::uint64_t>::max());
         FUnreadBody = false;
+        FDeclaredLength = 0;
         FKeepAlive = false;
         FBegun = false;
         FRequestBytes = 0;
@@ -325,6 +328,8 @@ private:
         // Both refusals come before any of the body is read: a client that waits for 100-continue sends
         // none, and the body of one that does not is never held.
         const boost::optional<std::uint64_t> Length = FParser->content_length();
+        FDeclaredLength =
+            Length ? qint64(qMin<std::uint64_t>(*Length, std::numeric_limits<qint64>::max())) : 0;
         if (Length && *Length > std::uint64_t(Limits().MaxBodyBytes))
             return Refuse(413, true);
         if (Length && *Length > 0 && !FHold.Take(FServer.Budget, qint64(*Length), Limits().BodyBudgetBytes))
@@ -476,16 +481,21 @@ private:
             [Self = shared_from_this()](const beast::error_code &) { Self->Lowest().close(); });
     }
 
-    // After a refusal the client may still be sending the body: the connection is half closed and what
-    // arrives is read and dropped for a while, so the client reads the refusal instead of a reset.
+    // After a refusal the client may still be sending the body: what arrives is dropped unread (not even
+    // decrypted) for as long as a body of its declared length may take, until the client closes or stays
+    // silent a moment. Closing at once would reset the connection under a client that reads its reply only
+    // after sending (Qt's does), and it would see a failure instead of the refusal.
     void Drain() {
         FState = TState::Closing;
-        beast::error_code Ignored;
-        Socket().shutdown(tcp::socket::shutdown_send, Ignored);
-        Lowest().expires_after(std::chrono::seconds(ClosingSeconds));
+        const qint64 Length = qMin(FDeclaredLength, 2 * Limits().MaxBodyBytes);
+        FDrainEnd = TSteadyClock::now() +
+                    qMax<std::chrono::milliseconds>(
+                        std::chrono::seconds(ClosingSeconds),
+                        TransferTime(Limits().BodyGraceSeconds, Length, Limits().BodyMinBytesPerSecond));
         DrainMore();
     }
     void DrainMore() {
+        Lowest().expires_at(qMin(FDrainEnd, TSteadyClock::now() + std::chrono::seconds(DrainSilenceSeconds)));
         Lowest().async_read_some(net::buffer(FServer.Discard),
                                  [Self = shared_from_this()](const beast::error_code &AError, size_t) {
                                      if (!AError)
@@ -528,7 +538,9 @@ private:
     unsigned FVersion = 11;
     bool FKeepAlive = false;
     bool FUnreadBody = false;
+    qint64 FDeclaredLength = 0;
     TSteadyClock::time_point FBodyStarted;
+    TSteadyClock::time_point FDrainEnd;
 
     // What the request log line says of the current request.
     bool FBegun = false;
