@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -242,6 +243,8 @@ private:
 
 private slots:
     void initTestCase() {
+        // A connection the service closed fails the write that finds it so, rather than ending the test.
+        std::signal(SIGPIPE, SIG_IGN);
         QVERIFY2(FService.Start({QStringLiteral("--max-body-mib"), QStringLiteral("1")}),
                  qPrintable(FService.ErrorText()));
     }

@@ -19,8 +19,10 @@ int main(int argc, char *argv[]) {
     sigaddset(&StopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &StopSignals, nullptr);
 
-    // Each request's log line reaches journald or a pipe as soon as it is written.
+    // Each request's log line reaches journald or a pipe as soon as it is written; a reader that went away
+    // costs the log, not the service.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::signal(SIGPIPE, SIG_IGN);
 
     QCoreApplication App(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tavix-service"));
