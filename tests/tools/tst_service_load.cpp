@@ -488,11 +488,14 @@ private slots:
     }
 
     // One line per request after "listening on", with the fields a log collector reads and nothing of the
-    // request's body or credentials.
+    // request's query, body or credentials.
     void requestLog() {
         TServiceFixture Service;
         QVERIFY2(Service.Start(), qPrintable(Service.ErrorText()));
-        QCOMPARE(Exchange(Service.Port(), CheckVersion), 202);
+        QCOMPARE(
+            Exchange(Service.Port(),
+                     "GET /v1/client/check_version/1.0.0.0?password=hunter2 HTTP/1.1\r\nHost: a\r\n\r\n"),
+            202);
         const QByteArray Form =
             "card[number]=4242424242424242&card[exp_month]=12&card[exp_year]=2049&card[cvc]=123";
         QCOMPARE(Exchange(Service.Port(),
@@ -520,6 +523,7 @@ private slots:
                      .match(Lines[2])
                      .hasMatch(),
                  qPrintable(Lines[2]));
+        QVERIFY(!Service.Output().contains(QLatin1String("hunter2")));
         QVERIFY(!Service.Output().contains(QLatin1String("4242")));
         QVERIFY(!Service.Output().contains(QLatin1String("c2tfc2VjcmV0")));
     }
