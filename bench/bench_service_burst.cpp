@@ -1,10 +1,10 @@
-// A deadline burst against the local service: many students send a 1 MiB answer at the same moment (each on
-// its own connection, all released together); the wall time until every one is answered, the replies by
-// status, and the service's peak resident memory. The uploads name an event that does not exist, so each
-// body is read and decrypted whole and refused with 404 without filling the data folder. Loopback only.
-// Usage: bench_service_burst [service-executable [connections [extra service arguments...]]]
-// (default: the service built with the tests, 200 connections), so an older build can be measured the
-// same way.
+// A deadline burst against the local service: many students send an answer (1 MiB unless told) at the same
+// moment (each on its own connection, all released together); the wall time until every one is answered, the
+// replies by status, and the service's peak resident memory. The uploads name an event that does not exist,
+// so each body is read and decrypted whole and refused with 404 without filling the data folder. Loopback
+// only. Usage: bench_service_burst [service-executable [connections [answer-MiB [service arguments...]]]]
+// (default: the service built with the tests, 200 connections, 1 MiB), so an older build can be measured
+// the same way.
 #include "TBenchSupport.h"
 #include "TServiceFixture.h"
 #include "crypto/TzovCryptoTool.h"
@@ -24,14 +24,29 @@
 #include <cstdio>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 #include <vector>
+
+namespace {
+// Processor time a process has used so far (user and system), in seconds.
+double CpuSeconds(qint64 APid) {
+    QFile File(QStringLiteral("/proc/%1/stat").arg(APid));
+    if (!File.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray Stat = File.readAll();
+    // The fields after the command name, which is in parentheses and may hold blanks.
+    const QList<QByteArray> Fields = Stat.mid(Stat.lastIndexOf(')') + 2).split(' ');
+    return (Fields.value(11).toDouble() + Fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+} // namespace
 
 int main(int argc, char *argv[]) {
     QCoreApplication App(argc, argv);
     const QString Exe = argc > 1 ? QString::fromLocal8Bit(argv[1]) : TServiceFixture::ServiceExecutable();
     const int Connections = argc > 2 ? QByteArray(argv[2]).toInt() : 200;
+    const int AnswerMiB = argc > 3 ? QByteArray(argv[3]).toInt() : 1;
     QStringList Extra;
-    for (int i = 3; i < argc; ++i)
+    for (int i = 4; i < argc; ++i)
         Extra << QString::fromLocal8Bit(argv[i]);
 
     QTemporaryDir Dir;
@@ -65,13 +80,14 @@ int main(int argc, char *argv[]) {
     Upload.SetStudentID(QStringLiteral("s"));
     Upload.SetProtectedInfo(QStringLiteral("1234"));
     Upload.SetFilename(QStringLiteral("answer.pdf"));
-    Upload.SetFileData(QByteArray(1024 * 1024, 'a'));
+    Upload.SetFileData(QByteArray(qMax(1, AnswerMiB) * 1024 * 1024, 'a'));
     QBuffer Buffer;
     Buffer.open(QIODevice::WriteOnly);
     Upload.SaveTo_Stream(&Buffer, TzovCryptoTool::NetworkStartCode());
     const std::string Body = Buffer.data().toStdString();
 
     const double RssBefore = StatusKiB("VmRSS:", Service.processId()) / 1024.0;
+    const double CpuBefore = CpuSeconds(Service.processId());
     std::mutex Lock;
     std::condition_variable Go;
     bool Started = false;
@@ -109,9 +125,10 @@ int main(int argc, char *argv[]) {
                        .arg(It.value());
     std::printf(
         "service: %s\n%d simultaneous uploads of %.2f MiB: %lld ms; replies:%s; service resident %.0f MiB "
-        "before, peak %.0f MiB\n",
+        "before, peak %.0f MiB; service processor time %.2f s\n",
         qPrintable(Exe), Connections, double(Body.size()) / (1024 * 1024), Elapsed, qPrintable(Replies),
-        RssBefore, StatusKiB("VmHWM:", Service.processId()) / 1024.0);
+        RssBefore, StatusKiB("VmHWM:", Service.processId()) / 1024.0,
+        CpuSeconds(Service.processId()) - CpuBefore);
     Service.terminate();
     Service.waitForFinished(10000);
     return 0;

@@ -25,6 +25,10 @@
 #include <system_error>
 #include <thread>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
 
 namespace net = boost::asio;
@@ -45,6 +49,10 @@ constexpr int ClosingSeconds = 5;
 constexpr int DrainSilenceSeconds = 2;
 // How much a kept connection reads while it waits for the next request: small, since most connections idle.
 constexpr size_t IdleReadBytes = 4096;
+// How much lower the workers' scheduling priority is than the I/O thread's.
+constexpr int WorkerNice = 5;
+// A body is read in pieces of up to this much.
+constexpr size_t BodyReadBytes = 64 * 1024;
 // A listen queue shorter than this drops connections of an ordinary burst at an exam's deadline.
 constexpr int MinListenBacklog = 511;
 
@@ -355,6 +363,9 @@ private:
     void ReadBody() {
         FState = TState::Body;
         FBodyStarted = TSteadyClock::now();
+        // The parser reads as much as the buffer has room for: a header-sized buffer would take a body in
+        // pieces of a few hundred bytes, each a trip through the event loop.
+        FBuffer.reserve(BodyReadBytes);
         const boost::optional<std::uint64_t> Length = FParser->content_length();
         if (!Length)
             return ReadChunk();
@@ -645,6 +656,9 @@ void TServiceHttpServer::TImpl::Enqueue(TJob AJob) {
 }
 
 void TServiceHttpServer::TImpl::RunWorker() {
+    // Workers yield to the I/O thread: it alone accepts, does the handshakes and writes every reply, so with
+    // the processor full it must not wait behind the work it feeds them. A refusal costs only that.
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), WorkerNice);
     for (;;) {
         std::optional<TJob> Job;
         {
