@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -42,6 +43,8 @@ double CpuSeconds(qint64 APid) {
 
 int main(int argc, char *argv[]) {
     QCoreApplication App(argc, argv);
+    // A connection the service closed (when it is stopped, say) fails the write that finds it so.
+    std::signal(SIGPIPE, SIG_IGN);
     const QString Exe = argc > 1 ? QString::fromLocal8Bit(argv[1]) : TServiceFixture::ServiceExecutable();
     const int Connections = argc > 2 ? QByteArray(argv[2]).toInt() : 200;
     const int AnswerMiB = argc > 3 ? QByteArray(argv[3]).toInt() : 1;

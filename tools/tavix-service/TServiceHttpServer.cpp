@@ -739,6 +739,8 @@ bool TServiceHttpServer::SetCertificate(const QString &ACertPath, const QString 
                                net::ssl::context::no_sslv3 | net::ssl::context::no_tlsv1 |
                                net::ssl::context::no_tlsv1_1 | net::ssl::context::single_dh_use,
                            Error);
+    // Idle and trickling connections are most of them at a deadline: their TLS buffers go while unused.
+    SSL_CTX_set_mode(FImpl->Ssl.native_handle(), SSL_MODE_RELEASE_BUFFERS);
     if (!Error)
         FImpl->Ssl.use_certificate_chain_file(QFile::encodeName(ACertPath).toStdString(), Error);
     if (!Error)
