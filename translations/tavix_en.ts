@@ -55,7 +55,7 @@
 <context>
     <name>TAgent_Client_DownloadUploadedFiles</name>
     <message>
-        <location filename="../src/net/TAgent_Client_DownloadUploadedFiles.cpp" line="+56"/>
+        <location filename="../src/net/TAgent_Client_DownloadUploadedFiles.cpp" line="+59"/>
         <source>Folder is required (must already exist)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -85,7 +85,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+32"/>
+        <location line="+53"/>
         <location line="+56"/>
         <source>The file %1 could not be written (%2)</source>
         <translation type="unfinished"></translation>
@@ -134,7 +134,7 @@
 <context>
     <name>TDOX_Base</name>
     <message>
-        <location filename="../src/data/TDOX_Base.cpp" line="+169"/>
+        <location filename="../src/data/TDOX_Base.cpp" line="+192"/>
         <source>XML parse error: %1 at offset %2</source>
         <translation type="unfinished"></translation>
     </message>
@@ -144,7 +144,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+237"/>
+        <location line="+293"/>
         <source>the document holds no &quot;%1&quot; record</source>
         <translation type="unfinished"></translation>
     </message>
@@ -154,12 +154,13 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+18"/>
         <source>File not found: %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+2"/>
+        <location filename="../src/data/TDOX_BaseQuenmark.cpp" line="+111"/>
         <source>Cannot open %1: %2</source>
         <translation type="unfinished"></translation>
     </message>
@@ -172,7 +173,7 @@
 <context>
     <name>TDOX_BaseQuenmark</name>
     <message>
-        <location filename="../src/data/TDOX_BaseQuenmark.cpp" line="+70"/>
+        <location filename="../src/data/TDOX_BaseQuenmark.cpp" line="-41"/>
         <source>not a Tavix document (%1)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -457,7 +458,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TNetHTTPClient</name>
     <message>
-        <location filename="../src/net/TNetHTTPClient.cpp" line="+71"/>
+        <location filename="../src/net/TNetHTTPClient.cpp" line="+114"/>
         <source>the reply is larger than %1 MiB</source>
         <translation type="unfinished"></translation>
     </message>
@@ -472,7 +473,7 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+42"/>
+        <location line="+46"/>
         <source>Connection timed out after %1 seconds</source>
         <translation type="unfinished"></translation>
     </message>
@@ -657,17 +658,17 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+18"/>
         <source>Request body is empty</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="-6"/>
         <source>Request body is not a readable %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+34"/>
+        <location line="+69"/>
         <source>The reply could not be written</source>
         <translation type="unfinished"></translation>
     </message>
@@ -699,12 +700,12 @@ Ok to overwrite ?</source>
     </message>
     <message>
         <location line="+30"/>
-        <location line="+336"/>
+        <location line="+329"/>
         <source>Unknown or missing action</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-325"/>
+        <location line="-318"/>
         <source>The event name contains a control character</source>
         <translation type="unfinished"></translation>
     </message>
@@ -812,12 +813,12 @@ Ok to overwrite ?</source>
     </message>
     <message>
         <location line="+92"/>
-        <location line="+103"/>
+        <location line="+101"/>
         <source>A student ID is required</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-92"/>
+        <location line="-90"/>
         <source>The question is not available before %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -832,8 +833,8 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+34"/>
-        <location line="+88"/>
+        <location line="+24"/>
+        <location line="+96"/>
         <source>The answer file is larger than this event&apos;s limit of %1 KB</source>
         <translation type="unfinished"></translation>
     </message>
@@ -886,25 +887,76 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+10"/>
         <source>The answer file could not be stored</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TServiceHttpServer</name>
+    <message>
+        <location filename="../tools/tavix-service/TServiceHttpServer.cpp" line="+631"/>
+        <source>Cannot start any worker thread.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+121"/>
+        <source>Cannot use the certificate %1 with the key %2: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Cannot listen on %1 port %2: %3</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
     <name>TServiceOptions</name>
     <message>
-        <location filename="../tools/tavix-service/TServiceOptions.cpp" line="+32"/>
+        <location filename="../tools/tavix-service/TServiceOptions.cpp" line="+54"/>
+        <source>%1 needs a number from %2 to %3, not &quot;%4&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+58"/>
+        <source>%1 is not an option with a value.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Cannot read the configuration file %1: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>expected &quot;key = value&quot;, not &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>unknown key &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+20"/>
         <source>Usage: tavix-service [options]
+  --config &lt;file&gt;              read options from a file of &quot;key = value&quot; lines first (keys:
+                               the long options below without dashes; &apos;#&apos; starts a comment
+                               line); the command line overrides it
   --data &lt;folder&gt;              data folder (default: %1)
+  --database &lt;address&gt;         a PostgreSQL address (postgresql://... or host=... dbname=...)
+                               shared by several instances (default: SQLite in the data folder)
   --port &lt;n&gt;                   port, 0 picks a free one (default: %2)
   --listen &lt;address&gt;           address to listen on (default: 127.0.0.1)
   --min-client-version &lt;v&gt;     oldest client version accepted (default: 1.0.0.0)
   --cert &lt;file&gt; --key &lt;file&gt;   TLS certificate and key, made on first start when missing
                                (default: tls/service.crt and tls/service.key in the data folder)
   --max-body-mib &lt;n&gt;           largest request body in MiB (default: 64)
-  --threads &lt;n&gt;                worker threads kept ready; more start on demand, up to 256
-                               (default: 16)
+  --body-budget-mib &lt;n&gt;        request bodies held at once in MiB; past it requests are told
+                               to retry later (default: a quarter of the memory, here %3)
+  --threads &lt;n&gt;                threads that run requests, 1 to 256; waiting and slow
+                               connections use none (default: twice the cores, at least 8, here %4)
+  --header-seconds &lt;n&gt;         time for the TLS handshake and a request&apos;s headers (default: 20)
   --publish-certificate        copy the certificate to where the desktop program looks for the
                                card processor&apos;s (the deployment&apos;s payment_trusted_certificate)
   --seed-demo                  create a practice event with students whose window is open now,
@@ -913,17 +965,13 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+42"/>
+        <location line="+60"/>
+        <location line="+20"/>
         <source>Option %1 needs a value.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+13"/>
-        <source>Option %1 needs a number from %2 to %3, not &quot;%4&quot;.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+41"/>
+        <location line="-3"/>
         <source>Unknown option &quot;%1&quot;.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -931,7 +979,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TServiceStore</name>
     <message>
-        <location filename="../tools/tavix-service/TServiceStore.cpp" line="+30"/>
+        <location filename="../tools/tavix-service/TServiceStore.cpp" line="+36"/>
         <source>Cannot create the folder %1.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1005,7 +1053,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TTavixService</name>
     <message>
-        <location filename="../tools/tavix-service/TTavixService.cpp" line="+45"/>
+        <location filename="../tools/tavix-service/TTavixService.cpp" line="+159"/>
         <source>Cannot create the data folder %1.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1020,34 +1068,27 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+7"/>
-        <source>Cannot use the certificate %1 with the key %2.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+22"/>
-        <source>Cannot listen on %1 port %2.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+46"/>
-        <location line="+31"/>
+        <location line="+67"/>
         <source>Request body is too large</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-30"/>
-        <location line="+33"/>
+        <location line="+7"/>
+        <source>The service is busy; try again in %1 seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>Request could not be read</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-6"/>
+        <location line="-12"/>
         <source>No such endpoint</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+5"/>
         <source>The service failed while handling the request</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2476,7 +2517,7 @@ The list shown is the one fetched %2.</source>
 <context>
     <name>TframeEventClient</name>
     <message>
-        <location filename="../src/ui/TframeEventClient.cpp" line="+78"/>
+        <location filename="../src/ui/TframeEventClient.cpp" line="+77"/>
         <source>This could be your name, student ID, anonymous exam ID, or whatever identifier your instructor is expecting.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2600,7 +2641,7 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+240"/>
+        <location line="+239"/>
         <source>%1
 No confirmation came back, so your answer may not have been submitted. Please upload it again.</source>
         <translation type="unfinished"></translation>
@@ -2612,7 +2653,7 @@ Your answer was not submitted.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-210"/>
+        <location line="-209"/>
         <source>Document (%1)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2622,7 +2663,7 @@ Your answer was not submitted.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+52"/>
+        <location line="+51"/>
         <location line="+144"/>
         <location line="+6"/>
         <location line="+5"/>
@@ -3042,7 +3083,7 @@ have data which will be overwritten:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+133"/>
+        <location line="+139"/>
         <source>Encryption failed</source>
         <translation type="unfinished"></translation>
     </message>
