@@ -1,5 +1,6 @@
 #include "TServiceFixture.h"
 
+#include "TTestDatabase.h"
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDO_Coupon_Entry.h"
 #include "data/TDO_Event.h"
@@ -11,7 +12,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-TServiceFixture::TServiceFixture() : FDir(std::make_unique<QTemporaryDir>()) {}
+TServiceFixture::TServiceFixture()
+    : FDir(std::make_unique<QTemporaryDir>()), FDatabase(std::make_unique<TTestDatabase>()) {}
 
 TServiceFixture::~TServiceFixture() { Stop(); }
 
@@ -24,6 +26,8 @@ QString TServiceFixture::ServiceExecutable() {
 }
 
 QString TServiceFixture::DataFolder() const { return FDir->path(); }
+
+QString TServiceFixture::DatabaseAddress() const { return FDatabase->Address(); }
 
 QString TServiceFixture::CertificatePath() const {
     return QDir(DataFolder()).filePath(QStringLiteral("tls/service.crt"));
@@ -66,11 +70,18 @@ bool TServiceFixture::Launch(const QStringList &AArgs, int ATimeoutMs) {
         FError = QStringLiteral("No temporary data folder.");
         return false;
     }
+    // A PostgreSQL run that cannot have its database fails here rather than quietly testing SQLite.
+    if (!FDatabase->ErrorText().isEmpty()) {
+        FError = FDatabase->ErrorText();
+        return false;
+    }
+    QStringList Args{QStringLiteral("--data"), DataFolder(), QStringLiteral("--listen"),
+                     QStringLiteral("127.0.0.1")};
+    if (!DatabaseAddress().isEmpty())
+        Args << QStringLiteral("--database") << DatabaseAddress();
     FProcess = std::make_unique<QProcess>();
     FProcess->setProcessChannelMode(QProcess::SeparateChannels);
-    FProcess->start(Exe, QStringList{QStringLiteral("--data"), DataFolder(), QStringLiteral("--listen"),
-                                     QStringLiteral("127.0.0.1")} +
-                             AArgs + FExtraArgs);
+    FProcess->start(Exe, Args + AArgs + FExtraArgs);
     if (!FProcess->waitForStarted(ATimeoutMs)) {
         FError = QStringLiteral("The service did not start: %1").arg(FProcess->errorString());
         FProcess.reset();
