@@ -189,6 +189,9 @@ void TestServiceDatabase::computedValuesReadAsTheServiceKinds_data() {
     // PostgreSQL sums BIGINT as NUMERIC; it must read back exactly, past a double's 53 bits.
     QTest::newRow("sum past 53 bits") << QByteArray("SELECT SUM(i) FROM items") << TSqlValue(2 * Big + 1 - 7);
     QTest::newRow("negative sum") << QByteArray("SELECT -SUM(i) FROM items") << TSqlValue(-(2 * Big + 1 - 7));
+    // NUMERIC leaves out trailing zero groups of four digits.
+    QTest::newRow("sum in ten-thousands")
+        << QByteArray("SELECT SUM(i) * 100000000 FROM items WHERE id = 3") << TSqlValue(qint64(-700000000));
     QTest::newRow("sum of nothing") << QByteArray("SELECT SUM(i) FROM items WHERE id < 0") << TSqlValue();
     QTest::newRow("comparison") << QByteArray("SELECT i > 0 FROM items WHERE id = 3") << TSqlValue(qint64(0));
     QTest::newRow("32-bit length") << QByteArray("SELECT LENGTH(b) FROM items WHERE id = 1")
