@@ -318,6 +318,12 @@ void TestServiceDatabase::sessionEndings() {
             QVERIFY(!Db->Commit());
             QCOMPARE(Db->LastError(), TSqlError::seConflict);
         }
+        // An ended transaction is over at once, not only when its connection goes.
+        if (ending != u"drop") {
+            std::vector<TSqlRow> Rows;
+            QVERIFY(Db->Exec("SELECT COUNT(*) FROM items", {}, &Rows));
+            QCOMPARE(TSql::Int(Rows.at(0).at(0)), qint64(kept ? 2 : 0));
+        }
     }
     QCOMPARE(CountItems(), qint64(kept ? 2 : 0));
     // The connection went back to the pool usable, outside any transaction.
