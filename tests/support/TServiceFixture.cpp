@@ -2,6 +2,7 @@
 
 #include "TServiceDatabase.h"
 #include "TServiceStore.h"
+#include "TTestDatabase.h"
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDO_Coupon_Entry.h"
 #include "data/TDO_Coupon_Transaction.h"
@@ -14,7 +15,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-TServiceFixture::TServiceFixture() : FDir(std::make_unique<QTemporaryDir>()) {}
+TServiceFixture::TServiceFixture()
+    : FDir(std::make_unique<QTemporaryDir>()), FDatabase(std::make_unique<TTestDatabase>()) {}
 
 TServiceFixture::~TServiceFixture() { Stop(); }
 
@@ -27,6 +29,8 @@ QString TServiceFixture::ServiceExecutable() {
 }
 
 QString TServiceFixture::DataFolder() const { return FDir->path(); }
+
+QString TServiceFixture::DatabaseAddress() const { return FDatabase->Address(); }
 
 QString TServiceFixture::CertificatePath() const {
     return QDir(DataFolder()).filePath(QStringLiteral("tls/service.crt"));
@@ -69,11 +73,17 @@ bool TServiceFixture::Launch(const QStringList &AArgs, int ATimeoutMs) {
         FError = QStringLiteral("No temporary data folder.");
         return false;
     }
+    // A PostgreSQL run that cannot have its database fails here rather than quietly testing SQLite.
+    if (!FDatabase->ErrorText().isEmpty()) {
+        FError = FDatabase->ErrorText();
+        return false;
+    }
+    const QStringList Args = QStringList{QStringLiteral("--data"), DataFolder(), QStringLiteral("--listen"),
+                                         QStringLiteral("127.0.0.1")} +
+                             DatabaseArgs();
     FProcess = std::make_unique<QProcess>();
     FProcess->setProcessChannelMode(QProcess::SeparateChannels);
-    FProcess->start(Exe, QStringList{QStringLiteral("--data"), DataFolder(), QStringLiteral("--listen"),
-                                     QStringLiteral("127.0.0.1")} +
-                             DatabaseArgs() + AArgs + FExtraArgs);
+    FProcess->start(Exe, Args + AArgs + FExtraArgs);
     if (!FProcess->waitForStarted(ATimeoutMs)) {
         FError = QStringLiteral("The service did not start: %1").arg(FProcess->errorString());
         FProcess.reset();
@@ -157,7 +167,10 @@ bool TServiceFixture::ImportStaged(const std::function<bool(const QString &)> &A
     return true;
 }
 
-QStringList TServiceFixture::DatabaseArgs() const { return QStringList(); }
+QStringList TServiceFixture::DatabaseArgs() const {
+    return DatabaseAddress().isEmpty() ? QStringList()
+                                       : QStringList{QStringLiteral("--database"), DatabaseAddress()};
+}
 
 bool TServiceFixture::SeedEvent(const TDO_Event &AEvent) const {
     const QString Relative = AEvent.RecommendedStorageFilename();
@@ -223,8 +236,10 @@ bool TServiceFixture::SeedTransaction(const TDO_Coupon_Transaction &ATransaction
 
 qint64 TServiceFixture::QueryInt(const char *ASql) const {
     QString Error;
-    const std::unique_ptr<TServiceDatabase> Database =
-        TServiceDatabase::Open(QDir(DataFolder()).filePath(TServiceStore::SQLiteFileName()), Error);
+    const std::unique_ptr<TServiceDatabase> Database = TServiceDatabase::Open(
+        DatabaseAddress().isEmpty() ? QDir(DataFolder()).filePath(TServiceStore::SQLiteFileName())
+                                    : DatabaseAddress(),
+        Error);
     const std::unique_ptr<TServiceSqlSession> Session = Database ? Database->Session(Error) : nullptr;
     std::vector<TSqlRow> Rows;
     if (!Session || !Session->Exec(ASql, {}, &Rows) || Rows.empty() || Rows[0].empty()) {

@@ -12,6 +12,7 @@
 
 class QTemporaryDir;
 class TDO_Coupon_Transaction;
+class TTestDatabase;
 class TDO_Event;
 class TDO_UploadedFile;
 class TDateTime;
@@ -42,6 +43,9 @@ public:
     int Port() const { return FPort; }
     // The data folder: exists from construction, so tests may seed files before Start.
     QString DataFolder() const;
+    // The fixture's own PostgreSQL database (libpq address) when TAVIX_TEST_POSTGRES names the test cluster,
+    // passed to the service as --database; empty when the service keeps SQLite in the data folder.
+    QString DatabaseAddress() const;
     QString CertificatePath() const;
     QString KeyPath() const;
     // Everything the service wrote to stdout so far (lines printed before "listening on" included).
@@ -73,6 +77,8 @@ private:
     bool Launch(const QStringList &AArgs, int ATimeoutMs);
 
     std::unique_ptr<QTemporaryDir> FDir;
+    // Dropped after the service has stopped: members go after the destructor's body.
+    std::unique_ptr<TTestDatabase> FDatabase;
     std::unique_ptr<QProcess> FProcess;
     QStringList FExtraArgs;
     int FPort = 0;

@@ -2,12 +2,7 @@
 
 #include "TServiceDatabaseSQLite.h"
 
-#if __has_include("TServiceDatabasePostgres.h")
 #include "TServiceDatabasePostgres.h"
-#define TAVIX_WITH_POSTGRES 1
-#endif
-
-#include <QCoreApplication>
 
 namespace TSql {
 
@@ -49,10 +44,5 @@ bool TServiceDatabase::IsPostgreSQLAddress(const QString &AAddress) {
 std::unique_ptr<TServiceDatabase> TServiceDatabase::Open(const QString &AAddress, QString &AError) {
     if (!IsPostgreSQLAddress(AAddress))
         return TServiceDatabaseSQLite::Open(AAddress, AError);
-#ifdef TAVIX_WITH_POSTGRES
     return TServiceDatabasePostgres::Open(AAddress.trimmed(), AError);
-#else
-    AError = QCoreApplication::translate("TServiceDatabase", "This build has no PostgreSQL support.");
-    return nullptr;
-#endif
 }

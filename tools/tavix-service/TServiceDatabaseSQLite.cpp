@@ -27,9 +27,19 @@ public:
         if (!Exec(AWrite ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED"))
             return false;
         FInTransaction = true;
+        FStatementFailed = false;
         return true;
     }
     bool Commit() override {
+        // A transaction in which a statement failed never commits, on either database.
+        if (FStatementFailed) {
+            const TSqlError Error = FError;
+            const QString Text = FErrorText;
+            Rollback();
+            FError = Error;
+            FErrorText = Text;
+            return false;
+        }
         const bool Ok = Exec("COMMIT");
         if (Ok)
             FInTransaction = false;
@@ -39,6 +49,7 @@ public:
     }
     void Rollback() override {
         FInTransaction = false;
+        FStatementFailed = false;
         sqlite3_exec(FConnection, "ROLLBACK", nullptr, nullptr, nullptr);
     }
 
@@ -62,6 +73,14 @@ public:
                 sqlite3_clear_bindings(S);
             }
         } Reset{Statement};
+        if (sqlite3_bind_parameter_count(Statement) != int(AParams.size())) {
+            FError = TSqlError::seFailed;
+            FErrorText = QStringLiteral("The statement takes %1 values, not %2")
+                             .arg(sqlite3_bind_parameter_count(Statement))
+                             .arg(AParams.size());
+            FStatementFailed = FInTransaction;
+            return false;
+        }
         for (size_t i = 0; i < AParams.size(); ++i) {
             const int Index = int(i) + 1;
             const TSqlValue &Value = AParams[i];
@@ -167,12 +186,14 @@ private:
                      ? TSqlError::seConflict
                      : TSqlError::seFailed;
         FErrorText = QString::fromUtf8(sqlite3_errmsg(FConnection));
+        FStatementFailed = FInTransaction;
         return false;
     }
 
     TServiceDatabaseSQLite &FOwner;
     sqlite3 *FConnection;
     bool FInTransaction = false;
+    bool FStatementFailed = false;
     qint64 FChanges = 0;
     TSqlError FError = TSqlError::seNone;
     QString FErrorText;
@@ -239,6 +260,7 @@ sqlite3 *TServiceDatabaseSQLite::Connect(QString &AError) {
         return nullptr;
     }
     sqlite3_busy_timeout(Connection, BusyTimeoutMs);
+    sqlite3_extended_result_codes(Connection, 1);
     // Every commit is on disk before it is answered: a stored answer or a spent coupon survives a power cut.
     sqlite3_exec(Connection, "PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
     return Connection;
