@@ -234,7 +234,7 @@ bool TServiceFixture::SeedTransaction(const TDO_Coupon_Transaction &ATransaction
     });
 }
 
-qint64 TServiceFixture::QueryInt(const char *ASql) const {
+qint64 TServiceFixture::QueryInt(const char *ASql, const std::vector<TSqlValue> &AParams) const {
     QString Error;
     const std::unique_ptr<TServiceDatabase> Database = TServiceDatabase::Open(
         DatabaseAddress().isEmpty() ? QDir(DataFolder()).filePath(TServiceStore::SQLiteFileName())
@@ -242,7 +242,7 @@ qint64 TServiceFixture::QueryInt(const char *ASql) const {
         Error);
     const std::unique_ptr<TServiceSqlSession> Session = Database ? Database->Session(Error) : nullptr;
     std::vector<TSqlRow> Rows;
-    if (!Session || !Session->Exec(ASql, {}, &Rows) || Rows.empty() || Rows[0].empty()) {
+    if (!Session || !Session->Exec(ASql, AParams, &Rows) || Rows.empty() || Rows[0].empty()) {
         qWarning("query failed: %s %s", qPrintable(Error),
                  Session ? qPrintable(Session->LastErrorText()) : "");
         return -1;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QProcess>
+#include "TServiceDatabase.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -68,7 +70,7 @@ public:
                     const TDateTime &AExpirationUTC) const;
 
     // The first column of the first row a query of the service's database gives; -1 when it fails.
-    qint64 QueryInt(const char *ASql) const;
+    qint64 QueryInt(const char *ASql, const std::vector<TSqlValue> &AParams = {}) const;
     // The arguments that point the service at this fixture's database (none for SQLite in the data folder).
     QStringList DatabaseArgs() const;
 
