@@ -69,12 +69,14 @@ struct TService {
     // Through the service program's import of the one-file-per-record layout, which works while it runs.
     bool Seed(const QString &AExe, const TDO_Event &AEvent) const {
         QTemporaryDir Staging;
-        const QString Path = Staging.path() + QStringLiteral("/events/") + AEvent.RecommendedStorageFilename();
+        const QString Path =
+            Staging.path() + QStringLiteral("/events/") + AEvent.RecommendedStorageFilename();
         QDir().mkpath(QFileInfo(Path).absolutePath());
         if (!AEvent.SaveTo_File(Path, TzovCryptoTool::NetworkStartCode()))
             return false;
         QProcess Import;
-        Import.start(AExe, {QStringLiteral("--data"), Dir.path(), QStringLiteral("--import"), Staging.path()});
+        Import.start(AExe,
+                     {QStringLiteral("--data"), Dir.path(), QStringLiteral("--import"), Staging.path()});
         return Import.waitForFinished(60000) && Import.exitCode() == 0;
     }
 };

@@ -2,8 +2,8 @@
 // tests.
 #pragma once
 
-#include <QProcess>
 #include "TServiceDatabase.h"
+#include <QProcess>
 
 #include <QString>
 #include <QStringList>
@@ -23,6 +23,9 @@ enum class TProductID;
 class TServiceFixture {
 public:
     TServiceFixture();
+    // A second service process on the same data folder and database as AShared (which must outlive it), as
+    // several instances of an institution serve one store.
+    explicit TServiceFixture(const TServiceFixture *AShared);
     ~TServiceFixture();
     TServiceFixture(const TServiceFixture &) = delete;
     TServiceFixture &operator=(const TServiceFixture &) = delete;
@@ -34,6 +37,8 @@ public:
     // folder and lets the service pick a free port; AExtraArgs (e.g. "--min-client-version", "2.0.0.0") are
     // kept for Restart. False with ErrorText() when it did not come up.
     bool Start(const QStringList &AExtraArgs = {}, int ATimeoutMs = 20000);
+    // Environment entries ("NAME=value") added for the next starts, e.g. a fault to inject.
+    void SetEnvironment(const QStringList &AEntries) { FEnvironment = AEntries; }
     // Stops and starts again with the same data folder, arguments and, when still free, the same port.
     bool Restart(int ATimeoutMs = 20000);
     // Asks the service to end (SIGTERM), waits, and kills it when it does not.
@@ -83,6 +88,8 @@ private:
     std::unique_ptr<TTestDatabase> FDatabase;
     std::unique_ptr<QProcess> FProcess;
     QStringList FExtraArgs;
+    QStringList FEnvironment;
+    const TServiceFixture *FShared = nullptr;
     int FPort = 0;
     QString FOutput;
     QString FError;

@@ -1,5 +1,6 @@
 #include "TServiceEndpoints.h"
 
+#include "TServiceFaults.h"
 #include "TServiceHttp.h"
 #include "TServiceOptions.h"
 #include "TServiceProcessor.h"
@@ -368,7 +369,7 @@ void TServiceEndpoints::CreateEvent(TDO_Event_Request &ARequest, TServiceRespons
                                          Event.ID(), QString(), Stored, Status, Reason))
                 return false;
             Event.SetPaymentChargeFromCoupon(Stored.CouponCode().Code(), Stored.Token());
-            return true;
+            return !TServiceFaults::Hit("create-after-coupon");
         },
         Error);
     if (Outcome == TServiceStore::TOutcome::Committed) {
@@ -692,7 +693,14 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, TServic
     Upload->SetFilename(Filename);
     Upload->SetCheckedOutUTC(Student ? Student->CheckedOutUTC() : TDateTime());
     Upload->SetSubmitDueUTC(Event.CalculateSubmissionDeadline(Student));
-    // The file is on disk before the row that names it commits; a refused row leaves it for the sweep.
+    const QString LimitText = QCoreApplication::translate(
+        "TServiceEndpoints", "This event accepts at most %n answer file(s) per student", nullptr,
+        Settings.UploadCountLimit());
+    // A student at the limit is refused before the file is written.
+    if (FStore.UploadCount(Event.ID(), StudentID) >= Settings.UploadCountLimit())
+        return TServiceHttp::Refuse(ARes, 409, LimitText);
+    // The file is on disk before the row that names it commits; a row refused in a race leaves it for the
+    // sweep.
     QString Sha, Error;
     if (!FStore.PutFile(ARequest.FileData(), Sha, Error)) {
         qWarning("answer file not stored: %s", qPrintable(Error));
@@ -703,11 +711,7 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, TServic
     case TServiceStore::TUploadResult::Stored:
         break;
     case TServiceStore::TUploadResult::LimitReached:
-        return TServiceHttp::Refuse(ARes, 409,
-                                    QCoreApplication::translate("TServiceEndpoints",
-                                                                "This event accepts at most %n answer "
-                                                                "file(s) per student",
-                                                                nullptr, Settings.UploadCountLimit()));
+        return TServiceHttp::Refuse(ARes, 409, LimitText);
     case TServiceStore::TUploadResult::Failed:
         qWarning("upload row not stored: %s", qPrintable(Error));
         return TServiceHttp::Refuse(ARes, 500,

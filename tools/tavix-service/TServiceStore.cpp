@@ -109,7 +109,29 @@ void ReadUploadRow(const TSqlRow &ARow, const QString &AEventID, TDO_UploadedFil
 TServiceStore::TServiceStore(const QString &ADataFolder, const QString &ADatabase)
     : FDataFolder(QDir::cleanPath(ADataFolder)), FDatabaseAddress(ADatabase.trimmed()) {}
 
-TServiceStore::~TServiceStore() = default;
+TServiceStore::~TServiceStore() {
+    {
+        std::lock_guard<std::mutex> Guard(FSweepLock);
+        FStopping = true;
+    }
+    FSweepWake.notify_all();
+    if (FSweeper.joinable())
+        FSweeper.join();
+}
+
+void TServiceStore::StartSweeping(int AIntervalSeconds) {
+    if (FSweeper.joinable())
+        return;
+    FSweeper = std::thread([this, AIntervalSeconds] {
+        std::unique_lock<std::mutex> Lock(FSweepLock);
+        while (!FSweepWake.wait_for(Lock, std::chrono::seconds(AIntervalSeconds),
+                                    [this] { return FStopping; })) {
+            Lock.unlock();
+            SweepFiles();
+            Lock.lock();
+        }
+    });
+}
 
 QString TServiceStore::StartCode() { return TzovCryptoTool::NetworkStartCode(); }
 
@@ -570,6 +592,19 @@ bool TServiceStore::LoadUpload(const QString &AEventID, const QString &AStudentI
         return true;
     }
     return false;
+}
+
+int TServiceStore::UploadCount(const QString &AEventID, const QString &AStudentID) {
+    std::vector<TSqlRow> Rows;
+    QString Error;
+    Transact(
+        false,
+        [&](TServiceSqlSession &S) {
+            return S.Exec("SELECT COUNT(*) FROM uploads WHERE event_code = ? AND student_key = ?",
+                          {TDO_Event::NormalizeID(AEventID), StudentKey(AStudentID)}, &Rows);
+        },
+        Error);
+    return Rows.empty() ? 0 : int(TSql::Int(Rows[0][0]));
 }
 
 TServiceStore::TUploadResult TServiceStore::AddUpload(TDO_UploadedFile &AUpload, const QString &ASha256,
