@@ -78,8 +78,9 @@ void RefuseUnreadable(TServiceResponse &ARes, const char *AWhat) {
         TServiceEndpointsText::tr("Request body is not a readable %1").arg(QString::fromLatin1(AWhat)));
 }
 
-// The decrypted bytes of a request body; a 400 with the reason when it is empty or not a container.
-bool DecryptBody(const TServiceRequest &AReq, QByteArray &APlain, const char *AWhat, TServiceResponse &ARes) {
+// The decrypted bytes of a request body, which is let go of; a 400 with the reason when it is empty or not a
+// container.
+bool DecryptBody(TServiceRequest &AReq, QByteArray &APlain, const char *AWhat, TServiceResponse &ARes) {
     if (AReq.Body.empty()) {
         TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("Request body is empty"));
         return false;
@@ -89,7 +90,11 @@ bool DecryptBody(const TServiceRequest &AReq, QByteArray &APlain, const char *AW
     Source.open(QIODevice::ReadOnly);
     QBuffer Dest(&APlain);
     Dest.open(QIODevice::WriteOnly);
-    if (!TzovCryptoStreamTool::Decrypt(&Source, &Dest, TServiceStore::StartCode())) {
+    const bool Decrypted = TzovCryptoStreamTool::Decrypt(&Source, &Dest, TServiceStore::StartCode());
+    Source.close();
+    Cipher = QByteArray();
+    std::string().swap(AReq.Body);
+    if (!Decrypted) {
         RefuseUnreadable(ARes, AWhat);
         return false;
     }
@@ -110,8 +115,7 @@ bool ReadPlainBody(QByteArray &APlain, TDOX_BaseQuenmark &ARecord, const char *A
 }
 
 // Reads the encrypted record of a request body; a 400 with the reason when it cannot.
-bool ReadBody(const TServiceRequest &AReq, TDOX_BaseQuenmark &ARecord, const char *AWhat,
-              TServiceResponse &ARes) {
+bool ReadBody(TServiceRequest &AReq, TDOX_BaseQuenmark &ARecord, const char *AWhat, TServiceResponse &ARes) {
     QByteArray Plain;
     return DecryptBody(AReq, Plain, AWhat, ARes) && ReadPlainBody(Plain, ARecord, AWhat, ARes);
 }
@@ -230,7 +234,7 @@ bool TServiceEndpoints::StudentAdmitted(const TDO_Event &AEvent, const QString &
 // ---------------------------------------------------------------------------------------------------------------
 // Events
 
-void TServiceEndpoints::Event(const TServiceRequest &AReq, TServiceResponse &ARes) {
+void TServiceEndpoints::Event(TServiceRequest &AReq, TServiceResponse &ARes) {
     TDO_Event_Request Request;
     if (!ReadBody(AReq, Request, "event request", ARes) ||
         !ClientVersionAccepted(Request.ClientVersion(), ARes))
@@ -592,7 +596,7 @@ bool TServiceEndpoints::UploadWithinEventLimit(const QByteArray &APlain, TServic
     return false;
 }
 
-void TServiceEndpoints::Upload(const TServiceRequest &AReq, TServiceResponse &ARes) {
+void TServiceEndpoints::Upload(TServiceRequest &AReq, TServiceResponse &ARes) {
     // Decrypted once: the limit check and the record are both read from these bytes.
     QByteArray Plain;
     if (!DecryptBody(AReq, Plain, "upload request", ARes) || !UploadWithinEventLimit(Plain, ARes))
