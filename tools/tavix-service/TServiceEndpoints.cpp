@@ -561,13 +561,12 @@ void TServiceEndpoints::FetchForStudent(TDO_Event_Request &ARequest, bool AWithR
             return TServiceHttp::Refuse(
                 ARes, 403, TServiceEndpointsText::tr("The question closed at %1").arg(UTCText(Stop)));
         if (Student && !Student->IsStarted()) {
-            // Only a stamp not yet there is set: two first fetches at once keep the earlier one.
-            TDO_Event Now2;
-            if (!FStore.CheckOutStudent(Stored.ID(), Student->ID(), Now) ||
-                !FStore.LoadEvent(Stored.ID(), Now2, false) || !Now2.Students().FindEntry(Student->ID()))
+            // Only a stamp not yet there is set: of two first fetches at once, the first to commit stands.
+            TDateTime Stamp;
+            if (!FStore.CheckOutStudent(Stored.ID(), Student->ID(), Now, Stamp))
                 return TServiceHttp::Refuse(ARes, 500,
                                             TServiceEndpointsText::tr("The check-out could not be stored"));
-            Student->SetCheckedOutUTC(Now2.Students().FindEntry(Student->ID())->CheckedOutUTC());
+            Student->SetCheckedOutUTC(Stamp);
         }
     }
     TDO_Event View;

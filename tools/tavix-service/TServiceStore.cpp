@@ -424,17 +424,25 @@ bool TServiceStore::ReplaceEvent(TServiceSqlSession &ASession, const TDO_Event &
            InsertStudents(ASession, AEvent);
 }
 
-bool TServiceStore::CheckOutStudent(const QString &AEventID, const QString &AStudentID, TDateTime ANow) {
+bool TServiceStore::CheckOutStudent(const QString &AEventID, const QString &AStudentID, TDateTime ANow,
+                                    TDateTime &AStamp) {
+    const QString ID = TDO_Event::NormalizeID(AEventID);
+    std::vector<TSqlRow> Rows;
     QString Error;
-    return Transact(
-               true,
-               [&](TServiceSqlSession &S) {
-                   return S.Exec(
-                       "UPDATE students SET checked_out_ms = ? WHERE event_code = ? AND id_key = ? AND "
-                       "checked_out_ms = 0",
-                       {ANow.MSecs(), TDO_Event::NormalizeID(AEventID), StudentKey(AStudentID)});
-               },
-               Error) == TOutcome::Committed;
+    const TOutcome Outcome = Transact(
+        true,
+        [&](TServiceSqlSession &S) {
+            return S.Exec("UPDATE students SET checked_out_ms = ? WHERE event_code = ? AND id_key = ? AND "
+                          "checked_out_ms = 0",
+                          {ANow.MSecs(), ID, StudentKey(AStudentID)}) &&
+                   S.Exec("SELECT checked_out_ms FROM students WHERE event_code = ? AND id_key = ?",
+                          {ID, StudentKey(AStudentID)}, &Rows);
+        },
+        Error);
+    if (Outcome != TOutcome::Committed || Rows.empty())
+        return false;
+    AStamp = TDateTime::FromMSecs(TSql::Int(Rows[0][0]));
+    return true;
 }
 
 QString TServiceStore::NewEventCode() {

@@ -64,8 +64,10 @@ public:
     bool InsertEvent(TServiceSqlSession &ASession, const TDO_Event &AEvent, const QString &AQuestionSha256);
     // The event's record and students replaced as given (check-outs included).
     bool ReplaceEvent(TServiceSqlSession &ASession, const TDO_Event &AEvent, const QString &AQuestionSha256);
-    // Stamps a student's check-out once: a stamp already there stays. False when it could not be stored.
-    bool CheckOutStudent(const QString &AEventID, const QString &AStudentID, TDateTime ANow);
+    // Stamps a student's check-out once: a stamp already there stays. AStamp: the stamp stored now. False
+    // when it could not be stored.
+    bool CheckOutStudent(const QString &AEventID, const QString &AStudentID, TDateTime ANow,
+                         TDateTime &AStamp);
     // A new, random event code (not yet checked against the stored ones).
     static QString NewEventCode();
 
