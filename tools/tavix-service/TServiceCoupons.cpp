@@ -2,6 +2,7 @@
 #include "TServiceEndpoints.h"
 
 #include "TServiceHttp.h"
+#include "TServiceIdempotency.h"
 #include "TServiceStore.h"
 #include "data/TDO_Config_Payment.h"
 #include "data/TDO_Coupon_Entry.h"
@@ -157,7 +158,8 @@ void TServiceEndpoints::Coupon(const TServiceRequest &AReq, TServiceResponse &AR
             [&](TServiceSqlSession &S) {
                 return RedeemCouponTransaction(S, Request.Transaction(), TProductID::pidAny,
                                                Request.Transaction().EventCode(),
-                                               Request.Transaction().ExamineeID(), Stored, Status, Reason);
+                                               Request.Transaction().ExamineeID(), Stored, Status, Reason) &&
+                       TServiceIdempotency::RecordResult(S, QStringLiteral("transaction\t") + Stored.Token());
             },
             Error);
         if (Outcome == TServiceStore::TOutcome::Committed)
@@ -203,7 +205,9 @@ void TServiceEndpoints::Coupon(const TServiceRequest &AReq, TServiceResponse &AR
             Transaction = TDO_Coupon_Transaction(Code, Entry.ProductID());
             Transaction.SetCreatedUTC(TClock::NowUTC());
             Transaction.Redeemer() = Request.Redeemer();
-            return FStore.SaveTransaction(S, Transaction);
+            return FStore.SaveTransaction(S, Transaction) &&
+                   TServiceIdempotency::RecordResult(S,
+                                                     QStringLiteral("transaction\t") + Transaction.Token());
         },
         Error);
     if (Outcome == TServiceStore::TOutcome::Committed) {

@@ -2,6 +2,7 @@
 
 #include "TServiceFaults.h"
 #include "TServiceHttp.h"
+#include "TServiceIdempotency.h"
 #include "TServiceOptions.h"
 #include "TServiceProcessor.h"
 #include "TServiceStore.h"
@@ -175,7 +176,46 @@ QString SafeBaseName(const QString &AName) {
     return Clean;
 }
 
+// What a create or an update made, for a repeat of its request.
+QString EventReference(const QString &AID) { return QStringLiteral("event\t") + AID; }
+
 } // namespace
+
+bool TServiceEndpoints::ReplayResult(const QString &AReference, TServiceResponse &ARes) {
+    const QStringList Parts = AReference.split(QLatin1Char('\t'));
+    if (Parts.size() == 2 && Parts[0] == QLatin1String("event")) {
+        TDO_Event Event;
+        if (!FStore.LoadEvent(Parts[1], Event, true))
+            return false;
+        ARes.LogEventCode = Event.ID();
+        SendRecord(ARes, Event);
+        return true;
+    }
+    if (Parts.size() == 5 && Parts[0] == QLatin1String("upload")) {
+        TDO_UploadedFile Stored;
+        if (!FStore.LoadUpload(Parts[1], Parts[2], Parts[3], Parts[4].toInt(), Stored))
+            return false;
+        ARes.LogEventCode = Stored.EventID();
+        SendRecord(ARes, Stored);
+        return true;
+    }
+    if (Parts.size() == 2 && Parts[0] == QLatin1String("transaction")) {
+        TDO_Coupon_Transaction Stored;
+        bool Found = false;
+        QString Error;
+        FStore.Transact(
+            false,
+            [&](TServiceSqlSession &S) {
+                Found = FStore.LoadTransaction(S, Parts[1], Stored, false);
+                return true;
+            },
+            Error);
+        if (Found)
+            SendRecord(ARes, Stored);
+        return Found;
+    }
+    return false;
+}
 
 TServiceEndpoints::TServiceEndpoints(const TServiceOptions &AOptions, TServiceStore &AStore,
                                      TServiceProcessor &AProcessor)
@@ -366,6 +406,8 @@ void TServiceEndpoints::CreateEvent(TDO_Event_Request &ARequest, TServiceRespons
     const TServiceStore::TOutcome Outcome = FStore.CreateEvent(
         Event,
         [&](TServiceSqlSession &S) {
+            if (!TServiceIdempotency::RecordResult(S, EventReference(Event.ID())))
+                return false;
             if (!ByCoupon)
                 return true;
             TDO_Coupon_Transaction Stored;
@@ -474,7 +516,8 @@ void TServiceEndpoints::UpdateEvent(TDO_Event_Request &ARequest, TServiceRespons
                 const TDO_Event_StudentEntry *Old = Current.Students().FindEntry(Student->ID());
                 Student->SetCheckedOutUTC(Old ? Old->CheckedOutUTC() : TDateTime());
             }
-            return FStore.ReplaceEvent(S, Event, QuestionSha);
+            return TServiceIdempotency::RecordResult(S, EventReference(Event.ID())) &&
+                   FStore.ReplaceEvent(S, Event, QuestionSha);
         },
         Error);
     if (Outcome == TServiceStore::TOutcome::Committed)
@@ -710,8 +753,16 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, TServic
         return TServiceHttp::Refuse(ARes, 500,
                                     TServiceEndpointsText::tr("The answer file could not be stored"));
     }
-    switch (FStore.AddUpload(*Upload, Sha, ARequest.FileData().size(), Settings.UploadCountLimit(), Error)) {
+    const auto Name = [&](TServiceSqlSession &S) {
+        return TServiceIdempotency::RecordResult(S, QStringList{QStringLiteral("upload"), Upload->EventID(),
+                                                                Upload->StudentID(), Upload->ProtectedInfo(),
+                                                                QString::number(Upload->CopyNumber())}
+                                                        .join(QLatin1Char('\t')));
+    };
+    switch (FStore.AddUpload(*Upload, Sha, ARequest.FileData().size(), Settings.UploadCountLimit(), Name,
+                             Error)) {
     case TServiceStore::TUploadResult::Stored:
+        TServiceFaults::Hit("upload-after-commit");
         break;
     case TServiceStore::TUploadResult::LimitReached:
         return TServiceHttp::Refuse(ARes, 409, LimitText);

@@ -30,6 +30,9 @@ public:
     void FetchFee(const TServiceRequest &AReq, TServiceResponse &ARes);
     void Coupon(const TServiceRequest &AReq, TServiceResponse &ARes);
 
+    // The reply to a repeated request, rebuilt from what the first made (TServiceIdempotency's references).
+    bool ReplayResult(const QString &AReference, TServiceResponse &ARes);
+
     // Requests from clients older than the minimum version get 426; true when the request may go on.
     bool ClientVersionAccepted(const QString &AVersion, TServiceResponse &ARes) const;
 

@@ -54,9 +54,10 @@ const char *const Migrations[] = {
     " used BIGINT NOT NULL, created_ms BIGINT NOT NULL);"
     "CREATE TABLE charges (id TEXT PRIMARY KEY, token TEXT NOT NULL UNIQUE, amount BIGINT NOT NULL,"
     " reply %BYTES% NOT NULL, refunded BIGINT NOT NULL, created_ms BIGINT NOT NULL);"
-    "CREATE TABLE idempotency (idem_key TEXT PRIMARY KEY, request_sha256 TEXT NOT NULL, status BIGINT NOT "
-    "NULL,"
-    " reason TEXT NOT NULL, reply %BYTES%, created_ms BIGINT NOT NULL);",
+    "CREATE TABLE idempotency (idem_key TEXT PRIMARY KEY, request_sha256 TEXT NOT NULL,"
+    " status BIGINT NOT NULL, reason TEXT NOT NULL, content_type TEXT NOT NULL, reply %BYTES%,"
+    " result_ref TEXT NOT NULL, created_ms BIGINT NOT NULL, updated_ms BIGINT NOT NULL);"
+    "CREATE INDEX idempotency_created ON idempotency (created_ms);",
 };
 constexpr int SchemaVersion = int(sizeof(Migrations) / sizeof(Migrations[0]));
 
@@ -119,15 +120,16 @@ TServiceStore::~TServiceStore() {
         FSweeper.join();
 }
 
-void TServiceStore::StartSweeping(int AIntervalSeconds) {
+void TServiceStore::StartSweeping(qint64 AKeepRequestKeysHours, int AIntervalSeconds) {
     if (FSweeper.joinable())
         return;
-    FSweeper = std::thread([this, AIntervalSeconds] {
+    FSweeper = std::thread([this, AKeepRequestKeysHours, AIntervalSeconds] {
         std::unique_lock<std::mutex> Lock(FSweepLock);
         while (!FSweepWake.wait_for(Lock, std::chrono::seconds(AIntervalSeconds),
                                     [this] { return FStopping; })) {
             Lock.unlock();
             SweepFiles();
+            DeleteOldRequestKeys(AKeepRequestKeysHours);
             Lock.lock();
         }
     });
@@ -616,7 +618,9 @@ int TServiceStore::UploadCount(const QString &AEventID, const QString &AStudentI
 }
 
 TServiceStore::TUploadResult TServiceStore::AddUpload(TDO_UploadedFile &AUpload, const QString &ASha256,
-                                                      qint64 AFileSize, int ACountLimit, QString &AError) {
+                                                      qint64 AFileSize, int ACountLimit,
+                                                      const std::function<bool(TServiceSqlSession &)> &AAlso,
+                                                      QString &AError) {
     const QString ID = TDO_Event::NormalizeID(AUpload.EventID());
     const QString Key = StudentKey(AUpload.StudentID());
     bool LimitReached = false;
@@ -640,13 +644,15 @@ TServiceStore::TUploadResult TServiceStore::AddUpload(TDO_UploadedFile &AUpload,
             if (LimitReached)
                 return false;
             AUpload.SetCopyNumber(qint32(Highest + 1));
-            return S.Exec(
-                "INSERT INTO uploads (event_code, student_key, copy_number, student_id, protected_info, "
-                "filename, created_ms, checked_out_ms, submit_due_ms, file_size, file_sha256) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {ID, Key, qint64(AUpload.CopyNumber()), AUpload.StudentID(), AUpload.ProtectedInfo(),
-                 AUpload.Filename(), AUpload.CreatedUTC().MSecs(), AUpload.CheckedOutUTC().MSecs(),
-                 AUpload.SubmitDueUTC().MSecs(), AFileSize, ASha256});
+            return S.Exec("INSERT INTO uploads (event_code, student_key, copy_number, student_id, "
+                          "protected_info, "
+                          "filename, created_ms, checked_out_ms, submit_due_ms, file_size, file_sha256) "
+                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                          {ID, Key, qint64(AUpload.CopyNumber()), AUpload.StudentID(),
+                           AUpload.ProtectedInfo(), AUpload.Filename(), AUpload.CreatedUTC().MSecs(),
+                           AUpload.CheckedOutUTC().MSecs(), AUpload.SubmitDueUTC().MSecs(), AFileSize,
+                           ASha256}) &&
+                   (!AAlso || AAlso(S));
         },
         AError);
     if (Outcome == TOutcome::Committed)
@@ -701,6 +707,16 @@ bool TServiceStore::SaveTransaction(TServiceSqlSession &ASession,
                {ATransaction.Token(), TDO_CouponCode::NormalizeCode(ATransaction.CouponCode().Code()),
                 ATransaction.CreatedUTC().MSecs(), qint64(ATransaction.RedeemedNotes().isEmpty() ? 0 : 1),
                 Record});
+}
+
+void TServiceStore::DeleteOldRequestKeys(qint64 AHours) {
+    QString Error;
+    Transact(
+        true,
+        [&](TServiceSqlSession &S) {
+            return S.Exec("DELETE FROM idempotency WHERE created_ms < ?", {NowMs() - AHours * 3600 * 1000});
+        },
+        Error);
 }
 
 void TServiceStore::DeleteUnredeemedTransactions(TDateTime ACutoff) {

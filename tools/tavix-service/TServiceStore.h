@@ -31,6 +31,8 @@ public:
     bool Prepare(QString &AError);
     // "SQLite" or "PostgreSQL".
     QString Kind() const;
+    // Appended to a SELECT that locks its rows for the transaction.
+    const char *ForUpdate() const { return FDatabase ? FDatabase->ForUpdate() : ""; }
     // What Prepare did that the log should say (the import of older files); empty when nothing.
     QString StartupNote() const { return FStartupNote; }
 
@@ -79,8 +81,10 @@ public:
     // Removes files no row names that are older than AMinAgeSeconds (a writer between its file and its
     // commit is younger than that).
     int SweepFiles(qint64 AMinAgeSeconds = 3600);
+    // Forgets the outcomes of requests older than AHours.
+    void DeleteOldRequestKeys(qint64 AHours);
     // Sweeps every AIntervalSeconds on a thread of its own until the store goes.
-    void StartSweeping(int AIntervalSeconds = 900);
+    void StartSweeping(qint64 AKeepRequestKeysHours, int AIntervalSeconds = 900);
 
     // ---- Uploads
     // The event's uploads without their bytes, from rows alone.
@@ -94,8 +98,10 @@ public:
     // next copy number in the same transaction (set on AUpload). LimitReached when the student has
     // ACountLimit already.
     enum class TUploadResult { Stored, LimitReached, Failed };
+    // AAlso runs in the same transaction once the row is in (the copy number set).
     TUploadResult AddUpload(TDO_UploadedFile &AUpload, const QString &ASha256, qint64 AFileSize,
-                            int ACountLimit, QString &AError);
+                            int ACountLimit, const std::function<bool(TServiceSqlSession &)> &AAlso,
+                            QString &AError);
 
     // ---- Coupons and their transactions
     bool LoadCoupon(TServiceSqlSession &ASession, const QString &ACode, TDO_Coupon_Entry &AEntry,

@@ -3,6 +3,7 @@
 #include "TServiceCertificate.h"
 #include "TServiceEndpoints.h"
 #include "TServiceHttp.h"
+#include "TServiceIdempotency.h"
 #include "TServiceStore.h"
 #include "TServiceTaskQueue.h"
 #include "TavixDeployment.h"
@@ -65,6 +66,10 @@ TTavixService::TTavixService(const TServiceOptions &AOptions)
     FOptions.Complete();
     FStore = std::make_unique<TServiceStore>(FOptions.DataFolder, FOptions.Database);
     FEndpoints = std::make_unique<TServiceEndpoints>(FOptions, *FStore, FProcessor);
+    FIdempotency = std::make_unique<TServiceIdempotency>(*FStore);
+    FIdempotency->SetReplayer([this](const QString &AReference, TServiceResponse &ARes) {
+        return FEndpoints->ReplayResult(AReference, ARes);
+    });
 }
 
 TTavixService::~TTavixService() = default;
@@ -83,7 +88,7 @@ bool TTavixService::Prepare(QString &AError) {
     }
     if (!FStore->Prepare(AError) || !FEndpoints->EnsurePaymentConfig(AError))
         return false;
-    FStore->StartSweeping();
+    FStore->StartSweeping(TServiceIdempotency::KeepHours);
     if (!FStore->StartupNote().isEmpty()) {
         std::printf("%s\n", qPrintable(FStore->StartupNote()));
         std::fflush(stdout);
@@ -199,19 +204,29 @@ void TTavixService::Route() {
         };
     };
     FServer->Post("/v1/coupon", Bounded([this](TServiceRequest &AReq, TServiceResponse &ARes) {
-                      FEndpoints->Coupon(AReq, ARes);
+                      FIdempotency->Run(AReq, ARes, true, [this](TServiceRequest &AR, TServiceResponse &AS) {
+                          FEndpoints->Coupon(AR, AS);
+                      });
                   }));
     FServer->Post("/v1/event", Bounded([this](TServiceRequest &AReq, TServiceResponse &ARes) {
-                      FEndpoints->Event(AReq, ARes);
+                      FIdempotency->Run(AReq, ARes, true, [this](TServiceRequest &AR, TServiceResponse &AS) {
+                          FEndpoints->Event(AR, AS);
+                      });
                   }));
     FServer->Post("/v1/event/upload", Bounded([this](TServiceRequest &AReq, TServiceResponse &ARes) {
-                      FEndpoints->Upload(AReq, ARes);
+                      FIdempotency->Run(AReq, ARes, true, [this](TServiceRequest &AR, TServiceResponse &AS) {
+                          FEndpoints->Upload(AR, AS);
+                      });
                   }));
     FServer->Post("/v1/tokens", Bounded([this](TServiceRequest &AReq, TServiceResponse &ARes) {
-                      FProcessor.HandleTokens(AReq, ARes);
+                      FIdempotency->Run(AReq, ARes, false, [this](TServiceRequest &AR, TServiceResponse &AS) {
+                          FProcessor.HandleTokens(AR, AS);
+                      });
                   }));
     FServer->Post("/v1/charges", Bounded([this](TServiceRequest &AReq, TServiceResponse &ARes) {
-                      FProcessor.HandleCharges(AReq, ARes);
+                      FIdempotency->Run(AReq, ARes, false, [this](TServiceRequest &AR, TServiceResponse &AS) {
+                          FProcessor.HandleCharges(AR, AS);
+                      });
                   }));
 
     // Anything not routed, and refusals made by the server itself (413 for a body over the limit), get a

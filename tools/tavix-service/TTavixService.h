@@ -16,6 +16,7 @@ struct TServiceResponse;
 
 class TServiceStore;
 class TServiceEndpoints;
+class TServiceIdempotency;
 
 class TTavixService {
 public:
@@ -53,5 +54,6 @@ private:
     TServiceProcessor FProcessor;
     std::unique_ptr<TServiceStore> FStore;
     std::unique_ptr<TServiceEndpoints> FEndpoints;
+    std::unique_ptr<TServiceIdempotency> FIdempotency;
     int FPort = 0;
 };
