@@ -5,6 +5,7 @@
 // what a stored answer cannot do without (the body written to a file and put on the disk). Runs for (N, C) =
 // (200, 50), (500, 50), (200, 200) and (500, 200), on the service's default store and, when a PostgreSQL
 // server is at hand (TAVIX_BENCH_DATABASE, or the tests' cluster script), on PostgreSQL.
+//   bench_rush [<N>x<C> ...]    only these runs, e.g. "bench_rush 500x200"
 #include "TBenchLoad.h"
 #include "TBenchService.h"
 #include "TBenchStore.h"
@@ -300,6 +301,18 @@ int main(int argc, char **argv) {
         "of its own\n");
     std::printf("open files allowed: %lld; cores: %d\n", files, QThread::idealThreadCount());
 
+    std::vector<std::pair<int, int>> plan{{200, 50}, {500, 50}, {200, 200}, {500, 200}};
+    if (argc > 1)
+        plan.clear();
+    for (const QString &arg : app.arguments().mid(1)) {
+        const QStringList parts = arg.split(QLatin1Char('x'));
+        if (parts.size() != 2 || parts[0].toInt() <= 0 || parts[1].toInt() <= 0) {
+            std::printf("usage: bench_rush [<students>x<connections> ...]\n");
+            return 2;
+        }
+        plan.emplace_back(parts[0].toInt(), parts[1].toInt());
+    }
+
     TBenchPostgres postgres;
     QString why;
     std::vector<TBenchStoreChoice> stores{{false}};
@@ -314,8 +327,7 @@ int main(int argc, char **argv) {
         QString bareKind;
         std::vector<TRun> runs;
         bool measured = true;
-        for (const auto &[students, connections] :
-             {std::pair{200, 50}, std::pair{500, 50}, std::pair{200, 200}, std::pair{500, 200}}) {
+        for (const auto &[students, connections] : plan) {
             TRun run;
             run.Students = students;
             run.Connections = connections;
@@ -331,8 +343,11 @@ int main(int argc, char **argv) {
             std::fflush(stdout);
             runs.push_back(std::move(run));
         }
-        if (measured)
-            PrintTargets(runs.back());
+        const auto target = std::find_if(runs.begin(), runs.end(), [](const TRun &ARun) {
+            return ARun.Students == 500 && ARun.Connections == 200;
+        });
+        if (measured && target != runs.end())
+            PrintTargets(*target);
     }
     return 0;
 }
