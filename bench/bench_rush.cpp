@@ -243,7 +243,8 @@ void Print(const TRun &ARun) {
     std::printf("  %-26s %10s %10s %14s\n", "", "service", "bare", "service/bare");
     Row("answers stored (replied 200) per second, first connection to last reply; higher is better",
         "uploads/s", s.PerSecond(), b.PerSecond());
-    Row("ms from opening an upload's connection to its reply's last byte, within which half the uploads "
+    Row("ms from opening an upload's connection to its reply's last byte, within which half the stored "
+        "uploads "
         "ended",
         "p50 latency ms", Percentile(s.Ms, 0.50), Percentile(b.Ms, 0.50));
     Row("the same, within which 95 of 100 uploads ended", "p95 latency ms", Percentile(s.Ms, 0.95),
