@@ -6,9 +6,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QTemporaryDir;
+class TDO_Coupon_Transaction;
+class TTestDatabase;
 class TDO_Event;
 class TDO_UploadedFile;
 class TDateTime;
@@ -40,6 +44,9 @@ public:
     int Port() const { return FPort; }
     // The data folder: exists from construction, so tests may seed files before Start.
     QString DataFolder() const;
+    // The fixture's own PostgreSQL database (libpq address) when TAVIX_TEST_POSTGRES names the test cluster,
+    // passed to the service as --database; empty when the service keeps SQLite in the data folder.
+    QString DatabaseAddress() const;
     QString CertificatePath() const;
     QString KeyPath() const;
     // Everything the service wrote to stdout so far (lines printed before "listening on" included).
@@ -49,19 +56,30 @@ public:
     // Seeding through the service itself: runs it once with --seed-demo on this data folder (the service must
     // be stopped) and returns what it printed, or an empty text on failure.
     QString SeedDemo(int ATimeoutMs = 20000);
-    // Writes records straight into the data folder where the service keeps them (works while it runs: the
-    // service reads its files on every request). The event must have a code (ID).
+    // Puts records into the service's store through the service program's import (works while it runs). The
+    // event must have a code (ID); an event stored under that code is replaced, its uploads kept.
     bool SeedEvent(const TDO_Event &AEvent) const;
-    // An upload as the service stores it (with its bytes), under the event's upload folder; any times may be
-    // set.
+    // Uploads as the service stores them (with their bytes); any times may be set. The event is stored again
+    // as given, with them.
     bool SeedUpload(const TDO_Event &AEvent, const TDO_UploadedFile &AUpload) const;
+    bool SeedUploads(const TDO_Event &AEvent, const std::vector<const TDO_UploadedFile *> &AUploads) const;
+    // A coupon transaction as granted (any creation time); one stored under its token is replaced.
+    bool SeedTransaction(const TDO_Coupon_Transaction &ATransaction) const;
     bool SeedCoupon(const QString &ACode, int AUsesRemaining, TProductID AProduct,
                     const TDateTime &AExpirationUTC) const;
 
+    // The first column of the first row a query of the service's database gives; -1 when it fails.
+    qint64 QueryInt(const char *ASql) const;
+    // The arguments that point the service at this fixture's database (none for SQLite in the data folder).
+    QStringList DatabaseArgs() const;
+
 private:
+    bool ImportStaged(const std::function<bool(const QString &)> &AWrite) const;
     bool Launch(const QStringList &AArgs, int ATimeoutMs);
 
     std::unique_ptr<QTemporaryDir> FDir;
+    // Dropped after the service has stopped: members go after the destructor's body.
+    std::unique_ptr<TTestDatabase> FDatabase;
     std::unique_ptr<QProcess> FProcess;
     QStringList FExtraArgs;
     int FPort = 0;

@@ -65,7 +65,7 @@ private slots:
         QCOMPARE(Created.ID().size(), 6);
         QVERIFY(Created.CreatedUTC().IsSet());
         QCOMPARE(Created.AccommPIN().size(), 4);
-        QVERIFY(Created.PaymentCharge().ID().startsWith(QLatin1String("ch_")));
+        QVERIFY(Created.PaymentCharge().ID().startsWith(QLatin1String("Stripe ID: ch_")));
         QCOMPARE(Created.PaymentCharge().Amount(), 500);
 
         QVERIFY2(FService.Restart(), qPrintable(FService.ErrorText()));

@@ -50,6 +50,9 @@ QString TServiceOptions::UsageText() {
                "the\n"
                "                               card processor's (the deployment's "
                "payment_trusted_certificate)\n"
+               "  --import <folder>            import the events, answers and coupons of a folder of the "
+               "older\n"
+               "                               one-file-per-record layout into the store, then end\n"
                "  --seed-demo                  create a practice event with students whose window is open "
                "now,\n"
                "                               print its code and one student's identifiers, and keep "
@@ -126,6 +129,9 @@ bool TServiceOptions::Parse(const QStringList &AArgs, TServiceOptions &AOut, QSt
             AOut.MaxBodyBytes = qint64(MiB) * 1024 * 1024;
         } else if (Arg == QLatin1String("--threads")) {
             if (!IntValue(AOut.Threads, 1, 256))
+                return false;
+        } else if (Arg == QLatin1String("--import")) {
+            if (!Value(AOut.ImportFolder))
                 return false;
         } else if (Arg == QLatin1String("--seed-demo")) {
             AOut.SeedDemo = true;

@@ -17,6 +17,8 @@ struct TServiceOptions {
     qint64 MaxBodyBytes = 64ll * 1024 * 1024;
     int Threads = 16;
     bool SeedDemo = false;
+    // Imports a folder of the older layout (events/, coupons/) into the store and ends, without serving.
+    QString ImportFolder;
     // Copies the certificate to where the deployment tells clients to find the processor's (demo use).
     bool PublishCertificate = false;
 

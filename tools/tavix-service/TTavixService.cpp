@@ -61,7 +61,7 @@ void RunHandler(const TServiceHandler &AHandler, const httplib::Request &AReq, s
 TTavixService::TTavixService(const TServiceOptions &AOptions)
     : FOptions(AOptions), FProcessor(QString::fromUtf8(TavixDeployment::payment_test_secret_key)) {
     FOptions.Complete();
-    FStore = std::make_unique<TServiceStore>(FOptions.DataFolder);
+    FStore = std::make_unique<TServiceStore>(FOptions.DataFolder, FOptions.Database);
     FEndpoints = std::make_unique<TServiceEndpoints>(FOptions, *FStore, FProcessor);
 }
 
@@ -81,6 +81,8 @@ bool TTavixService::Prepare(QString &AError) {
     }
     if (!FStore->Prepare(AError) || !FEndpoints->EnsurePaymentConfig(AError))
         return false;
+    if (!FStore->StartupNote().isEmpty())
+        qInfo("%s", qPrintable(FStore->StartupNote()));
     if (!TServiceCertificate::Ensure(FOptions.CertPath, FOptions.KeyPath, AError))
         return false;
     // The service is also the development deployment's card processor: clients trust the certificate the

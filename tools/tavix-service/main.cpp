@@ -1,5 +1,6 @@
 // Entry point of the local service: options, optional demo data, then serving until SIGINT or SIGTERM.
 #include "TServiceEndpoints.h"
+#include "TServiceStore.h"
 #include "TTavixService.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,17 @@ int main(int argc, char *argv[]) {
         std::fprintf(stderr, "tavix-service: %s\n%s", qPrintable(Error),
                      qPrintable(TServiceOptions::UsageText()));
         return 2;
+    }
+
+    if (!Options.ImportFolder.isEmpty()) {
+        TServiceStore Store(Options.DataFolder, Options.Database);
+        QString Report;
+        if (!Store.Prepare(Error) || !Store.ImportFolder(Options.ImportFolder, Report, Error)) {
+            std::fprintf(stderr, "tavix-service: %s\n", qPrintable(Error));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(Report));
+        return 0;
     }
 
     TTavixService Service(Options);
