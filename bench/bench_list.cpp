@@ -157,26 +157,10 @@ struct TStoreRun {
 
 // Populates one event of each size, then times their lists and the small uploads. False when the store asked
 // for was not the one the service used.
-bool Measure(TStoreRun &ARun, const TBenchStoreChoice &AChoice, TBenchPostgres &APostgres) {
-    QStringList args{QStringLiteral("--max-body-mib"), QStringLiteral("32")};
-    QString database;
-    if (AChoice.Postgres) {
-        database = APostgres.CreateDatabase(ARun.Problem);
-        if (database.isEmpty())
-            return true;
-        args << QStringLiteral("--database") << database;
-    }
-    struct TDrop {
-        TBenchPostgres &Server;
-        QString Address;
-        ~TDrop() {
-            if (!Address.isEmpty())
-                Server.DropDatabase(Address);
-        }
-    } drop{APostgres, database};
-
+bool Measure(TStoreRun &ARun, const TBenchStoreChoice &AChoice, const TBenchPostgres &APostgres) {
+    // Room for the 10 MiB answers' requests.
     TServiceFixture service;
-    if (!service.Start(args)) {
+    if (!service.Start({QStringLiteral("--max-body-mib"), QStringLiteral("32")})) {
         ARun.Problem = QStringLiteral("the service did not start: %1").arg(service.ErrorText());
         return true;
     }
@@ -301,12 +285,12 @@ void Print(const TStoreRun &ARun, const TBenchStoreChoice &AChoice) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    // The fixture would make its own PostgreSQL database when this is set; here the store is chosen below.
-    qunsetenv("TAVIX_TEST_POSTGRES");
     RaiseFileLimit();
     std::printf("bench_list: the instructor's list of an event's uploads, and an upload while lists run\n");
 
+    // The default store first: the fixture makes a PostgreSQL database only when told to.
     TBenchPostgres postgres;
+    postgres.Use(false);
     QString why;
     std::vector<TBenchStoreChoice> stores{{false}};
     if (postgres.Open(why))
@@ -315,6 +299,7 @@ int main(int argc, char **argv) {
         std::printf("PostgreSQL: not measured (%s)\n", qPrintable(why));
     for (const TBenchStoreChoice &store : stores) {
         std::printf("\n");
+        postgres.Use(store.Postgres);
         TStoreRun run;
         if (Measure(run, store, postgres))
             Print(run, store);

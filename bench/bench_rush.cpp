@@ -161,27 +161,10 @@ private:
 
 // One (N, C) run: the service started afresh with an event of N students, its rush and check, then the bare
 // server's rush with the same bodies. False when the store asked for was not the one the service used.
-bool Measure(TRun &ARun, const TBenchStoreChoice &AChoice, TBenchPostgres &APostgres, bool &AStorePrinted,
-             QString &ABareKind) {
-    QStringList args;
-    QString database;
-    if (AChoice.Postgres) {
-        database = APostgres.CreateDatabase(ARun.Problem);
-        if (database.isEmpty())
-            return true;
-        args << QStringLiteral("--database") << database;
-    }
-    struct TDrop {
-        TBenchPostgres &Server;
-        QString Address;
-        ~TDrop() {
-            if (!Address.isEmpty())
-                Server.DropDatabase(Address);
-        }
-    } drop{APostgres, database};
-
+bool Measure(TRun &ARun, const TBenchStoreChoice &AChoice, const TBenchPostgres &APostgres,
+             bool &AStorePrinted, QString &ABareKind) {
     TServiceFixture service;
-    if (!service.Start(args)) {
+    if (!service.Start()) {
         ARun.Problem = QStringLiteral("the service did not start: %1").arg(service.ErrorText());
         return true;
     }
@@ -294,8 +277,6 @@ void PrintTargets(const TRun &ARun) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    // The fixture would make its own PostgreSQL database when this is set; here the store is chosen below.
-    qunsetenv("TAVIX_TEST_POSTGRES");
     const qint64 files = RaiseFileLimit();
     std::printf(
         "bench_rush: students upload a 1 MiB answer each at the same deadline, each over a TLS connection "
@@ -314,7 +295,9 @@ int main(int argc, char **argv) {
         plan.emplace_back(parts[0].toInt(), parts[1].toInt());
     }
 
+    // The default store first: the fixture makes a PostgreSQL database only when told to.
     TBenchPostgres postgres;
+    postgres.Use(false);
     QString why;
     std::vector<TBenchStoreChoice> stores{{false}};
     if (postgres.Open(why))
@@ -324,6 +307,7 @@ int main(int argc, char **argv) {
 
     for (const TBenchStoreChoice &store : stores) {
         std::printf("\n");
+        postgres.Use(store.Postgres);
         bool storePrinted = false;
         QString bareKind;
         std::vector<TRun> runs;
