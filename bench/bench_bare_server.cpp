@@ -92,9 +92,12 @@ int main(int argc, char *argv[]) {
         std::fprintf(stderr, "bench_bare_server: %s\n", qPrintable(error));
         return 1;
     }
-    TServiceHttpLimits limits = server.Limits();
+    // The limits the service sets from its options (TTavixService::Prepare).
+    TServiceHttpLimits limits;
     limits.MaxBodyBytes = options.MaxBodyBytes;
+    limits.BodyBudgetBytes = options.BodyBudgetBytes;
     limits.WorkerThreads = options.Threads;
+    limits.HeaderSeconds = options.HeaderSeconds;
     server.SetLimits(limits);
     server.Route("POST", "/v1/event/upload", [&](TServiceRequest &AReq, TServiceResponse &ARes) {
         if (!StoreBody(folder, AReq.Body.data(), AReq.Body.size())) {
