@@ -18,6 +18,8 @@
 TServiceFixture::TServiceFixture()
     : FDir(std::make_unique<QTemporaryDir>()), FDatabase(std::make_unique<TTestDatabase>()) {}
 
+TServiceFixture::TServiceFixture(const TServiceFixture *AShared) : FShared(AShared) {}
+
 TServiceFixture::~TServiceFixture() { Stop(); }
 
 QString TServiceFixture::ServiceExecutable() {
@@ -28,9 +30,11 @@ QString TServiceFixture::ServiceExecutable() {
 #endif
 }
 
-QString TServiceFixture::DataFolder() const { return FDir->path(); }
+QString TServiceFixture::DataFolder() const { return FShared ? FShared->DataFolder() : FDir->path(); }
 
-QString TServiceFixture::DatabaseAddress() const { return FDatabase->Address(); }
+QString TServiceFixture::DatabaseAddress() const {
+    return FShared ? FShared->DatabaseAddress() : FDatabase->Address();
+}
 
 QString TServiceFixture::CertificatePath() const {
     return QDir(DataFolder()).filePath(QStringLiteral("tls/service.crt"));
@@ -69,12 +73,12 @@ bool TServiceFixture::Launch(const QStringList &AArgs, int ATimeoutMs) {
         FError = QStringLiteral("The service program is not built (%1).").arg(Exe);
         return false;
     }
-    if (!FDir->isValid()) {
+    if (!FShared && !FDir->isValid()) {
         FError = QStringLiteral("No temporary data folder.");
         return false;
     }
     // A PostgreSQL run that cannot have its database fails here rather than quietly testing SQLite.
-    if (!FDatabase->ErrorText().isEmpty()) {
+    if (FDatabase && !FDatabase->ErrorText().isEmpty()) {
         FError = FDatabase->ErrorText();
         return false;
     }
@@ -83,6 +87,8 @@ bool TServiceFixture::Launch(const QStringList &AArgs, int ATimeoutMs) {
                              DatabaseArgs();
     FProcess = std::make_unique<QProcess>();
     FProcess->setProcessChannelMode(QProcess::SeparateChannels);
+    if (!FEnvironment.isEmpty())
+        FProcess->setEnvironment(QProcess::systemEnvironment() + FEnvironment);
     FProcess->start(Exe, Args + AArgs + FExtraArgs);
     if (!FProcess->waitForStarted(ATimeoutMs)) {
         FError = QStringLiteral("The service did not start: %1").arg(FProcess->errorString());
@@ -234,7 +240,7 @@ bool TServiceFixture::SeedTransaction(const TDO_Coupon_Transaction &ATransaction
     });
 }
 
-qint64 TServiceFixture::QueryInt(const char *ASql) const {
+qint64 TServiceFixture::QueryInt(const char *ASql, const std::vector<TSqlValue> &AParams) const {
     QString Error;
     const std::unique_ptr<TServiceDatabase> Database = TServiceDatabase::Open(
         DatabaseAddress().isEmpty() ? QDir(DataFolder()).filePath(TServiceStore::SQLiteFileName())
@@ -242,7 +248,7 @@ qint64 TServiceFixture::QueryInt(const char *ASql) const {
         Error);
     const std::unique_ptr<TServiceSqlSession> Session = Database ? Database->Session(Error) : nullptr;
     std::vector<TSqlRow> Rows;
-    if (!Session || !Session->Exec(ASql, {}, &Rows) || Rows.empty() || Rows[0].empty()) {
+    if (!Session || !Session->Exec(ASql, AParams, &Rows) || Rows.empty() || Rows[0].empty()) {
         qWarning("query failed: %s %s", qPrintable(Error),
                  Session ? qPrintable(Session->LastErrorText()) : "");
         return -1;

@@ -2,7 +2,9 @@
 // tests.
 #pragma once
 
+#include "TServiceDatabase.h"
 #include <QProcess>
+
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +23,9 @@ enum class TProductID;
 class TServiceFixture {
 public:
     TServiceFixture();
+    // A second service process on the same data folder and database as AShared (which must outlive it), as
+    // several instances of an institution serve one store.
+    explicit TServiceFixture(const TServiceFixture *AShared);
     ~TServiceFixture();
     TServiceFixture(const TServiceFixture &) = delete;
     TServiceFixture &operator=(const TServiceFixture &) = delete;
@@ -32,6 +37,8 @@ public:
     // folder and lets the service pick a free port; AExtraArgs (e.g. "--min-client-version", "2.0.0.0") are
     // kept for Restart. False with ErrorText() when it did not come up.
     bool Start(const QStringList &AExtraArgs = {}, int ATimeoutMs = 20000);
+    // Environment entries ("NAME=value") added for the next starts, e.g. a fault to inject.
+    void SetEnvironment(const QStringList &AEntries) { FEnvironment = AEntries; }
     // Stops and starts again with the same data folder, arguments and, when still free, the same port.
     bool Restart(int ATimeoutMs = 20000);
     // Asks the service to end (SIGTERM), waits, and kills it when it does not.
@@ -69,7 +76,7 @@ public:
                     const TDateTime &AExpirationUTC) const;
 
     // The first column of the first row a query of the service's database gives; -1 when it fails.
-    qint64 QueryInt(const char *ASql) const;
+    qint64 QueryInt(const char *ASql, const std::vector<TSqlValue> &AParams = {}) const;
     // The arguments that point the service at this fixture's database (none for SQLite in the data folder).
     QStringList DatabaseArgs() const;
 
@@ -82,6 +89,8 @@ private:
     std::unique_ptr<TTestDatabase> FDatabase;
     std::unique_ptr<QProcess> FProcess;
     QStringList FExtraArgs;
+    QStringList FEnvironment;
+    const TServiceFixture *FShared = nullptr;
     int FPort = 0;
     QString FOutput;
     QString FError;

@@ -1,5 +1,6 @@
 #include "TServiceEndpoints.h"
 
+#include "TServiceFaults.h"
 #include "TServiceHttp.h"
 #include "TServiceOptions.h"
 #include "TServiceProcessor.h"
@@ -77,8 +78,9 @@ void RefuseUnreadable(TServiceResponse &ARes, const char *AWhat) {
         TServiceEndpointsText::tr("Request body is not a readable %1").arg(QString::fromLatin1(AWhat)));
 }
 
-// The decrypted bytes of a request body; a 400 with the reason when it is empty or not a container.
-bool DecryptBody(const TServiceRequest &AReq, QByteArray &APlain, const char *AWhat, TServiceResponse &ARes) {
+// The decrypted bytes of a request body, which is let go of; a 400 with the reason when it is empty or not a
+// container.
+bool DecryptBody(TServiceRequest &AReq, QByteArray &APlain, const char *AWhat, TServiceResponse &ARes) {
     if (AReq.Body.empty()) {
         TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("Request body is empty"));
         return false;
@@ -88,7 +90,11 @@ bool DecryptBody(const TServiceRequest &AReq, QByteArray &APlain, const char *AW
     Source.open(QIODevice::ReadOnly);
     QBuffer Dest(&APlain);
     Dest.open(QIODevice::WriteOnly);
-    if (!TzovCryptoStreamTool::Decrypt(&Source, &Dest, TServiceStore::StartCode())) {
+    const bool Decrypted = TzovCryptoStreamTool::Decrypt(&Source, &Dest, TServiceStore::StartCode());
+    Source.close();
+    Cipher = QByteArray();
+    std::string().swap(AReq.Body);
+    if (!Decrypted) {
         RefuseUnreadable(ARes, AWhat);
         return false;
     }
@@ -109,8 +115,7 @@ bool ReadPlainBody(QByteArray &APlain, TDOX_BaseQuenmark &ARecord, const char *A
 }
 
 // Reads the encrypted record of a request body; a 400 with the reason when it cannot.
-bool ReadBody(const TServiceRequest &AReq, TDOX_BaseQuenmark &ARecord, const char *AWhat,
-              TServiceResponse &ARes) {
+bool ReadBody(TServiceRequest &AReq, TDOX_BaseQuenmark &ARecord, const char *AWhat, TServiceResponse &ARes) {
     QByteArray Plain;
     return DecryptBody(AReq, Plain, AWhat, ARes) && ReadPlainBody(Plain, ARecord, AWhat, ARes);
 }
@@ -229,7 +234,7 @@ bool TServiceEndpoints::StudentAdmitted(const TDO_Event &AEvent, const QString &
 // ---------------------------------------------------------------------------------------------------------------
 // Events
 
-void TServiceEndpoints::Event(const TServiceRequest &AReq, TServiceResponse &ARes) {
+void TServiceEndpoints::Event(TServiceRequest &AReq, TServiceResponse &ARes) {
     TDO_Event_Request Request;
     if (!ReadBody(AReq, Request, "event request", ARes) ||
         !ClientVersionAccepted(Request.ClientVersion(), ARes))
@@ -368,7 +373,7 @@ void TServiceEndpoints::CreateEvent(TDO_Event_Request &ARequest, TServiceRespons
                                          Event.ID(), QString(), Stored, Status, Reason))
                 return false;
             Event.SetPaymentChargeFromCoupon(Stored.CouponCode().Code(), Stored.Token());
-            return true;
+            return !TServiceFaults::Hit("create-after-coupon");
         },
         Error);
     if (Outcome == TServiceStore::TOutcome::Committed) {
@@ -556,13 +561,12 @@ void TServiceEndpoints::FetchForStudent(TDO_Event_Request &ARequest, bool AWithR
             return TServiceHttp::Refuse(
                 ARes, 403, TServiceEndpointsText::tr("The question closed at %1").arg(UTCText(Stop)));
         if (Student && !Student->IsStarted()) {
-            // Only a stamp not yet there is set: two first fetches at once keep the earlier one.
-            TDO_Event Now2;
-            if (!FStore.CheckOutStudent(Stored.ID(), Student->ID(), Now) ||
-                !FStore.LoadEvent(Stored.ID(), Now2, false) || !Now2.Students().FindEntry(Student->ID()))
+            // Only a stamp not yet there is set: of two first fetches at once, the first to commit stands.
+            TDateTime Stamp;
+            if (!FStore.CheckOutStudent(Stored.ID(), Student->ID(), Now, Stamp))
                 return TServiceHttp::Refuse(ARes, 500,
                                             TServiceEndpointsText::tr("The check-out could not be stored"));
-            Student->SetCheckedOutUTC(Now2.Students().FindEntry(Student->ID())->CheckedOutUTC());
+            Student->SetCheckedOutUTC(Stamp);
         }
     }
     TDO_Event View;
@@ -591,7 +595,7 @@ bool TServiceEndpoints::UploadWithinEventLimit(const QByteArray &APlain, TServic
     return false;
 }
 
-void TServiceEndpoints::Upload(const TServiceRequest &AReq, TServiceResponse &ARes) {
+void TServiceEndpoints::Upload(TServiceRequest &AReq, TServiceResponse &ARes) {
     // Decrypted once: the limit check and the record are both read from these bytes.
     QByteArray Plain;
     if (!DecryptBody(AReq, Plain, "upload request", ARes) || !UploadWithinEventLimit(Plain, ARes))
@@ -692,7 +696,14 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, TServic
     Upload->SetFilename(Filename);
     Upload->SetCheckedOutUTC(Student ? Student->CheckedOutUTC() : TDateTime());
     Upload->SetSubmitDueUTC(Event.CalculateSubmissionDeadline(Student));
-    // The file is on disk before the row that names it commits; a refused row leaves it for the sweep.
+    const QString LimitText = QCoreApplication::translate(
+        "TServiceEndpoints", "This event accepts at most %n answer file(s) per student", nullptr,
+        Settings.UploadCountLimit());
+    // A student at the limit is refused before the file is written.
+    if (FStore.UploadCount(Event.ID(), StudentID) >= Settings.UploadCountLimit())
+        return TServiceHttp::Refuse(ARes, 409, LimitText);
+    // The file is on disk before the row that names it commits; a row refused in a race leaves it for the
+    // sweep.
     QString Sha, Error;
     if (!FStore.PutFile(ARequest.FileData(), Sha, Error)) {
         qWarning("answer file not stored: %s", qPrintable(Error));
@@ -703,11 +714,7 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, TServic
     case TServiceStore::TUploadResult::Stored:
         break;
     case TServiceStore::TUploadResult::LimitReached:
-        return TServiceHttp::Refuse(ARes, 409,
-                                    QCoreApplication::translate("TServiceEndpoints",
-                                                                "This event accepts at most %n answer "
-                                                                "file(s) per student",
-                                                                nullptr, Settings.UploadCountLimit()));
+        return TServiceHttp::Refuse(ARes, 409, LimitText);
     case TServiceStore::TUploadResult::Failed:
         qWarning("upload row not stored: %s", qPrintable(Error));
         return TServiceHttp::Refuse(ARes, 500,

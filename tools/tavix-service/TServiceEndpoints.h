@@ -23,8 +23,10 @@ class TServiceEndpoints {
 public:
     TServiceEndpoints(const TServiceOptions &AOptions, TServiceStore &AStore, TServiceProcessor &AProcessor);
 
-    void Event(const TServiceRequest &AReq, TServiceResponse &ARes);
-    void Upload(const TServiceRequest &AReq, TServiceResponse &ARes);
+    // Both let go of the request's body once it is decrypted: only one copy of a large body is held at a
+    // time.
+    void Event(TServiceRequest &AReq, TServiceResponse &ARes);
+    void Upload(TServiceRequest &AReq, TServiceResponse &ARes);
     void FetchFee(const TServiceRequest &AReq, TServiceResponse &ARes);
     void Coupon(const TServiceRequest &AReq, TServiceResponse &ARes);
 

@@ -109,7 +109,29 @@ void ReadUploadRow(const TSqlRow &ARow, const QString &AEventID, TDO_UploadedFil
 TServiceStore::TServiceStore(const QString &ADataFolder, const QString &ADatabase)
     : FDataFolder(QDir::cleanPath(ADataFolder)), FDatabaseAddress(ADatabase.trimmed()) {}
 
-TServiceStore::~TServiceStore() = default;
+TServiceStore::~TServiceStore() {
+    {
+        std::lock_guard<std::mutex> Guard(FSweepLock);
+        FStopping = true;
+    }
+    FSweepWake.notify_all();
+    if (FSweeper.joinable())
+        FSweeper.join();
+}
+
+void TServiceStore::StartSweeping(int AIntervalSeconds) {
+    if (FSweeper.joinable())
+        return;
+    FSweeper = std::thread([this, AIntervalSeconds] {
+        std::unique_lock<std::mutex> Lock(FSweepLock);
+        while (!FSweepWake.wait_for(Lock, std::chrono::seconds(AIntervalSeconds),
+                                    [this] { return FStopping; })) {
+            Lock.unlock();
+            SweepFiles();
+            Lock.lock();
+        }
+    });
+}
 
 QString TServiceStore::StartCode() { return TzovCryptoTool::NetworkStartCode(); }
 
@@ -402,17 +424,25 @@ bool TServiceStore::ReplaceEvent(TServiceSqlSession &ASession, const TDO_Event &
            InsertStudents(ASession, AEvent);
 }
 
-bool TServiceStore::CheckOutStudent(const QString &AEventID, const QString &AStudentID, TDateTime ANow) {
+bool TServiceStore::CheckOutStudent(const QString &AEventID, const QString &AStudentID, TDateTime ANow,
+                                    TDateTime &AStamp) {
+    const QString ID = TDO_Event::NormalizeID(AEventID);
+    std::vector<TSqlRow> Rows;
     QString Error;
-    return Transact(
-               true,
-               [&](TServiceSqlSession &S) {
-                   return S.Exec(
-                       "UPDATE students SET checked_out_ms = ? WHERE event_code = ? AND id_key = ? AND "
-                       "checked_out_ms = 0",
-                       {ANow.MSecs(), TDO_Event::NormalizeID(AEventID), StudentKey(AStudentID)});
-               },
-               Error) == TOutcome::Committed;
+    const TOutcome Outcome = Transact(
+        true,
+        [&](TServiceSqlSession &S) {
+            return S.Exec("UPDATE students SET checked_out_ms = ? WHERE event_code = ? AND id_key = ? AND "
+                          "checked_out_ms = 0",
+                          {ANow.MSecs(), ID, StudentKey(AStudentID)}) &&
+                   S.Exec("SELECT checked_out_ms FROM students WHERE event_code = ? AND id_key = ?",
+                          {ID, StudentKey(AStudentID)}, &Rows);
+        },
+        Error);
+    if (Outcome != TOutcome::Committed || Rows.empty())
+        return false;
+    AStamp = TDateTime::FromMSecs(TSql::Int(Rows[0][0]));
+    return true;
 }
 
 QString TServiceStore::NewEventCode() {
@@ -570,6 +600,19 @@ bool TServiceStore::LoadUpload(const QString &AEventID, const QString &AStudentI
         return true;
     }
     return false;
+}
+
+int TServiceStore::UploadCount(const QString &AEventID, const QString &AStudentID) {
+    std::vector<TSqlRow> Rows;
+    QString Error;
+    Transact(
+        false,
+        [&](TServiceSqlSession &S) {
+            return S.Exec("SELECT COUNT(*) FROM uploads WHERE event_code = ? AND student_key = ?",
+                          {TDO_Event::NormalizeID(AEventID), StudentKey(AStudentID)}, &Rows);
+        },
+        Error);
+    return Rows.empty() ? 0 : int(TSql::Int(Rows[0][0]));
 }
 
 TServiceStore::TUploadResult TServiceStore::AddUpload(TDO_UploadedFile &AUpload, const QString &ASha256,

@@ -10,8 +10,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 class TDO_Event;
 class TDO_Coupon_Entry;
@@ -61,8 +64,10 @@ public:
     bool InsertEvent(TServiceSqlSession &ASession, const TDO_Event &AEvent, const QString &AQuestionSha256);
     // The event's record and students replaced as given (check-outs included).
     bool ReplaceEvent(TServiceSqlSession &ASession, const TDO_Event &AEvent, const QString &AQuestionSha256);
-    // Stamps a student's check-out once: a stamp already there stays. False when it could not be stored.
-    bool CheckOutStudent(const QString &AEventID, const QString &AStudentID, TDateTime ANow);
+    // Stamps a student's check-out once: a stamp already there stays. AStamp: the stamp stored now. False
+    // when it could not be stored.
+    bool CheckOutStudent(const QString &AEventID, const QString &AStudentID, TDateTime ANow,
+                         TDateTime &AStamp);
     // A new, random event code (not yet checked against the stored ones).
     static QString NewEventCode();
 
@@ -74,6 +79,8 @@ public:
     // Removes files no row names that are older than AMinAgeSeconds (a writer between its file and its
     // commit is younger than that).
     int SweepFiles(qint64 AMinAgeSeconds = 3600);
+    // Sweeps every AIntervalSeconds on a thread of its own until the store goes.
+    void StartSweeping(int AIntervalSeconds = 900);
 
     // ---- Uploads
     // The event's uploads without their bytes, from rows alone.
@@ -81,6 +88,8 @@ public:
     // One upload with its bytes; false when there is none.
     bool LoadUpload(const QString &AEventID, const QString &AStudentID, const QString &AProtectedInfo,
                     int ACopyNumber, TDO_UploadedFile &AStored);
+    // How many uploads a student has now (a first check before the file is written; AddUpload decides).
+    int UploadCount(const QString &AEventID, const QString &AStudentID);
     // Stores an upload whose file is already stored under ASha256: counts the student's uploads and takes the
     // next copy number in the same transaction (set on AUpload). LimitReached when the student has
     // ACountLimit already.
@@ -116,4 +125,8 @@ private:
     QString FDatabaseAddress;
     QString FStartupNote;
     std::unique_ptr<TServiceDatabase> FDatabase;
+    std::mutex FSweepLock;
+    std::condition_variable FSweepWake;
+    bool FStopping = false;
+    std::thread FSweeper;
 };

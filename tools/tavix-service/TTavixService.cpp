@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cstdio>
+
 namespace {
 // The translation context of this file's texts.
 struct TTavixServiceText {
@@ -81,8 +83,11 @@ bool TTavixService::Prepare(QString &AError) {
     }
     if (!FStore->Prepare(AError) || !FEndpoints->EnsurePaymentConfig(AError))
         return false;
-    if (!FStore->StartupNote().isEmpty())
-        qInfo("%s", qPrintable(FStore->StartupNote()));
+    FStore->StartSweeping();
+    if (!FStore->StartupNote().isEmpty()) {
+        std::printf("%s\n", qPrintable(FStore->StartupNote()));
+        std::fflush(stdout);
+    }
     if (!TServiceCertificate::Ensure(FOptions.CertPath, FOptions.KeyPath, AError))
         return false;
     // The service is also the development deployment's card processor: clients trust the certificate the

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <malloc.h>
 #include <pthread.h>
 #include <thread>
 
@@ -17,6 +18,11 @@ int main(int argc, char *argv[]) {
     sigaddset(&StopSignals, SIGINT);
     sigaddset(&StopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &StopSignals, nullptr);
+
+    // Request bodies and replies of a MiB or more are mapped and unmapped by themselves: with the threshold
+    // left to adapt, the heap keeps what a deadline rush once needed long after it.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
 
     QCoreApplication App(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tavix-service"));
