@@ -44,6 +44,7 @@ public:
     // Asks the service to end (SIGTERM), waits, and kills it when it does not.
     void Stop();
     bool IsRunning() const;
+    qint64 ProcessId() const { return FProcess ? FProcess->processId() : 0; }
 
     // "https://127.0.0.1:<port>" without trailing slash; empty before the first successful start.
     QString BaseURL() const;
