@@ -21,6 +21,7 @@ struct TServiceTestReply {
     int Status = 0;
     QByteArray Reason;
     QByteArray XReason;
+    QByteArray ETag;
     QByteArray Body;
     QJsonObject Json() const { return QJsonDocument::fromJson(Body).object(); }
     // The encrypted record of a 200 reply.
@@ -54,6 +55,7 @@ inline TServiceTestReply ServiceSend(const QString &AURL, const QByteArray *ABod
     Result.Status = Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     Result.Reason = Reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     Result.XReason = Reply->rawHeader("X-Reason");
+    Result.ETag = Reply->rawHeader("ETag");
     Result.Body = Reply->readAll();
     delete Reply;
     return Result;
@@ -72,12 +74,13 @@ inline TServiceTestReply ServicePost(const QString &AURL, const TDOX_BaseQuenmar
 
 // The same, with an Idempotency-Key: encrypted anew each time, as a client's retry would be.
 inline TServiceTestReply ServicePostKeyed(const QString &AURL, const TDOX_BaseQuenmark &ARecord,
-                                          const QByteArray &AKey) {
+                                          const QByteArray &AKey,
+                                          const QByteArray &AHeader = "Idempotency-Key") {
     QBuffer Buffer;
     Buffer.open(QIODevice::WriteOnly);
     ARecord.SaveTo_Stream(&Buffer, TzovCryptoTool::NetworkStartCode());
     const QByteArray Body = Buffer.data();
-    return ServiceSend(AURL, &Body, "application/octet-stream", QByteArray(), {{"Idempotency-Key", AKey}});
+    return ServiceSend(AURL, &Body, "application/octet-stream", QByteArray(), {{AHeader, AKey}});
 }
 
 // Records the service tests send: an event open now with the given students, and one answer upload.

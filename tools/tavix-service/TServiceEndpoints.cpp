@@ -176,6 +176,13 @@ QString SafeBaseName(const QString &AName) {
     return Clean;
 }
 
+// An event's version as an entity tag: fetches send it, an update may send it back in If-Match.
+QString VersionTag(qint64 AVersion) { return QStringLiteral("\"v%1\"").arg(AVersion); }
+void SetVersionTag(TServiceResponse &ARes, qint64 AVersion) {
+    if (ARes.Status == 200)
+        ARes.SetHeader("ETag", VersionTag(AVersion).toStdString());
+}
+
 // What a create or an update made, for a repeat of its request.
 QString EventReference(const QString &AID) { return QStringLiteral("event\t") + AID; }
 
@@ -185,10 +192,12 @@ bool TServiceEndpoints::ReplayResult(const QString &AReference, TServiceResponse
     const QStringList Parts = AReference.split(QLatin1Char('\t'));
     if (Parts.size() == 2 && Parts[0] == QLatin1String("event")) {
         TDO_Event Event;
-        if (!FStore.LoadEvent(Parts[1], Event, true))
+        qint64 Version = 0;
+        if (!FStore.LoadEvent(Parts[1], Event, true, &Version))
             return false;
         ARes.LogEventCode = Event.ID();
         SendRecord(ARes, Event);
+        SetVersionTag(ARes, Version);
         return true;
     }
     if (Parts.size() == 5 && Parts[0] == QLatin1String("upload")) {
@@ -233,7 +242,7 @@ bool TServiceEndpoints::ClientVersionAccepted(const QString &AVersion, TServiceR
 }
 
 bool TServiceEndpoints::OpenEvent(const QString &ACode, const QString *AInstructorPassword, TDO_Event &AEvent,
-                                  bool AWithQuestion, TServiceResponse &ARes) {
+                                  bool AWithQuestion, TServiceResponse &ARes, qint64 *AVersion) {
     // The length is checked on the text as sent, before normalising allocates anything for it.
     const QString ID = ACode.size() > MaxEventCodeLength ? QString() : TDO_Event::NormalizeID(ACode);
     if (ID.isEmpty() || ID.size() > MaxEventCodeLength) {
@@ -242,7 +251,7 @@ bool TServiceEndpoints::OpenEvent(const QString &ACode, const QString *AInstruct
         return false;
     }
     ARes.LogEventCode = ID;
-    if (!FStore.LoadEvent(ID, AEvent, AWithQuestion)) {
+    if (!FStore.LoadEvent(ID, AEvent, AWithQuestion, AVersion)) {
         TServiceHttp::Refuse(ARes, 404, TServiceEndpointsText::tr("No event with the code %1").arg(ID));
         return false;
     }
@@ -283,7 +292,7 @@ void TServiceEndpoints::Event(TServiceRequest &AReq, TServiceResponse &ARes) {
     case TDO_Event_Request::raCreateFromCovid19:
         return CreateEvent(Request, ARes);
     case TDO_Event_Request::raUpdateFromCovid19:
-        return UpdateEvent(Request, ARes);
+        return UpdateEvent(Request, QString::fromStdString(AReq.Header("If-Match")).trimmed(), ARes);
     case TDO_Event_Request::raFetch:
         return FetchEvent(Request, ARes);
     case TDO_Event_Request::raFetchWithUploadedList:
@@ -480,7 +489,8 @@ bool TServiceEndpoints::InstructorPasswordOK(const QString &APassword, const TDO
     return true;
 }
 
-void TServiceEndpoints::UpdateEvent(TDO_Event_Request &ARequest, TServiceResponse &ARes) {
+void TServiceEndpoints::UpdateEvent(TDO_Event_Request &ARequest, const QString &AIfMatch,
+                                    TServiceResponse &ARes) {
     TDO_Event Stored;
     const QString Password = ARequest.AuthPassword();
     if (!OpenEvent(ARequest.ID(), &Password, Stored, false, ARes))
@@ -502,16 +512,23 @@ void TServiceEndpoints::UpdateEvent(TDO_Event_Request &ARequest, TServiceRespons
         return;
     if (!FStore.PutFile(Event.Covid19().ResourceFileData(), QuestionSha, Error))
         return TServiceHttp::Refuse(ARes, 500, TServiceEndpointsText::tr("The event could not be stored"));
-    bool Gone = false;
+    bool Gone = false, Stale = false;
+    qint64 Version = 0;
     const TServiceStore::TOutcome Outcome = FStore.Transact(
         true,
         [&](TServiceSqlSession &S) {
             // The check-outs as stored when the change commits stand, whatever the edited copy says.
             TDO_Event Current;
-            if (!FStore.LoadEvent(S, Event.ID(), Current, false, true)) {
+            if (!FStore.LoadEvent(S, Event.ID(), Current, false, true, &Version)) {
                 Gone = S.LastError() == TSqlError::seNone;
                 return false;
             }
+            // A change made from a copy fetched before another change would undo it: refused, never merged.
+            if (!AIfMatch.isEmpty() && AIfMatch != VersionTag(Version)) {
+                Stale = true;
+                return false;
+            }
+            ++Version;
             for (const auto &Student : Event.Students().Entries()) {
                 const TDO_Event_StudentEntry *Old = Current.Students().FindEntry(Student->ID());
                 Student->SetCheckedOutUTC(Old ? Old->CheckedOutUTC() : TDateTime());
@@ -520,8 +537,13 @@ void TServiceEndpoints::UpdateEvent(TDO_Event_Request &ARequest, TServiceRespons
                    FStore.ReplaceEvent(S, Event, QuestionSha);
         },
         Error);
-    if (Outcome == TServiceStore::TOutcome::Committed)
-        return SendRecord(ARes, Event);
+    if (Outcome == TServiceStore::TOutcome::Committed) {
+        SendRecord(ARes, Event);
+        return SetVersionTag(ARes, Version);
+    }
+    if (Stale)
+        return TServiceHttp::Refuse(
+            ARes, 412, TServiceEndpointsText::tr("This event was changed elsewhere since you opened it."));
     if (Gone)
         return TServiceHttp::Refuse(ARes, 404,
                                     TServiceEndpointsText::tr("No event with the code %1").arg(Event.ID()));
@@ -532,15 +554,20 @@ void TServiceEndpoints::UpdateEvent(TDO_Event_Request &ARequest, TServiceRespons
 void TServiceEndpoints::FetchEvent(TDO_Event_Request &ARequest, TServiceResponse &ARes) {
     TDO_Event Event;
     const QString Password = ARequest.Password();
-    if (OpenEvent(ARequest.ID(), &Password, Event, true, ARes))
-        SendRecord(ARes, Event);
+    qint64 Version = 0;
+    if (!OpenEvent(ARequest.ID(), &Password, Event, true, ARes, &Version))
+        return;
+    SendRecord(ARes, Event);
+    SetVersionTag(ARes, Version);
 }
 
 void TServiceEndpoints::FetchEventWithUploads(TDO_Event_Request &ARequest, TServiceResponse &ARes) {
     TDO_Event Event;
     const QString Password = ARequest.Password();
-    if (!OpenEvent(ARequest.ID(), &Password, Event, true, ARes))
+    qint64 Version = 0;
+    if (!OpenEvent(ARequest.ID(), &Password, Event, true, ARes, &Version))
         return;
+    SetVersionTag(ARes, Version);
     TDO_Event_WithUploadedList Listed;
     Listed.Duplicate(Event);
     // Rows only: the answer files themselves are not read for the list.

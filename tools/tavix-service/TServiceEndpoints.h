@@ -52,7 +52,7 @@ private:
     // when there is none) and, when AInstructorPassword is given, checks it (401). False with the refusal
     // sent.
     bool OpenEvent(const QString &ACode, const QString *AInstructorPassword, TDO_Event &AEvent,
-                   bool AWithQuestion, TServiceResponse &ARes);
+                   bool AWithQuestion, TServiceResponse &ARes, qint64 *AVersion = nullptr);
     // The instructor's password: 401 with the reason when it is missing or wrong.
     static bool InstructorPasswordOK(const QString &APassword, const TDO_Event &AEvent,
                                      TServiceResponse &ARes);
@@ -66,7 +66,8 @@ private:
 
     // One function per action.
     void CreateEvent(TDO_Event_Request &ARequest, TServiceResponse &ARes);
-    void UpdateEvent(TDO_Event_Request &ARequest, TServiceResponse &ARes);
+    // AIfMatch: the entity tag of the copy the change was made from, or empty to change whatever is stored.
+    void UpdateEvent(TDO_Event_Request &ARequest, const QString &AIfMatch, TServiceResponse &ARes);
     void FetchEvent(TDO_Event_Request &ARequest, TServiceResponse &ARes);
     void FetchEventWithUploads(TDO_Event_Request &ARequest, TServiceResponse &ARes);
     void FetchForStudent(TDO_Event_Request &ARequest, bool AWithResources, TServiceResponse &ARes);

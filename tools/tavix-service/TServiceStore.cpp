@@ -292,13 +292,13 @@ TServiceStore::TOutcome TServiceStore::Transact(bool AWrite,
 // ---------------------------------------------------------------------------------------------------------------
 // Events
 
-bool TServiceStore::LoadEvent(const QString &AID, TDO_Event &AEvent, bool AWithQuestion) {
+bool TServiceStore::LoadEvent(const QString &AID, TDO_Event &AEvent, bool AWithQuestion, qint64 *AVersion) {
     bool Found = false;
     QString Error;
     Transact(
         false,
         [&](TServiceSqlSession &S) {
-            Found = LoadEvent(S, AID, AEvent, AWithQuestion, false);
+            Found = LoadEvent(S, AID, AEvent, AWithQuestion, false, AVersion);
             return true;
         },
         Error);
@@ -306,16 +306,18 @@ bool TServiceStore::LoadEvent(const QString &AID, TDO_Event &AEvent, bool AWithQ
 }
 
 bool TServiceStore::LoadEvent(TServiceSqlSession &ASession, const QString &AID, TDO_Event &AEvent,
-                              bool AWithQuestion, bool AForUpdate) {
+                              bool AWithQuestion, bool AForUpdate, qint64 *AVersion) {
     const QString ID = TDO_Event::NormalizeID(AID);
     std::vector<TSqlRow> Rows;
     const QByteArray Sql =
-        QByteArray("SELECT record, question_sha256 FROM events WHERE code = ? AND state = 'ready'") +
+        QByteArray("SELECT record, question_sha256, version FROM events WHERE code = ? AND state = 'ready'") +
         (AForUpdate ? FDatabase->ForUpdate() : "");
     if (ID.isEmpty() || !ASession.Exec(Sql.constData(), {ID}, &Rows) || Rows.empty())
         return false;
     if (!ReadRecord(TSql::Bytes(Rows[0][0]), AEvent) || TDO_Event::NormalizeID(AEvent.ID()) != ID)
         return false;
+    if (AVersion)
+        *AVersion = TSql::Int(Rows[0][2]);
     if (AWithQuestion) {
         QByteArray Question;
         if (!ReadFile(TSql::Text(Rows[0][1]), Question))

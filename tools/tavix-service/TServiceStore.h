@@ -53,10 +53,10 @@ public:
 
     // ---- Events
     // AID normalised; false when no such event is stored. AWithQuestion false leaves the question's bytes
-    // out.
-    bool LoadEvent(const QString &AID, TDO_Event &AEvent, bool AWithQuestion);
+    // out. AVersion, when given, receives the event's version: it grows with every change of the event.
+    bool LoadEvent(const QString &AID, TDO_Event &AEvent, bool AWithQuestion, qint64 *AVersion = nullptr);
     bool LoadEvent(TServiceSqlSession &ASession, const QString &AID, TDO_Event &AEvent, bool AWithQuestion,
-                   bool AForUpdate);
+                   bool AForUpdate, qint64 *AVersion = nullptr);
     // Stores a new event under a fresh code (set on AEvent), its question's file first. AAlso runs in the
     // same transaction once the code is chosen, before the event's rows (a coupon's use), and may refuse.
     TOutcome CreateEvent(TDO_Event &AEvent, const std::function<bool(TServiceSqlSession &)> &AAlso,
