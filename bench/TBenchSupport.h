@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QString>
 
+#include <sys/resource.h>
+
 // A field of a process's /proc status ("VmHWM:" for the peak resident size, "VmRSS:" for the current one),
 // in KiB; -1 when it cannot be read. APid 0 is this process.
 inline qint64 StatusKiB(const char *AField, qint64 APid = 0) {
@@ -15,4 +17,17 @@ inline qint64 StatusKiB(const char *AField, qint64 APid = 0) {
         if (line.startsWith(AField))
             return line.mid(qsizetype(qstrlen(AField))).trimmed().split(' ').first().toLongLong();
     return -1;
+}
+
+// Lets this process, and the processes it starts, open as many files as its hard limit allows: hundreds of
+// simultaneous connections pass the usual soft limit of 1024. Returns the limit now in force, -1 when
+// unknown.
+inline qint64 RaiseFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return -1;
+    // An unlimited hard limit is not a valid soft one for open files: the kernel's own cap is.
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? rlim_t(1) << 20 : limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+    return getrlimit(RLIMIT_NOFILE, &limit) == 0 ? qint64(limit.rlim_cur) : -1;
 }

@@ -66,10 +66,18 @@ struct TService {
         const qint64 kib = StatusKiB(AField, Process.processId());
         return kib < 0 ? -1 : kib / 1024.0;
     }
-    bool Seed(const TDO_Event &AEvent) const {
-        const QString Path = Dir.path() + QStringLiteral("/events/") + AEvent.RecommendedStorageFilename();
+    // Through the service program's import of the one-file-per-record layout, which works while it runs.
+    bool Seed(const QString &AExe, const TDO_Event &AEvent) const {
+        QTemporaryDir Staging;
+        const QString Path =
+            Staging.path() + QStringLiteral("/events/") + AEvent.RecommendedStorageFilename();
         QDir().mkpath(QFileInfo(Path).absolutePath());
-        return AEvent.SaveTo_File(Path, TzovCryptoTool::NetworkStartCode());
+        if (!AEvent.SaveTo_File(Path, TzovCryptoTool::NetworkStartCode()))
+            return false;
+        QProcess Import;
+        Import.start(AExe,
+                     {QStringLiteral("--data"), Dir.path(), QStringLiteral("--import"), Staging.path()});
+        return Import.waitForFinished(60000) && Import.exitCode() == 0;
     }
 };
 
@@ -169,7 +177,8 @@ int main(int argc, char *argv[]) {
         Event.Covid19().SetUploadFileExtenstions({QStringLiteral(".pdf")});
         Event.Covid19().SetUploadKilobyteLimit(1);
         Event.Covid19().SetUploadCountLimit(3);
-        Service.Seed(Event);
+        if (!Service.Seed(Exe, Event))
+            return std::puts("event could not be seeded"), 1;
         TDO_UploadedFile_Request Upload;
         Upload.SetAction(TDO_UploadedFile_Request::ufaSubmit);
         Upload.SetClientVersion(QStringLiteral("1.0.0.1"));

@@ -529,7 +529,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TServiceCoupons</name>
     <message>
-        <location filename="../tools/tavix-service/TServiceCoupons.cpp" line="+72"/>
+        <location filename="../tools/tavix-service/TServiceCoupons.cpp" line="+63"/>
         <source>Cannot write the fee configuration %1.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -539,7 +539,7 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+20"/>
         <source>The coupon transaction is not known</source>
         <translation type="unfinished"></translation>
     </message>
@@ -570,29 +570,29 @@ Ok to overwrite ?</source>
     </message>
     <message>
         <location line="+7"/>
-        <location line="+69"/>
+        <location line="+76"/>
         <source>The coupon code is not known</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-67"/>
-        <location line="+70"/>
+        <location line="-74"/>
+        <location line="+77"/>
         <source>The coupon code has expired</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-68"/>
-        <location line="+71"/>
+        <location line="-75"/>
+        <location line="+78"/>
         <source>The coupon code has no uses left</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-61"/>
+        <location line="-27"/>
         <source>The coupon redemption could not be stored</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="-38"/>
         <source>Request body is empty</source>
         <translation type="unfinished"></translation>
     </message>
@@ -607,38 +607,81 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+28"/>
         <source>Unknown or missing action</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+27"/>
         <source>The coupon code is not for any product</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+19"/>
         <source>The coupon transaction could not be stored</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TServiceDatabasePostgres</name>
+    <message>
+        <location filename="../tools/tavix-service/TServiceDatabasePostgres.cpp" line="+310"/>
+        <source>Cannot make a PostgreSQL connection.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+36"/>
+        <source>All %1 PostgreSQL connections stayed busy for %2 s.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+90"/>
+        <source>No transaction to commit.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>The transaction was rolled back.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>The statement has %1 placeholders but %2 values were given.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Rows are read from single statements only.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>A value is too large.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+44"/>
+        <source>Column &quot;%1&quot; (type %2) does not read as an integer, text or bytes; cast it to BIGINT, TEXT or BYTEA.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
     <name>TServiceDemo</name>
     <message>
-        <location filename="../tools/tavix-service/TServiceDemo.cpp" line="+57"/>
-        <source>No event code could be assigned.</source>
+        <location filename="../tools/tavix-service/TServiceDemo.cpp" line="+88"/>
+        <source>The demo event could not be stored: %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+37"/>
-        <source>The demo event could not be stored.</source>
+        <location line="+26"/>
+        <source>The demo coupon could not be stored: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
     <name>TServiceEndpoints</name>
     <message>
-        <location filename="../tools/tavix-service/TServiceEndpoints.cpp" line="+54"/>
+        <location filename="../tools/tavix-service/TServiceEndpoints.cpp" line="+56"/>
         <source>The student ID contains a control character</source>
         <translation type="unfinished"></translation>
     </message>
@@ -658,22 +701,22 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+19"/>
         <source>Request body is empty</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-6"/>
+        <location line="-7"/>
         <source>Request body is not a readable %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+69"/>
+        <location line="+73"/>
         <source>The reply could not be written</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+38"/>
+        <location line="+86"/>
         <source>Client version %1 is no longer accepted; %2 or later is required</source>
         <translation type="unfinished"></translation>
     </message>
@@ -685,11 +728,12 @@ Ok to overwrite ?</source>
     <message>
         <location line="+11"/>
         <location line="+5"/>
+        <location line="+294"/>
         <source>No event with the code %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="-277"/>
         <source>A student password is required</source>
         <translation type="unfinished"></translation>
     </message>
@@ -700,12 +744,12 @@ Ok to overwrite ?</source>
     </message>
     <message>
         <location line="+30"/>
-        <location line="+329"/>
+        <location line="+379"/>
         <source>Unknown or missing action</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-318"/>
+        <location line="-368"/>
         <source>The event name contains a control character</source>
         <translation type="unfinished"></translation>
     </message>
@@ -766,23 +810,19 @@ Ok to overwrite ?</source>
     </message>
     <message>
         <location line="+10"/>
-        <location line="+99"/>
+        <location line="+106"/>
         <source>An event password is required</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-96"/>
-        <source>No event code could be assigned</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+17"/>
-        <location line="+94"/>
+        <location line="-66"/>
+        <location line="+77"/>
+        <location line="+37"/>
         <source>The event could not be stored</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-84"/>
+        <location line="-106"/>
         <source>A card payment needs a receipt e-mail address</source>
         <translation type="unfinished"></translation>
     </message>
@@ -797,7 +837,7 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+21"/>
+        <location line="+10"/>
         <source>Payment required: a card token with a receipt e-mail address, or a coupon transaction</source>
         <translation type="unfinished"></translation>
     </message>
@@ -812,13 +852,23 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+92"/>
-        <location line="+101"/>
+        <location line="+60"/>
+        <source>This event was changed elsewhere since you opened it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+29"/>
+        <source>The uploads could not be listed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+43"/>
+        <location line="+100"/>
         <source>A student ID is required</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-90"/>
+        <location line="-89"/>
         <source>The question is not available before %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -828,13 +878,13 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+6"/>
         <source>The check-out could not be stored</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+24"/>
-        <location line="+96"/>
+        <location line="+26"/>
+        <location line="+92"/>
         <source>The answer file is larger than this event&apos;s limit of %1 KB</source>
         <translation type="unfinished"></translation>
     </message>
@@ -869,7 +919,7 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message numerus="yes">
-        <location line="+16"/>
+        <location line="+20"/>
         <source>This event accepts at most %n answer file(s) per student</source>
         <translation type="unfinished">
             <numerusform></numerusform>
@@ -877,17 +927,8 @@ Ok to overwrite ?</source>
         </translation>
     </message>
     <message>
-        <location line="+13"/>
-        <source>The student ID and protected information are too long to store</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+3"/>
-        <source>The answer file&apos;s copy number is already taken</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+10"/>
+        <location line="+12"/>
+        <location line="+18"/>
         <source>The answer file could not be stored</source>
         <translation type="unfinished"></translation>
     </message>
@@ -907,6 +948,34 @@ Ok to overwrite ?</source>
     <message>
         <location line="+14"/>
         <source>Cannot listen on %1 port %2: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TServiceIdempotency</name>
+    <message>
+        <location filename="../tools/tavix-service/TServiceIdempotency.cpp" line="+72"/>
+        <source>The first outcome of this request cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>The Idempotency-Key must be 1 to 200 visible ASCII characters</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+51"/>
+        <source>The request could not be recorded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>This Idempotency-Key was already used for a different request</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>The same request is still being handled; try again</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -959,14 +1028,17 @@ Ok to overwrite ?</source>
   --header-seconds &lt;n&gt;         time for the TLS handshake and a request&apos;s headers (default: 20)
   --publish-certificate        copy the certificate to where the desktop program looks for the
                                card processor&apos;s (the deployment&apos;s payment_trusted_certificate)
+  --import &lt;folder&gt;            import the events, answers and coupons of a folder of the older
+                               one-file-per-record layout into the store, then end
   --seed-demo                  create a practice event with students whose window is open now,
                                print its code and one student&apos;s identifiers, and keep serving
 </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+60"/>
-        <location line="+20"/>
+        <location line="+63"/>
+        <location line="+19"/>
+        <location line="+8"/>
         <source>Option %1 needs a value.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -979,8 +1051,74 @@ Ok to overwrite ?</source>
 <context>
     <name>TServiceStore</name>
     <message>
-        <location filename="../tools/tavix-service/TServiceStore.cpp" line="+36"/>
+        <location filename="../tools/tavix-service/TServiceStore.cpp" line="+164"/>
         <source>Cannot create the folder %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+40"/>
+        <source>%1 The files of the older layout were left in place, untouched; the service no longer reads them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>The database has schema version %1; this service knows only up to %2. Run a newer service.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>The database schema could not be brought to version %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>The database is not open.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+134"/>
+        <source>No event code could be assigned.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+87"/>
+        <source>Cannot create the folder for %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <location line="+7"/>
+        <source>Cannot write %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+251"/>
+        <source>Cannot import %1: not a readable event of this code.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>Cannot import %1: not a readable answer file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Cannot import %1: the stored copy does not match.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+33"/>
+        <source>Cannot import the answers of %1: %2 files, %3 rows.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Cannot import the event %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <source>Imported from %1: %2 events, %3 answer files (each checked by SHA-256), %4 coupons, %5 coupon transactions.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1053,12 +1191,12 @@ Ok to overwrite ?</source>
 <context>
     <name>TTavixService</name>
     <message>
-        <location filename="../tools/tavix-service/TTavixService.cpp" line="+159"/>
+        <location filename="../tools/tavix-service/TTavixService.cpp" line="+164"/>
         <source>Cannot create the data folder %1.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+23"/>
         <source>The deployment names no certificate for the card processor.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1068,7 +1206,7 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+67"/>
+        <location line="+75"/>
         <source>Request body is too large</source>
         <translation type="unfinished"></translation>
     </message>

@@ -1,7 +1,11 @@
 #include "TServiceFixture.h"
 
+#include "TServiceDatabase.h"
+#include "TServiceStore.h"
+#include "TTestDatabase.h"
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDO_Coupon_Entry.h"
+#include "data/TDO_Coupon_Transaction.h"
 #include "data/TDO_Event.h"
 #include "data/TDO_UploadedFile.h"
 
@@ -11,7 +15,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-TServiceFixture::TServiceFixture() : FDir(std::make_unique<QTemporaryDir>()) {}
+TServiceFixture::TServiceFixture()
+    : FDir(std::make_unique<QTemporaryDir>()), FDatabase(std::make_unique<TTestDatabase>()) {}
+
+TServiceFixture::TServiceFixture(const TServiceFixture *AShared) : FShared(AShared) {}
 
 TServiceFixture::~TServiceFixture() { Stop(); }
 
@@ -23,7 +30,11 @@ QString TServiceFixture::ServiceExecutable() {
 #endif
 }
 
-QString TServiceFixture::DataFolder() const { return FDir->path(); }
+QString TServiceFixture::DataFolder() const { return FShared ? FShared->DataFolder() : FDir->path(); }
+
+QString TServiceFixture::DatabaseAddress() const {
+    return FShared ? FShared->DatabaseAddress() : FDatabase->Address();
+}
 
 QString TServiceFixture::CertificatePath() const {
     return QDir(DataFolder()).filePath(QStringLiteral("tls/service.crt"));
@@ -62,15 +73,23 @@ bool TServiceFixture::Launch(const QStringList &AArgs, int ATimeoutMs) {
         FError = QStringLiteral("The service program is not built (%1).").arg(Exe);
         return false;
     }
-    if (!FDir->isValid()) {
+    if (!FShared && !FDir->isValid()) {
         FError = QStringLiteral("No temporary data folder.");
         return false;
     }
+    // A PostgreSQL run that cannot have its database fails here rather than quietly testing SQLite.
+    if (FDatabase && !FDatabase->ErrorText().isEmpty()) {
+        FError = FDatabase->ErrorText();
+        return false;
+    }
+    const QStringList Args = QStringList{QStringLiteral("--data"), DataFolder(), QStringLiteral("--listen"),
+                                         QStringLiteral("127.0.0.1")} +
+                             DatabaseArgs();
     FProcess = std::make_unique<QProcess>();
     FProcess->setProcessChannelMode(QProcess::SeparateChannels);
-    FProcess->start(Exe, QStringList{QStringLiteral("--data"), DataFolder(), QStringLiteral("--listen"),
-                                     QStringLiteral("127.0.0.1")} +
-                             AArgs + FExtraArgs);
+    if (!FEnvironment.isEmpty())
+        FProcess->setEnvironment(QProcess::systemEnvironment() + FEnvironment);
+    FProcess->start(Exe, Args + AArgs + FExtraArgs);
     if (!FProcess->waitForStarted(ATimeoutMs)) {
         FError = QStringLiteral("The service did not start: %1").arg(FProcess->errorString());
         FProcess.reset();
@@ -136,23 +155,65 @@ QString TServiceFixture::SeedDemo(int ATimeoutMs) {
     return Ok ? Printed : QString();
 }
 
+bool TServiceFixture::ImportStaged(const std::function<bool(const QString &)> &AWrite) const {
+    // Records are written in the one-file-per-record layout the service imports, then imported into its store
+    // by the service program itself, which works while the service runs.
+    QTemporaryDir Staging;
+    if (!Staging.isValid() || !AWrite(Staging.path()))
+        return false;
+    QProcess Import;
+    Import.start(ServiceExecutable(), QStringList{QStringLiteral("--data"), DataFolder(),
+                                                  QStringLiteral("--import"), Staging.path()} +
+                                          DatabaseArgs());
+    if (!Import.waitForFinished(60000) || Import.exitStatus() != QProcess::NormalExit ||
+        Import.exitCode() != 0) {
+        qWarning("import failed: %s", Import.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
+QStringList TServiceFixture::DatabaseArgs() const {
+    return DatabaseAddress().isEmpty() ? QStringList()
+                                       : QStringList{QStringLiteral("--database"), DatabaseAddress()};
+}
+
 bool TServiceFixture::SeedEvent(const TDO_Event &AEvent) const {
     const QString Relative = AEvent.RecommendedStorageFilename();
     if (Relative.isEmpty())
         return false;
-    const QString Path = QDir(DataFolder()).filePath(QStringLiteral("events/") + Relative);
-    QDir().mkpath(QFileInfo(Path).absolutePath());
-    return AEvent.SaveTo_File(Path, TzovCryptoTool::NetworkStartCode());
+    return ImportStaged([&](const QString &AFolder) {
+        const QString Path = QDir(AFolder).filePath(QStringLiteral("events/") + Relative);
+        QDir().mkpath(QFileInfo(Path).absolutePath());
+        return AEvent.SaveTo_File(Path, TzovCryptoTool::NetworkStartCode());
+    });
 }
 
 bool TServiceFixture::SeedUpload(const TDO_Event &AEvent, const TDO_UploadedFile &AUpload) const {
+    return SeedUploads(AEvent, {&AUpload});
+}
+
+bool TServiceFixture::SeedUploads(const TDO_Event &AEvent,
+                                  const std::vector<const TDO_UploadedFile *> &AUploads) const {
     const QString Folder = AEvent.RecommendedStorageUploadFolder();
     if (Folder.isEmpty())
         return false;
-    const QString Path = QDir(DataFolder()).filePath(QStringLiteral("events/") + Folder) + QLatin1Char('/') +
-                         AUpload.RecommendedStorageFilename();
-    QDir().mkpath(QFileInfo(Path).absolutePath());
-    return AUpload.SaveTo_File(Path, TzovCryptoTool::NetworkStartCode());
+    return ImportStaged([&](const QString &AStaging) {
+        // The event goes along, as it is stored now, so the import knows where the uploads belong.
+        const QString EventPath =
+            QDir(AStaging).filePath(QStringLiteral("events/") + AEvent.RecommendedStorageFilename());
+        QDir().mkpath(QFileInfo(EventPath).absolutePath());
+        if (!AEvent.SaveTo_File(EventPath, TzovCryptoTool::NetworkStartCode()))
+            return false;
+        for (const TDO_UploadedFile *Upload : AUploads) {
+            const QString Path = QDir(AStaging).filePath(QStringLiteral("events/") + Folder) +
+                                 QLatin1Char('/') + Upload->RecommendedStorageFilename();
+            QDir().mkpath(QFileInfo(Path).absolutePath());
+            if (!Upload->SaveTo_File(Path, TzovCryptoTool::NetworkStartCode()))
+                return false;
+        }
+        return true;
+    });
 }
 
 bool TServiceFixture::SeedCoupon(const QString &ACode, int AUsesRemaining, TProductID AProduct,
@@ -162,8 +223,35 @@ bool TServiceFixture::SeedCoupon(const QString &ACode, int AUsesRemaining, TProd
     Entry.SetUsesRemaining(AUsesRemaining);
     Entry.SetProductID(AProduct);
     Entry.SetExpirationUTC(AExpirationUTC);
-    const QString Folder = QDir(DataFolder()).filePath(QStringLiteral("coupons"));
-    QDir().mkpath(Folder);
-    return Entry.SaveTo_File(QDir(Folder).filePath(Entry.CouponCode().RecommendedStorageFilename()),
-                             TzovCryptoTool::NetworkStartCode());
+    return ImportStaged([&](const QString &AFolder) {
+        const QString Folder = QDir(AFolder).filePath(QStringLiteral("coupons"));
+        QDir().mkpath(Folder);
+        return Entry.SaveTo_File(QDir(Folder).filePath(QStringLiteral("coupon.xml")),
+                                 TzovCryptoTool::NetworkStartCode());
+    });
+}
+
+bool TServiceFixture::SeedTransaction(const TDO_Coupon_Transaction &ATransaction) const {
+    return ImportStaged([&](const QString &AFolder) {
+        const QString Folder = QDir(AFolder).filePath(QStringLiteral("coupons/transactions"));
+        QDir().mkpath(Folder);
+        return ATransaction.SaveTo_File(QDir(Folder).filePath(QStringLiteral("transaction.xml")),
+                                        TzovCryptoTool::NetworkStartCode());
+    });
+}
+
+qint64 TServiceFixture::QueryInt(const char *ASql, const std::vector<TSqlValue> &AParams) const {
+    QString Error;
+    const std::unique_ptr<TServiceDatabase> Database = TServiceDatabase::Open(
+        DatabaseAddress().isEmpty() ? QDir(DataFolder()).filePath(TServiceStore::SQLiteFileName())
+                                    : DatabaseAddress(),
+        Error);
+    const std::unique_ptr<TServiceSqlSession> Session = Database ? Database->Session(Error) : nullptr;
+    std::vector<TSqlRow> Rows;
+    if (!Session || !Session->Exec(ASql, AParams, &Rows) || Rows.empty() || Rows[0].empty()) {
+        qWarning("query failed: %s %s", qPrintable(Error),
+                 Session ? qPrintable(Session->LastErrorText()) : "");
+        return -1;
+    }
+    return TSql::Int(Rows[0][0]);
 }

@@ -21,6 +21,7 @@ struct TServiceTestReply {
     int Status = 0;
     QByteArray Reason;
     QByteArray XReason;
+    QByteArray ETag;
     QByteArray Body;
     QJsonObject Json() const { return QJsonDocument::fromJson(Body).object(); }
     // The encrypted record of a 200 reply.
@@ -34,12 +35,15 @@ struct TServiceTestReply {
 
 inline TServiceTestReply ServiceSend(const QString &AURL, const QByteArray *ABody,
                                      const QByteArray &AContentType = "application/octet-stream",
-                                     const QByteArray &AAuthorization = QByteArray()) {
+                                     const QByteArray &AAuthorization = QByteArray(),
+                                     const QList<QPair<QByteArray, QByteArray>> &AHeaders = {}) {
     QNetworkAccessManager Manager;
     QNetworkRequest Request{QUrl(AURL)};
     Request.setHeader(QNetworkRequest::ContentTypeHeader, AContentType);
     if (!AAuthorization.isEmpty())
         Request.setRawHeader("Authorization", AAuthorization);
+    for (const auto &Header : AHeaders)
+        Request.setRawHeader(Header.first, Header.second);
     Request.setTransferTimeout(30000);
     QNetworkReply *Reply = ABody ? Manager.post(Request, *ABody) : Manager.get(Request);
     QObject::connect(Reply, &QNetworkReply::sslErrors, Reply, [Reply] { Reply->ignoreSslErrors(); });
@@ -51,6 +55,7 @@ inline TServiceTestReply ServiceSend(const QString &AURL, const QByteArray *ABod
     Result.Status = Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     Result.Reason = Reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     Result.XReason = Reply->rawHeader("X-Reason");
+    Result.ETag = Reply->rawHeader("ETag");
     Result.Body = Reply->readAll();
     delete Reply;
     return Result;
@@ -65,6 +70,17 @@ inline TServiceTestReply ServicePost(const QString &AURL, const TDOX_BaseQuenmar
     ARecord.SaveTo_Stream(&Buffer, TzovCryptoTool::NetworkStartCode());
     const QByteArray Body = Buffer.data();
     return ServiceSend(AURL, &Body);
+}
+
+// The same, with an Idempotency-Key: encrypted anew each time, as a client's retry would be.
+inline TServiceTestReply ServicePostKeyed(const QString &AURL, const TDOX_BaseQuenmark &ARecord,
+                                          const QByteArray &AKey,
+                                          const QByteArray &AHeader = "Idempotency-Key") {
+    QBuffer Buffer;
+    Buffer.open(QIODevice::WriteOnly);
+    ARecord.SaveTo_Stream(&Buffer, TzovCryptoTool::NetworkStartCode());
+    const QByteArray Body = Buffer.data();
+    return ServiceSend(AURL, &Body, "application/octet-stream", QByteArray(), {{AHeader, AKey}});
 }
 
 // Records the service tests send: an event open now with the given students, and one answer upload.

@@ -65,7 +65,7 @@ private slots:
         QCOMPARE(Created.ID().size(), 6);
         QVERIFY(Created.CreatedUTC().IsSet());
         QCOMPARE(Created.AccommPIN().size(), 4);
-        QVERIFY(Created.PaymentCharge().ID().startsWith(QLatin1String("ch_")));
+        QVERIFY(Created.PaymentCharge().ID().startsWith(QLatin1String("Stripe ID: ch_")));
         QCOMPARE(Created.PaymentCharge().Amount(), 500);
 
         QVERIFY2(FService.Restart(), qPrintable(FService.ErrorText()));
@@ -270,6 +270,52 @@ private slots:
         QVERIFY(StudentFetch(Created.ID(), "alice", "apple", true).Read(View));
         QVERIFY(ServicePost(URL("/v1/event"), Fetch).Read(Seen));
         QVERIFY(Seen.Students().FindEntry(QStringLiteral("alice"))->CheckedOutUTC().IsSet());
+    }
+
+    // Two changes made from one fetched copy: the second is refused (412) instead of undoing the first; a
+    // change that names no version, as older clients send, still goes through but never resets a student who
+    // started after the copy was fetched.
+    void staleUpdateRefused() {
+        TDO_Event_Request Request = NewEventRequest({{"s1", "pw1"}, {"s2", "pw2"}});
+        TDO_Event Created;
+        QVERIFY(Create(Request, Created));
+        TDO_Event_Request Fetch;
+        Fetch.SetAction(TDO_Event_Request::raFetch);
+        Fetch.SetClientVersion(ClientVersion);
+        Fetch.SetID(Created.ID());
+        Fetch.SetPassword(QStringLiteral("Instructor-Secret"));
+        const TServiceTestReply Fetched = ServicePost(URL("/v1/event"), Fetch);
+        TDO_Event Copy;
+        QVERIFY(Fetched.Read(Copy));
+        QVERIFY(!Fetched.ETag.isEmpty());
+        QVERIFY(StudentFetch(Created.ID(), "s2", "pw2", true).Status == 200); // s2 starts now
+
+        auto Change = [&](const QString &AStudent) {
+            TDO_Event_Request Update(Copy);
+            Update.SetAction(TDO_Event_Request::raUpdateFromCovid19);
+            Update.SetClientVersion(ClientVersion);
+            Update.SetAuthPassword(QStringLiteral("Instructor-Secret"));
+            auto Entry = std::make_unique<TDO_Event_StudentEntry>();
+            Entry->SetID(AStudent);
+            Update.Students().AddEntry(std::move(Entry));
+            return Update;
+        };
+        const TServiceTestReply First =
+            ServicePostKeyed(URL("/v1/event"), Change("s3"), Fetched.ETag, "If-Match");
+        QCOMPARE(First.Status, 200);
+        QVERIFY(!First.ETag.isEmpty() && First.ETag != Fetched.ETag);
+        const TServiceTestReply Second =
+            ServicePostKeyed(URL("/v1/event"), Change("s4"), Fetched.ETag, "If-Match");
+        QCOMPARE(Second.Status, 412);
+        QCOMPARE(Second.XReason, QByteArray("This event was changed elsewhere since you opened it."));
+
+        const TServiceTestReply Unversioned = ServicePost(URL("/v1/event"), Change("s5"));
+        QCOMPARE(Unversioned.Status, 200);
+        TDO_Event After;
+        QVERIFY(Unversioned.Read(After));
+        QVERIFY(!After.Students().FindEntry(QStringLiteral("s4")));
+        QVERIFY(After.Students().FindEntry(QStringLiteral("s2"))->IsStarted());
+        QCOMPARE(StudentFetch(Created.ID(), "s2", "pw2", true).Status, 200);
     }
 
     void couponPaysOnce() {

@@ -47,11 +47,7 @@ private:
         return ServiceSend(URL(APath), &Body.data());
     }
 
-    int EventFolderCount() const {
-        return QDir(FService.DataFolder() + QStringLiteral("/events"))
-            .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
-            .size();
-    }
+    qint64 EventCount() const { return FService.QueryInt("SELECT COUNT(*) FROM events"); }
 
     // An event stored straight into the data folder, open now, without a list of students.
     TDO_Event SeedOpenEvent(const QString &ACode, int ACountLimit) {
@@ -106,12 +102,12 @@ private slots:
         QFETCH(QByteArray, To);
         const TDO_Event_Request Request = NewEventRequest({{"s1", "pw"}});
         QVERIFY(Request.DocumentBytes().contains(From));
-        const int Folders = EventFolderCount();
+        const qint64 Events = EventCount();
         const QString Token = CardToken();
         const TServiceTestReply Refused = CreateByCard(Request, Token, From, To);
         QCOMPARE(Refused.Status, 400);
         QVERIFY(!Refused.XReason.isEmpty());
-        QCOMPARE(EventFolderCount(), Folders);
+        QCOMPARE(EventCount(), Events);
         // The token was not spent: it still pays for a sound event.
         QCOMPARE(CreateByCard(Request, Token).Status, 200);
     }
@@ -245,11 +241,9 @@ private slots:
         QCOMPARE(Download(Event.ID(), "old", "1234_1", 1).Status, 404);
     }
 
-    // A coupon code names a stored entry; it never climbs out of the coupon folder.
+    // A coupon code of anything but letters and digits names no coupon, even one stored under it.
     void couponCodeIsNotAPath() {
-        // The entry such a code would have reached: "<data>/coupons/../X12.xml".
         QVERIFY(FService.SeedCoupon(QStringLiteral("../X12345"), 5, TProductID::pidCreateEvent, TDateTime()));
-        QVERIFY(QFileInfo::exists(FService.DataFolder() + QStringLiteral("/X12.xml")));
         const TServiceTestReply Reply = AskCoupon(QStringLiteral("../X12345"));
         QCOMPARE(Reply.Status, 404);
     }
@@ -260,22 +254,10 @@ private slots:
             FService.SeedCoupon(QStringLiteral("LATE00000001"), 3, TProductID::pidCreateEvent, TDateTime()));
         TDO_Coupon_Transaction Granted;
         QVERIFY(AskCoupon(QStringLiteral("LATE00000001")).Read(Granted));
-        const QDir Folder(FService.DataFolder() + QStringLiteral("/coupons/transactions"));
-        const QStringList Files = Folder.entryList({QStringLiteral("*.xml")}, QDir::Files);
-        QString Path;
-        for (const QString &Name : Files)
-            if (Granted.Token().contains(Name.chopped(4)))
-                Path = Folder.filePath(Name);
-        QVERIFY(!Path.isEmpty());
-        TDO_Coupon_Transaction Stored;
-        QVERIFY(Stored.LoadFrom_File(Path, TzovCryptoTool::NetworkStartCode()));
-        Stored.SetCreatedUTC(TClock::NowUTC().AddMinutes(-61));
-        QVERIFY(Stored.SaveTo_File(Path, TzovCryptoTool::NetworkStartCode()));
-        QFile File(Path);
-        QVERIFY(File.open(QIODevice::ReadWrite));
-        QVERIFY(File.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-61 * 60),
-                                 QFileDevice::FileModificationTime));
-        File.close();
+        // Granted an hour and a minute ago.
+        TDO_Coupon_Transaction Aged(Granted);
+        Aged.SetCreatedUTC(TClock::NowUTC().AddMinutes(-61));
+        QVERIFY(FService.SeedTransaction(Aged));
 
         TDO_Event_Request Request = NewEventRequest({});
         Request.CouponTransaction() = Granted;
@@ -283,10 +265,12 @@ private slots:
         QCOMPARE(Reply.Status, 402);
         QVERIFY(Reply.XReason.contains("expired"));
 
-        // A fresh start sweeps on its first coupon request.
+        // A fresh start sweeps on its first coupon request: the transaction is gone, not merely expired.
         QVERIFY2(FService.Restart(), qPrintable(FService.ErrorText()));
         QVERIFY(AskCoupon(QStringLiteral("LATE00000001")).Status == 200);
-        QVERIFY(!QFileInfo::exists(Path));
+        const TServiceTestReply Again = ServicePost(URL("/v1/event"), Request);
+        QCOMPARE(Again.Status, 402);
+        QVERIFY2(Again.XReason.contains("not known"), qPrintable(Again.XReason));
     }
 
     // After a few wrong codes, each further wrong code is answered only after a delay.

@@ -200,12 +200,7 @@ private:
     }
 
     int CouponUsesLeft(const QString &ACode) const {
-        TDO_Coupon_Entry entry;
-        entry.CouponCode().SetCode(ACode);
-        const QString path =
-            QDir(FService.DataFolder())
-                .filePath(QStringLiteral("coupons/") + entry.CouponCode().RecommendedStorageFilename());
-        return entry.LoadFrom_File(path, TzovCryptoTool::NetworkStartCode()) ? entry.UsesRemaining() : -1;
+        return int(FService.QueryInt("SELECT uses_remaining FROM coupons WHERE code = ?", {ACode}));
     }
 
     // What a student sees when opening the event with the question (this checks the student out).
@@ -311,7 +306,7 @@ private slots:
         QCOMPARE(FModalsSeen, 3);
         const TDO_Event &created = dlg.Event();
         QVERIFY(!created.ID().isEmpty());
-        QVERIFY(created.PaymentCharge().ID().startsWith(QLatin1String("ch_")));
+        QVERIFY(created.PaymentCharge().ID().startsWith(QLatin1String("Stripe ID: ch_")));
         QCOMPARE(created.Students().Count(), 3);
         const QString summary =
             TDO_ClientConfig::ConfigFolder() + QStringLiteral("Your Events/") + created.ID() + ".txt";

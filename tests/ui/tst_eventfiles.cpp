@@ -448,9 +448,11 @@ private slots:
         QCOMPARE(dlg.ListFetchedUTC(), opened.AddMinutes(5));
         QCOMPARE(LabelText(dlg, "lblSubmitted"), QStringLiteral("4"));
         QCOMPARE(Button(dlg, "btnCheckLate")->text(), QStringLiteral("LATE (3)"));
-        QFile::remove(QDir(FService.DataFolder())
-                          .filePath(QStringLiteral("events/") + FSeeded->RecommendedStorageUploadFolder() +
-                                    extra->RecommendedStorageFilename()));
+        QCOMPARE(FService.QueryInt(
+                     "DELETE FROM uploads WHERE event_code = ? AND student_id = ? AND copy_number = ? "
+                     "RETURNING 1",
+                     {FSeeded->ID(), extra->StudentID(), qint64(extra->CopyNumber())}),
+                 qint64(1));
 
         // The service refuses: wrong password (as after the instructor changed it elsewhere).
         TDO_Event_WithUploadedList stale(before);

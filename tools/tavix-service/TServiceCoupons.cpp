@@ -2,6 +2,7 @@
 #include "TServiceEndpoints.h"
 
 #include "TServiceHttp.h"
+#include "TServiceIdempotency.h"
 #include "TServiceStore.h"
 #include "data/TDO_Config_Payment.h"
 #include "data/TDO_Coupon_Entry.h"
@@ -23,15 +24,6 @@ struct TServiceCouponsText {
     Q_DECLARE_TR_FUNCTIONS(TServiceCoupons)
 };
 
-// Transaction tokens are braced GUIDs; keep only what a file name may hold.
-QString TransactionFileName(const QString &AToken) {
-    QString Name;
-    for (const QChar C : AToken)
-        if (C.isLetterOrNumber() || C == QLatin1Char('-'))
-            Name += C;
-    return Name.isEmpty() ? QString() : Name + QStringLiteral(".xml");
-}
-
 bool ProductFits(TProductID AGranted, TProductID AWanted) {
     return AGranted == TProductID::pidAny || AWanted == TProductID::pidAny || AGranted == AWanted;
 }
@@ -39,17 +31,16 @@ bool ProductFits(TProductID AGranted, TProductID AWanted) {
 // Transactions granted but not used within an hour must be asked for again, and are then deleted.
 constexpr int TransactionLifetimeMinutes = 60;
 
-// Coupon entries are stored by the first characters of the normalised code; a code holding anything but
-// letters and digits names no entry, so it can never point outside the coupon folder.
-QString CouponEntryPath(const TServiceStore &AStore, const QString &ACode) {
+// Codes hold letters and digits only; anything else names no coupon.
+bool CouponCodeUsable(const QString &ACode) {
     const QString Code = TDO_CouponCode::NormalizeCode(ACode);
     if (Code.isEmpty() || Code.size() > 64)
-        return QString();
+        return false;
     for (const QChar C : Code)
         if (!((C >= QLatin1Char('A') && C <= QLatin1Char('Z')) ||
               (C >= QLatin1Char('0') && C <= QLatin1Char('9'))))
-            return QString();
-    return AStore.CouponsFolder() + TDO_CouponCode(Code).RecommendedStorageFilename();
+            return false;
+    return true;
 }
 
 bool HasControlCharacter(const QString &AValue) {
@@ -83,7 +74,8 @@ void TServiceEndpoints::FetchFee(const TServiceRequest &, TServiceResponse &ARes
     TServiceHttp::SendBytes(ARes, Config.SaveTo_String(), "text/xml; charset=utf-8");
 }
 
-bool TServiceEndpoints::RedeemCouponTransaction(const TDO_Coupon_Transaction &ATransaction,
+bool TServiceEndpoints::RedeemCouponTransaction(TServiceSqlSession &ASession,
+                                                const TDO_Coupon_Transaction &ATransaction,
                                                 TProductID AProduct, const QString &AEventCode,
                                                 const QString &AExamineeID, TDO_Coupon_Transaction &AStored,
                                                 int &AStatus, QString &AReason) {
@@ -92,12 +84,13 @@ bool TServiceEndpoints::RedeemCouponTransaction(const TDO_Coupon_Transaction &AT
         AReason = AText;
         return false;
     };
-    std::lock_guard<std::mutex> Guard(FStore.CouponLock());
-    const QString Name = TransactionFileName(ATransaction.Token());
-    const QString Path = FStore.TransactionsFolder() + Name;
-    if (Name.isEmpty() || !AStored.LoadFrom_File(Path, TServiceStore::StartCode()) ||
+    AStatus = 0;
+    // Both rows are locked until the caller's transaction ends: two redemptions of one transaction, or the
+    // last use of a coupon, meet here one after the other.
+    if (!FStore.LoadTransaction(ASession, ATransaction.Token(), AStored, true) ||
         AStored.Token() != ATransaction.Token())
-        return Refuse(TServiceCouponsText::tr("The coupon transaction is not known"));
+        return ASession.LastError() == TSqlError::seNone &&
+               Refuse(TServiceCouponsText::tr("The coupon transaction is not known"));
     if (TDO_CouponCode::NormalizeCode(AStored.CouponCode().Code()) !=
         TDO_CouponCode::NormalizeCode(ATransaction.CouponCode().Code()))
         return Refuse(TServiceCouponsText::tr("The coupon transaction does not belong to this coupon code"));
@@ -117,10 +110,10 @@ bool TServiceEndpoints::RedeemCouponTransaction(const TDO_Coupon_Transaction &AT
         return false;
     }
     TDO_Coupon_Entry Entry;
-    const QString EntryPath = CouponEntryPath(FStore, AStored.CouponCode().Code());
-    if (EntryPath.isEmpty() || !Entry.LoadFrom_File(EntryPath, TServiceStore::StartCode()) ||
-        Entry.CouponCode().Code() != AStored.CouponCode().Code())
-        return Refuse(TServiceCouponsText::tr("The coupon code is not known"));
+    if (!CouponCodeUsable(AStored.CouponCode().Code()) ||
+        !FStore.LoadCoupon(ASession, AStored.CouponCode().Code(), Entry, true))
+        return ASession.LastError() == TSqlError::seNone &&
+               Refuse(TServiceCouponsText::tr("The coupon code is not known"));
     if (Entry.IsExpired())
         return Refuse(TServiceCouponsText::tr("The coupon code has expired"));
     if (Entry.UsesRemaining() <= 0)
@@ -131,13 +124,7 @@ bool TServiceEndpoints::RedeemCouponTransaction(const TDO_Coupon_Transaction &AT
     AStored.SetExamineeID(AExamineeID);
     AStored.SetRedeemedNotes(
         QStringLiteral("Redeemed %1").arg(TClock::NowUTC().ToQDateTimeUTC().toString(Qt::ISODateWithMs)));
-    if (!Entry.SaveTo_File(EntryPath, TServiceStore::StartCode()) ||
-        !AStored.SaveTo_File(Path, TServiceStore::StartCode())) {
-        AStatus = 500;
-        AReason = TServiceCouponsText::tr("The coupon redemption could not be stored");
-        return false;
-    }
-    return true;
+    return FStore.SaveCoupon(ASession, Entry) && FStore.SaveTransaction(ASession, AStored);
 }
 
 void TServiceEndpoints::Coupon(const TServiceRequest &AReq, TServiceResponse &ARes) {
@@ -163,14 +150,25 @@ void TServiceEndpoints::Coupon(const TServiceRequest &AReq, TServiceResponse &AR
     if (Request.Action() == TDO_Coupon_Request::TAction::raRedeemTransaction) {
         TDO_Coupon_Transaction Stored;
         int Status = 0;
-        QString Reason;
+        QString Reason, Error;
         if (!Request.IsValid())
             return TServiceHttp::Refuse(ARes, 400, Request.InvalidReason());
-        if (!RedeemCouponTransaction(Request.Transaction(), TProductID::pidAny,
-                                     Request.Transaction().EventCode(), Request.Transaction().ExamineeID(),
-                                     Stored, Status, Reason))
+        const TServiceStore::TOutcome Outcome = FStore.Transact(
+            true,
+            [&](TServiceSqlSession &S) {
+                return RedeemCouponTransaction(S, Request.Transaction(), TProductID::pidAny,
+                                               Request.Transaction().EventCode(),
+                                               Request.Transaction().ExamineeID(), Stored, Status, Reason) &&
+                       TServiceIdempotency::RecordResult(S, QStringLiteral("transaction\t") + Stored.Token());
+            },
+            Error);
+        if (Outcome == TServiceStore::TOutcome::Committed)
+            return Reply(Stored);
+        if (Status != 0)
             return TServiceHttp::Refuse(ARes, Status, Reason);
-        return Reply(Stored);
+        qWarning("coupon redemption failed: %s", qPrintable(Error));
+        return TServiceHttp::Refuse(ARes, 500,
+                                    TServiceCouponsText::tr("The coupon redemption could not be stored"));
     }
     if (Request.Action() != TDO_Coupon_Request::TAction::raCreateTransaction)
         return TServiceHttp::Refuse(ARes, 400, TServiceCouponsText::tr("Unknown or missing action"));
@@ -179,62 +177,61 @@ void TServiceEndpoints::Coupon(const TServiceRequest &AReq, TServiceResponse &AR
 
     const QString Peer = QString::fromStdString(AReq.RemoteAddr);
     int Status = 0;
-    QString Reason;
-    {
-        std::lock_guard<std::mutex> Guard(FStore.CouponLock());
-        SweepTransactions();
-        const QString Code = TDO_CouponCode::NormalizeCode(Request.CouponCode().Code());
-        const QString EntryPath = CouponEntryPath(FStore, Code);
-        TDO_Coupon_Entry Entry;
-        if (EntryPath.isEmpty() || !Entry.LoadFrom_File(EntryPath, TServiceStore::StartCode()) ||
-            Entry.CouponCode().Code() != Code) {
-            Status = 404;
-            Reason = TServiceCouponsText::tr("The coupon code is not known");
-        } else if (Entry.IsExpired()) {
-            Status = 410;
-            Reason = TServiceCouponsText::tr("The coupon code has expired");
-        } else if (Entry.UsesRemaining() <= 0) {
-            Status = 410;
-            Reason = TServiceCouponsText::tr("The coupon code has no uses left");
-        } else if (Entry.ProductID() == TProductID::pidNone) {
-            Status = 403;
-            Reason = TServiceCouponsText::tr("The coupon code is not for any product");
-        } else {
-            TDO_Coupon_Transaction Transaction(Code, Entry.ProductID());
+    QString Reason, Error;
+    SweepTransactions();
+    const QString Code = TDO_CouponCode::NormalizeCode(Request.CouponCode().Code());
+    TDO_Coupon_Transaction Transaction(Code, TProductID::pidNone);
+    const TServiceStore::TOutcome Outcome = FStore.Transact(
+        true,
+        [&](TServiceSqlSession &S) {
+            TDO_Coupon_Entry Entry;
+            if (!CouponCodeUsable(Code) || !FStore.LoadCoupon(S, Code, Entry, false)) {
+                if (S.LastError() != TSqlError::seNone)
+                    return false;
+                Status = 404;
+                Reason = TServiceCouponsText::tr("The coupon code is not known");
+            } else if (Entry.IsExpired()) {
+                Status = 410;
+                Reason = TServiceCouponsText::tr("The coupon code has expired");
+            } else if (Entry.UsesRemaining() <= 0) {
+                Status = 410;
+                Reason = TServiceCouponsText::tr("The coupon code has no uses left");
+            } else if (Entry.ProductID() == TProductID::pidNone) {
+                Status = 403;
+                Reason = TServiceCouponsText::tr("The coupon code is not for any product");
+            }
+            if (Status != 0)
+                return false;
+            Transaction = TDO_Coupon_Transaction(Code, Entry.ProductID());
             Transaction.SetCreatedUTC(TClock::NowUTC());
             Transaction.Redeemer() = Request.Redeemer();
-            const QString Name = TransactionFileName(Transaction.Token());
-            if (Name.isEmpty() ||
-                !Transaction.SaveTo_File(FStore.TransactionsFolder() + Name, TServiceStore::StartCode()))
-                return TServiceHttp::Refuse(
-                    ARes, 500, TServiceCouponsText::tr("The coupon transaction could not be stored"));
-            ForgiveWrongCodes(Peer);
-            return Reply(Transaction);
-        }
+            return FStore.SaveTransaction(S, Transaction) &&
+                   TServiceIdempotency::RecordResult(S,
+                                                     QStringLiteral("transaction\t") + Transaction.Token());
+        },
+        Error);
+    if (Outcome == TServiceStore::TOutcome::Committed) {
+        ForgiveWrongCodes(Peer);
+        return Reply(Transaction);
     }
-    // Outside the coupon lock, so a guessing peer slows only itself.
+    if (Status == 0) {
+        qWarning("coupon transaction failed: %s", qPrintable(Error));
+        return TServiceHttp::Refuse(ARes, 500,
+                                    TServiceCouponsText::tr("The coupon transaction could not be stored"));
+    }
+    // Outside the transaction, so a guessing peer slows only itself.
     if (Status == 404)
         DelayAfterWrongCode(Peer);
     TServiceHttp::Refuse(ARes, Status, Reason);
 }
 
 void TServiceEndpoints::SweepTransactions() {
-    // At most once a minute: the sweep reads the folder, and requests come far more often.
+    // At most once a minute: requests come far more often.
     const qint64 Now = QDateTime::currentMSecsSinceEpoch();
-    if (Now - FLastSweepMs < 60 * 1000)
+    qint64 Last = FLastSweepMs.load();
+    if (Now - Last < 60 * 1000 || !FLastSweepMs.compare_exchange_strong(Last, Now))
         return;
-    FLastSweepMs = Now;
-    const QDir Dir(FStore.TransactionsFolder());
-    const QDateTime Cutoff = QDateTime::currentDateTimeUtc().addSecs(-TransactionLifetimeMinutes * 60);
-    for (const QFileInfo &Info : Dir.entryInfoList({QStringLiteral("*.xml")}, QDir::Files)) {
-        // A transaction file is written when granted and again when redeemed; an old one may be either.
-        if (Info.lastModified().toUTC() > Cutoff)
-            continue;
-        TDO_Coupon_Transaction Stored;
-        if (Stored.LoadFrom_File(Info.filePath(), TServiceStore::StartCode()) &&
-            Stored.RedeemedNotes().isEmpty() && Stored.IsExpired(TransactionLifetimeMinutes))
-            QFile::remove(Info.filePath());
-    }
+    FStore.DeleteUnredeemedTransactions(TClock::NowUTC().AddMinutes(-TransactionLifetimeMinutes));
 }
 
 void TServiceEndpoints::DelayAfterWrongCode(const QString &APeer) {

@@ -52,13 +52,7 @@ QString TServiceEndpoints::SeedDemo(QString &AError) {
     // Each event has a question of its own, so a student who opens one after the other sees which is which.
     auto SeedEvent = [&](const QString &AName, int ADurationLimit, const QString &AQuestionTitle,
                          const QString &AQuestionText, TDO_Event &AEvent) {
-        const QString Code = FStore.ReserveEventCode();
-        if (Code.isEmpty()) {
-            AError = QCoreApplication::translate("TServiceDemo", "No event code could be assigned.");
-            return false;
-        }
         TDO_Event &Event = AEvent;
-        Event.SetID(Code);
         Event.SetCreatedUTC(Now);
         Event.SetName(AName);
         Event.SetPassword(QStringLiteral("practice"));
@@ -89,9 +83,10 @@ QString TServiceEndpoints::SeedDemo(QString &AError) {
         Settings.SetSubmissionDeadlineUTC(Event.CalculateSubmissionDeadline(nullptr));
         Event.PaymentCharge() =
             TzovPayment_Data_ChargeSuccessful(Now, QStringLiteral("Demo event (no payment)"), 0, QString());
-        if (!FStore.SaveEvent(Event)) {
-            FStore.ReleaseEventCode(Code);
-            AError = QCoreApplication::translate("TServiceDemo", "The demo event could not be stored.");
+        QString Error;
+        if (FStore.CreateEvent(Event, nullptr, Error) != TServiceStore::TOutcome::Committed) {
+            AError = QCoreApplication::translate("TServiceDemo", "The demo event could not be stored: %1")
+                         .arg(Error);
             return false;
         }
         return true;
@@ -111,8 +106,14 @@ QString TServiceEndpoints::SeedDemo(QString &AError) {
     Coupon.CouponCode().SetCode(QStringLiteral("DEMO00000001"));
     Coupon.SetUsesRemaining(100);
     Coupon.SetProductID(TProductID::pidCreateEvent);
-    Coupon.SaveTo_File(FStore.CouponsFolder() + Coupon.CouponCode().RecommendedStorageFilename(),
-                       TServiceStore::StartCode());
+    QString Error;
+    if (FStore.Transact(
+            true, [&](TServiceSqlSession &S) { return FStore.SaveCoupon(S, Coupon); }, Error) !=
+        TServiceStore::TOutcome::Committed) {
+        AError =
+            QCoreApplication::translate("TServiceDemo", "The demo coupon could not be stored: %1").arg(Error);
+        return QString();
+    }
 
     return QStringLiteral("demo event code: %1\n"
                           "demo event password: practice\n"

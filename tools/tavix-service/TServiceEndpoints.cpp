@@ -1,6 +1,8 @@
 #include "TServiceEndpoints.h"
 
+#include "TServiceFaults.h"
 #include "TServiceHttp.h"
+#include "TServiceIdempotency.h"
 #include "TServiceOptions.h"
 #include "TServiceProcessor.h"
 #include "TServiceStore.h"
@@ -77,8 +79,9 @@ void RefuseUnreadable(TServiceResponse &ARes, const char *AWhat) {
         TServiceEndpointsText::tr("Request body is not a readable %1").arg(QString::fromLatin1(AWhat)));
 }
 
-// The decrypted bytes of a request body; a 400 with the reason when it is empty or not a container.
-bool DecryptBody(const TServiceRequest &AReq, QByteArray &APlain, const char *AWhat, TServiceResponse &ARes) {
+// The decrypted bytes of a request body, which is let go of; a 400 with the reason when it is empty or not a
+// container.
+bool DecryptBody(TServiceRequest &AReq, QByteArray &APlain, const char *AWhat, TServiceResponse &ARes) {
     if (AReq.Body.empty()) {
         TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("Request body is empty"));
         return false;
@@ -88,7 +91,11 @@ bool DecryptBody(const TServiceRequest &AReq, QByteArray &APlain, const char *AW
     Source.open(QIODevice::ReadOnly);
     QBuffer Dest(&APlain);
     Dest.open(QIODevice::WriteOnly);
-    if (!TzovCryptoStreamTool::Decrypt(&Source, &Dest, TServiceStore::StartCode())) {
+    const bool Decrypted = TzovCryptoStreamTool::Decrypt(&Source, &Dest, TServiceStore::StartCode());
+    Source.close();
+    Cipher = QByteArray();
+    std::string().swap(AReq.Body);
+    if (!Decrypted) {
         RefuseUnreadable(ARes, AWhat);
         return false;
     }
@@ -109,8 +116,7 @@ bool ReadPlainBody(QByteArray &APlain, TDOX_BaseQuenmark &ARecord, const char *A
 }
 
 // Reads the encrypted record of a request body; a 400 with the reason when it cannot.
-bool ReadBody(const TServiceRequest &AReq, TDOX_BaseQuenmark &ARecord, const char *AWhat,
-              TServiceResponse &ARes) {
+bool ReadBody(TServiceRequest &AReq, TDOX_BaseQuenmark &ARecord, const char *AWhat, TServiceResponse &ARes) {
     QByteArray Plain;
     return DecryptBody(AReq, Plain, AWhat, ARes) && ReadPlainBody(Plain, ARecord, AWhat, ARes);
 }
@@ -170,7 +176,55 @@ QString SafeBaseName(const QString &AName) {
     return Clean;
 }
 
+// An event's version as an entity tag: fetches send it, an update may send it back in If-Match.
+QString VersionTag(qint64 AVersion) { return QStringLiteral("\"v%1\"").arg(AVersion); }
+void SetVersionTag(TServiceResponse &ARes, qint64 AVersion) {
+    if (ARes.Status == 200)
+        ARes.SetHeader("ETag", VersionTag(AVersion).toStdString());
+}
+
+// What a create or an update made, for a repeat of its request.
+QString EventReference(const QString &AID) { return QStringLiteral("event\t") + AID; }
+
 } // namespace
+
+bool TServiceEndpoints::ReplayResult(const QString &AReference, TServiceResponse &ARes) {
+    const QStringList Parts = AReference.split(QLatin1Char('\t'));
+    if (Parts.size() == 2 && Parts[0] == QLatin1String("event")) {
+        TDO_Event Event;
+        qint64 Version = 0;
+        if (!FStore.LoadEvent(Parts[1], Event, true, &Version))
+            return false;
+        ARes.LogEventCode = Event.ID();
+        SendRecord(ARes, Event);
+        SetVersionTag(ARes, Version);
+        return true;
+    }
+    if (Parts.size() == 5 && Parts[0] == QLatin1String("upload")) {
+        TDO_UploadedFile Stored;
+        if (!FStore.LoadUpload(Parts[1], Parts[2], Parts[3], Parts[4].toInt(), Stored))
+            return false;
+        ARes.LogEventCode = Stored.EventID();
+        SendRecord(ARes, Stored);
+        return true;
+    }
+    if (Parts.size() == 2 && Parts[0] == QLatin1String("transaction")) {
+        TDO_Coupon_Transaction Stored;
+        bool Found = false;
+        QString Error;
+        FStore.Transact(
+            false,
+            [&](TServiceSqlSession &S) {
+                Found = FStore.LoadTransaction(S, Parts[1], Stored, false);
+                return true;
+            },
+            Error);
+        if (Found)
+            SendRecord(ARes, Stored);
+        return Found;
+    }
+    return false;
+}
 
 TServiceEndpoints::TServiceEndpoints(const TServiceOptions &AOptions, TServiceStore &AStore,
                                      TServiceProcessor &AProcessor)
@@ -187,21 +241,21 @@ bool TServiceEndpoints::ClientVersionAccepted(const QString &AVersion, TServiceR
     return false;
 }
 
-bool TServiceEndpoints::OpenEvent(const QString &ACode, const QString *AInstructorPassword, TOpenEvent &AOpen,
-                                  TServiceResponse &ARes) {
-    // The length is checked on the text as sent, before normalising or locking allocates anything for it.
+bool TServiceEndpoints::OpenEvent(const QString &ACode, const QString *AInstructorPassword, TDO_Event &AEvent,
+                                  bool AWithQuestion, TServiceResponse &ARes, qint64 *AVersion) {
+    // The length is checked on the text as sent, before normalising allocates anything for it.
     const QString ID = ACode.size() > MaxEventCodeLength ? QString() : TDO_Event::NormalizeID(ACode);
-    if (ID.isEmpty() || ID.size() > MaxEventCodeLength || !TDO_Event::IsSafeStorageName(ID)) {
+    if (ID.isEmpty() || ID.size() > MaxEventCodeLength) {
         TServiceHttp::Refuse(ARes, 404,
                              TServiceEndpointsText::tr("No event with the code %1").arg(Quoted(ACode)));
         return false;
     }
-    AOpen.Guard = FStore.LockEvent(ID);
-    if (!FStore.LoadEvent(ID, AOpen.Event)) {
+    ARes.LogEventCode = ID;
+    if (!FStore.LoadEvent(ID, AEvent, AWithQuestion, AVersion)) {
         TServiceHttp::Refuse(ARes, 404, TServiceEndpointsText::tr("No event with the code %1").arg(ID));
         return false;
     }
-    return !AInstructorPassword || InstructorPasswordOK(*AInstructorPassword, AOpen.Event, ARes);
+    return !AInstructorPassword || InstructorPasswordOK(*AInstructorPassword, AEvent, ARes);
 }
 
 bool TServiceEndpoints::StudentAdmitted(const TDO_Event &AEvent, const QString &AStudentID,
@@ -229,7 +283,7 @@ bool TServiceEndpoints::StudentAdmitted(const TDO_Event &AEvent, const QString &
 // ---------------------------------------------------------------------------------------------------------------
 // Events
 
-void TServiceEndpoints::Event(const TServiceRequest &AReq, TServiceResponse &ARes) {
+void TServiceEndpoints::Event(TServiceRequest &AReq, TServiceResponse &ARes) {
     TDO_Event_Request Request;
     if (!ReadBody(AReq, Request, "event request", ARes) ||
         !ClientVersionAccepted(Request.ClientVersion(), ARes))
@@ -238,7 +292,7 @@ void TServiceEndpoints::Event(const TServiceRequest &AReq, TServiceResponse &ARe
     case TDO_Event_Request::raCreateFromCovid19:
         return CreateEvent(Request, ARes);
     case TDO_Event_Request::raUpdateFromCovid19:
-        return UpdateEvent(Request, ARes);
+        return UpdateEvent(Request, QString::fromStdString(AReq.Header("If-Match")).trimmed(), ARes);
     case TDO_Event_Request::raFetch:
         return FetchEvent(Request, ARes);
     case TDO_Event_Request::raFetchWithUploadedList:
@@ -341,11 +395,7 @@ void TServiceEndpoints::CreateEvent(TDO_Event_Request &ARequest, TServiceRespons
     Event.SetPassword(Event.Password());
     if (Event.Password().isEmpty())
         return TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("An event password is required"));
-    const QString Code = FStore.ReserveEventCode();
-    if (Code.isEmpty())
-        return TServiceHttp::Refuse(ARes, 500, TServiceEndpointsText::tr("No event code could be assigned"));
-    const TServiceStore::TEventGuard Guard = FStore.LockEvent(Code);
-    Event.SetID(Code);
+    Event.SetID(TServiceStore::NewEventCode());
     Event.SetCreatedUTC(TClock::NowUTC());
     if (Event.AccommPIN().isEmpty())
         Event.SetAccommPIN(TDO_Event::GenerateAccommodationPIN());
@@ -353,20 +403,42 @@ void TServiceEndpoints::CreateEvent(TDO_Event_Request &ARequest, TServiceRespons
     for (const auto &Student : Event.Students().Entries())
         Student->SetCheckedOutUTC(TDateTime());
     Event.Covid19().SetSubmissionDeadlineUTC(Event.CalculateSubmissionDeadline(nullptr));
-    // Nothing is paid for an event that could not be kept: it is checked and written once in memory first.
-    if (!EventStorable(Event, ARes) || !SettlePayment(ARequest, Event, ARes)) {
-        FStore.ReleaseEventCode(Code);
+    // Nothing is paid for an event that could not be kept: it is checked in memory first.
+    if (!EventStorable(Event, ARes))
         return;
+    // A card is charged before the transaction; a coupon's use is spent inside it, with the event.
+    const bool ByCoupon = ARequest.CardToken().isEmpty() && ARequest.CouponTransaction().IsValid();
+    if (!ByCoupon && !SettleCardPayment(ARequest, Event, ARes))
+        return;
+    int Status = 0;
+    QString Reason, Error;
+    const TServiceStore::TOutcome Outcome = FStore.CreateEvent(
+        Event,
+        [&](TServiceSqlSession &S) {
+            if (!TServiceIdempotency::RecordResult(S, EventReference(Event.ID())))
+                return false;
+            if (!ByCoupon)
+                return true;
+            TDO_Coupon_Transaction Stored;
+            if (!RedeemCouponTransaction(S, ARequest.CouponTransaction(), TProductID::pidCreateEvent,
+                                         Event.ID(), QString(), Stored, Status, Reason))
+                return false;
+            Event.SetPaymentChargeFromCoupon(Stored.CouponCode().Code(), Stored.Token());
+            return !TServiceFaults::Hit("create-after-coupon");
+        },
+        Error);
+    if (Outcome == TServiceStore::TOutcome::Committed) {
+        ARes.LogEventCode = Event.ID();
+        return SendRecord(ARes, Event);
     }
-    if (!FStore.SaveEvent(Event)) {
-        FStore.ReleaseEventCode(Code);
-        return TServiceHttp::Refuse(ARes, 500, TServiceEndpointsText::tr("The event could not be stored"));
-    }
-    SendRecord(ARes, Event);
+    if (Status != 0)
+        return TServiceHttp::Refuse(ARes, Status, Reason);
+    qWarning("event create failed: %s", qPrintable(Error));
+    TServiceHttp::Refuse(ARes, 500, TServiceEndpointsText::tr("The event could not be stored"));
 }
 
-bool TServiceEndpoints::SettlePayment(const TDO_Event_Request &ARequest, TDO_Event &AEvent,
-                                      TServiceResponse &ARes) {
+bool TServiceEndpoints::SettleCardPayment(const TDO_Event_Request &ARequest, TDO_Event &AEvent,
+                                          TServiceResponse &ARes) {
     if (!ARequest.CardToken().isEmpty()) {
         if (ARequest.ReceiptEmail().isEmpty()) {
             TServiceHttp::Refuse(ARes, 402,
@@ -392,20 +464,9 @@ bool TServiceEndpoints::SettlePayment(const TDO_Event_Request &ARequest, TDO_Eve
                                  TServiceEndpointsText::tr("Card payment failed: %1").arg(Message));
             return false;
         }
-        AEvent.PaymentCharge() = TzovPayment_Data_ChargeSuccessful(TClock::NowUTC(), Charge->ID(),
-                                                                   Charge->Amount(), Charge->ReceiptUrl());
-        return true;
-    }
-    if (ARequest.CouponTransaction().IsValid()) {
-        TDO_Coupon_Transaction Stored;
-        int Status = 0;
-        QString Reason;
-        if (!RedeemCouponTransaction(ARequest.CouponTransaction(), TProductID::pidCreateEvent, AEvent.ID(),
-                                     QString(), Stored, Status, Reason)) {
-            TServiceHttp::Refuse(ARes, Status, Reason);
-            return false;
-        }
-        AEvent.SetPaymentChargeFromCoupon(Stored.CouponCode().Code(), Stored.Token());
+        AEvent.PaymentCharge() =
+            TzovPayment_Data_ChargeSuccessful(TClock::NowUTC(), QStringLiteral("Stripe ID: ") + Charge->ID(),
+                                              Charge->Amount(), Charge->ReceiptUrl());
         return true;
     }
     TServiceHttp::Refuse(
@@ -428,12 +489,12 @@ bool TServiceEndpoints::InstructorPasswordOK(const QString &APassword, const TDO
     return true;
 }
 
-void TServiceEndpoints::UpdateEvent(TDO_Event_Request &ARequest, TServiceResponse &ARes) {
-    TOpenEvent Open;
+void TServiceEndpoints::UpdateEvent(TDO_Event_Request &ARequest, const QString &AIfMatch,
+                                    TServiceResponse &ARes) {
+    TDO_Event Stored;
     const QString Password = ARequest.AuthPassword();
-    if (!OpenEvent(ARequest.ID(), &Password, Open, ARes))
+    if (!OpenEvent(ARequest.ID(), &Password, Stored, false, ARes))
         return;
-    const TDO_Event &Stored = Open.Event;
     TDO_Event Event(ARequest);
     if (!CheckEventContent(Event, ARes))
         return;
@@ -445,34 +506,75 @@ void TServiceEndpoints::UpdateEvent(TDO_Event_Request &ARequest, TServiceRespons
     Event.PaymentCharge() = Stored.PaymentCharge();
     if (Event.AccommPIN().isEmpty())
         Event.SetAccommPIN(Stored.AccommPIN());
-    // The service's check-out stamps stand, whatever the edited copy says.
-    for (const auto &Student : Event.Students().Entries()) {
-        const TDO_Event_StudentEntry *Old = Stored.Students().FindEntry(Student->ID());
-        Student->SetCheckedOutUTC(Old ? Old->CheckedOutUTC() : TDateTime());
-    }
     Event.Covid19().SetSubmissionDeadlineUTC(Event.CalculateSubmissionDeadline(nullptr));
+    QString QuestionSha, Error;
     if (!EventStorable(Event, ARes))
         return;
-    if (!FStore.SaveEvent(Event))
+    if (!FStore.PutFile(Event.Covid19().ResourceFileData(), QuestionSha, Error))
         return TServiceHttp::Refuse(ARes, 500, TServiceEndpointsText::tr("The event could not be stored"));
-    SendRecord(ARes, Event);
+    bool Gone = false, Stale = false;
+    qint64 Version = 0;
+    const TServiceStore::TOutcome Outcome = FStore.Transact(
+        true,
+        [&](TServiceSqlSession &S) {
+            // The check-outs as stored when the change commits stand, whatever the edited copy says.
+            TDO_Event Current;
+            if (!FStore.LoadEvent(S, Event.ID(), Current, false, true, &Version)) {
+                Gone = S.LastError() == TSqlError::seNone;
+                return false;
+            }
+            // A change made from a copy fetched before another change would undo it: refused, never merged.
+            if (!AIfMatch.isEmpty() && AIfMatch != VersionTag(Version)) {
+                Stale = true;
+                return false;
+            }
+            ++Version;
+            for (const auto &Student : Event.Students().Entries()) {
+                const TDO_Event_StudentEntry *Old = Current.Students().FindEntry(Student->ID());
+                Student->SetCheckedOutUTC(Old ? Old->CheckedOutUTC() : TDateTime());
+            }
+            return TServiceIdempotency::RecordResult(S, EventReference(Event.ID())) &&
+                   FStore.ReplaceEvent(S, Event, QuestionSha);
+        },
+        Error);
+    if (Outcome == TServiceStore::TOutcome::Committed) {
+        SendRecord(ARes, Event);
+        return SetVersionTag(ARes, Version);
+    }
+    if (Stale)
+        return TServiceHttp::Refuse(
+            ARes, 412, TServiceEndpointsText::tr("This event was changed elsewhere since you opened it."));
+    if (Gone)
+        return TServiceHttp::Refuse(ARes, 404,
+                                    TServiceEndpointsText::tr("No event with the code %1").arg(Event.ID()));
+    qWarning("event update failed: %s", qPrintable(Error));
+    TServiceHttp::Refuse(ARes, 500, TServiceEndpointsText::tr("The event could not be stored"));
 }
 
 void TServiceEndpoints::FetchEvent(TDO_Event_Request &ARequest, TServiceResponse &ARes) {
-    TOpenEvent Open;
+    TDO_Event Event;
     const QString Password = ARequest.Password();
-    if (OpenEvent(ARequest.ID(), &Password, Open, ARes))
-        SendRecord(ARes, Open.Event);
+    qint64 Version = 0;
+    if (!OpenEvent(ARequest.ID(), &Password, Event, true, ARes, &Version))
+        return;
+    SendRecord(ARes, Event);
+    SetVersionTag(ARes, Version);
 }
 
 void TServiceEndpoints::FetchEventWithUploads(TDO_Event_Request &ARequest, TServiceResponse &ARes) {
-    TOpenEvent Open;
+    TDO_Event Event;
     const QString Password = ARequest.Password();
-    if (!OpenEvent(ARequest.ID(), &Password, Open, ARes))
+    qint64 Version = 0;
+    if (!OpenEvent(ARequest.ID(), &Password, Event, true, ARes, &Version))
         return;
+    SetVersionTag(ARes, Version);
     TDO_Event_WithUploadedList Listed;
-    Listed.Duplicate(Open.Event);
-    Listed.BuildUploadsFromDisk(FStore.EventsFolder(), TServiceStore::StartCode());
+    Listed.Duplicate(Event);
+    // Rows only: the answer files themselves are not read for the list.
+    if (!FStore.ListUploads(Listed.ID(), Listed.Uploads()))
+        return TServiceHttp::Refuse(ARes, 500, TServiceEndpointsText::tr("The uploads could not be listed"));
+    // No folder: only the split of the students by who has uploaded.
+    Listed.BuildUploadsFromDisk(QString(), QString());
     Listed.Uploads_Sort();
     SendRecord(ARes, Listed);
 }
@@ -503,10 +605,9 @@ void TServiceEndpoints::StudentView(const TDO_Event &AEvent, const TDO_Event_Stu
 
 void TServiceEndpoints::FetchForStudent(TDO_Event_Request &ARequest, bool AWithResources,
                                         TServiceResponse &ARes) {
-    TOpenEvent Open;
-    if (!OpenEvent(ARequest.ID(), nullptr, Open, ARes))
+    TDO_Event Stored;
+    if (!OpenEvent(ARequest.ID(), nullptr, Stored, AWithResources, ARes))
         return;
-    TDO_Event &Stored = Open.Event;
     TDO_Event_StudentEntry *Student = nullptr;
     if (Stored.HasStudents()) {
         const QString Problem = StudentIDProblem(ARequest.StudentID());
@@ -530,10 +631,12 @@ void TServiceEndpoints::FetchForStudent(TDO_Event_Request &ARequest, bool AWithR
             return TServiceHttp::Refuse(
                 ARes, 403, TServiceEndpointsText::tr("The question closed at %1").arg(UTCText(Stop)));
         if (Student && !Student->IsStarted()) {
-            Student->SetCheckedOutUTC(Now);
-            if (!FStore.SaveEvent(Stored))
+            // Only a stamp not yet there is set: of two first fetches at once, the first to commit stands.
+            TDateTime Stamp;
+            if (!FStore.CheckOutStudent(Stored.ID(), Student->ID(), Now, Stamp))
                 return TServiceHttp::Refuse(ARes, 500,
                                             TServiceEndpointsText::tr("The check-out could not be stored"));
+            Student->SetCheckedOutUTC(Stamp);
         }
     }
     TDO_Event View;
@@ -550,7 +653,8 @@ bool TServiceEndpoints::UploadWithinEventLimit(const QByteArray &APlain, TServic
     if (!PeekUpload(APlain, EventID, FileBytes))
         return true; // the full read refuses what cannot be read
     TDO_Event Event;
-    if (EventID.size() > MaxEventCodeLength || !FStore.LoadEvent(TDO_Event::NormalizeID(EventID), Event))
+    if (EventID.size() > MaxEventCodeLength ||
+        !FStore.LoadEvent(TDO_Event::NormalizeID(EventID), Event, false))
         return true;
     const int LimitKB = Event.Covid19().UploadKilobyteLimit();
     if (FileBytes <= qint64(LimitKB) * 1024)
@@ -561,7 +665,7 @@ bool TServiceEndpoints::UploadWithinEventLimit(const QByteArray &APlain, TServic
     return false;
 }
 
-void TServiceEndpoints::Upload(const TServiceRequest &AReq, TServiceResponse &ARes) {
+void TServiceEndpoints::Upload(TServiceRequest &AReq, TServiceResponse &ARes) {
     // Decrypted once: the limit check and the record are both read from these bytes.
     QByteArray Plain;
     if (!DecryptBody(AReq, Plain, "upload request", ARes) || !UploadWithinEventLimit(Plain, ARes))
@@ -583,24 +687,21 @@ void TServiceEndpoints::Upload(const TServiceRequest &AReq, TServiceResponse &AR
 }
 
 void TServiceEndpoints::DownloadUpload(TDO_UploadedFile_Request &ARequest, TServiceResponse &ARes) {
-    TOpenEvent Open;
+    TDO_Event Event;
     const QString Password = TrimText(ARequest.Password());
-    if (!OpenEvent(ARequest.EventID(), &Password, Open, ARes))
+    if (!OpenEvent(ARequest.EventID(), &Password, Event, false, ARes))
         return;
-    TDO_UploadedFile Key;
-    Key.SetStudentID(ARequest.StudentID());
-    Key.SetProtectedInfo(ARequest.ProtectedInfo());
-    Key.SetCopyNumber(ARequest.CopyNumber());
-    // The stored record is the reply, under the same start code: sent as it lies, without being decrypted
-    // and encrypted again.
-    QByteArray Bytes;
-    if (FStore.ReadUploadBytes(Open.Event, Key, Bytes))
-        return TServiceHttp::SendBytes(ARes, Bytes);
     TDO_UploadedFile Stored;
-    if (!FStore.LoadUpload(Open.Event, Key, Stored))
+    if (!FStore.LoadUpload(Event.ID(), ARequest.StudentID(), ARequest.ProtectedInfo(), ARequest.CopyNumber(),
+                           Stored)) {
+        TDO_UploadedFile Key;
+        Key.SetStudentID(ARequest.StudentID());
+        Key.SetProtectedInfo(ARequest.ProtectedInfo());
+        Key.SetCopyNumber(ARequest.CopyNumber());
         return TServiceHttp::Refuse(
             ARes, 404,
             TServiceEndpointsText::tr("No uploaded file %1").arg(Quoted(Key.FormattedUniqueIdentifier())));
+    }
     SendRecord(ARes, Stored);
 }
 
@@ -609,10 +710,9 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, TServic
          {StudentIDProblem(ARequest.StudentID()), ProtectedInfoProblem(ARequest.ProtectedInfo())})
         if (!Problem.isEmpty())
             return TServiceHttp::Refuse(ARes, 400, Problem);
-    TOpenEvent Open;
-    if (!OpenEvent(ARequest.EventID(), nullptr, Open, ARes))
+    TDO_Event Event;
+    if (!OpenEvent(ARequest.EventID(), nullptr, Event, false, ARes))
         return;
-    const TDO_Event &Event = Open.Event;
     QString StudentID = TDO_Event_StudentEntry::CleanID(ARequest.StudentID());
     if (StudentID.isEmpty())
         return TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("A student ID is required"));
@@ -658,36 +758,48 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, TServic
 
     // The count limit and the copy numbers belong to the student ID alone, as the record's copy number says:
     // typing other protected information does not earn more uploads.
-    int Count = 0, HighestCopy = 0;
-    FStore.CountUploads(Event, StudentID, Count, HighestCopy);
-    if (Count >= Settings.UploadCountLimit())
-        return TServiceHttp::Refuse(ARes, 409,
-                                    QCoreApplication::translate("TServiceEndpoints",
-                                                                "This event accepts at most %n answer "
-                                                                "file(s) per student",
-                                                                nullptr, Settings.UploadCountLimit()));
     auto Upload = std::make_unique<TDO_UploadedFile>();
     Upload->SetEventID(Event.ID());
     Upload->SetStudentID(StudentID);
     Upload->SetProtectedInfo(ProtectedInfo);
-    Upload->SetCopyNumber(HighestCopy + 1);
-    const QString Path = FStore.UploadPath(Event, *Upload);
-    if (Path.isEmpty())
-        return TServiceHttp::Refuse(
-            ARes, 400,
-            TServiceEndpointsText::tr("The student ID and protected information are too long to store"));
-    if (QFileInfo::exists(Path))
-        return TServiceHttp::Refuse(
-            ARes, 409, TServiceEndpointsText::tr("The answer file's copy number is already taken"));
     Upload->SetCreatedUTC(Now);
     Upload->SetFilename(Filename);
-    Upload->SetFileData(ARequest.FileData());
     Upload->SetCheckedOutUTC(Student ? Student->CheckedOutUTC() : TDateTime());
     Upload->SetSubmitDueUTC(Event.CalculateSubmissionDeadline(Student));
-    // The reply is the stored record itself: encrypted once, for the file and the reply.
-    QByteArray Stored;
-    if (!FStore.SaveUpload(Event, *Upload, &Stored))
+    const QString LimitText = QCoreApplication::translate(
+        "TServiceEndpoints", "This event accepts at most %n answer file(s) per student", nullptr,
+        Settings.UploadCountLimit());
+    // A student at the limit is refused before the file is written.
+    if (FStore.UploadCount(Event.ID(), StudentID) >= Settings.UploadCountLimit())
+        return TServiceHttp::Refuse(ARes, 409, LimitText);
+    // The file is on disk before the row that names it commits; a row refused in a race leaves it for the
+    // sweep.
+    QString Sha, Error;
+    if (!FStore.PutFile(ARequest.FileData(), Sha, Error)) {
+        qWarning("answer file not stored: %s", qPrintable(Error));
         return TServiceHttp::Refuse(ARes, 500,
                                     TServiceEndpointsText::tr("The answer file could not be stored"));
-    TServiceHttp::SendBytes(ARes, Stored);
+    }
+    const auto Name = [&](TServiceSqlSession &S) {
+        return TServiceIdempotency::RecordResult(S, QStringList{QStringLiteral("upload"), Upload->EventID(),
+                                                                Upload->StudentID(), Upload->ProtectedInfo(),
+                                                                QString::number(Upload->CopyNumber())}
+                                                        .join(QLatin1Char('\t')));
+    };
+    switch (FStore.AddUpload(*Upload, Sha, ARequest.FileData().size(), Settings.UploadCountLimit(), Name,
+                             Error)) {
+    case TServiceStore::TUploadResult::Stored:
+        TServiceFaults::Hit("upload-after-commit");
+        break;
+    case TServiceStore::TUploadResult::LimitReached:
+        return TServiceHttp::Refuse(ARes, 409, LimitText);
+    case TServiceStore::TUploadResult::Failed:
+        qWarning("upload row not stored: %s", qPrintable(Error));
+        return TServiceHttp::Refuse(ARes, 500,
+                                    TServiceEndpointsText::tr("The answer file could not be stored"));
+    }
+    // The reply is the stored record, with its file, so the client can compare it with what it sent.
+    Upload->SetFileData(ARequest.FileData());
+    ARequest.SetFileData(QByteArray());
+    SendRecord(ARes, *Upload);
 }

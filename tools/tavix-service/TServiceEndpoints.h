@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -22,10 +23,15 @@ class TServiceEndpoints {
 public:
     TServiceEndpoints(const TServiceOptions &AOptions, TServiceStore &AStore, TServiceProcessor &AProcessor);
 
-    void Event(const TServiceRequest &AReq, TServiceResponse &ARes);
-    void Upload(const TServiceRequest &AReq, TServiceResponse &ARes);
+    // Both let go of the request's body once it is decrypted: only one copy of a large body is held at a
+    // time.
+    void Event(TServiceRequest &AReq, TServiceResponse &ARes);
+    void Upload(TServiceRequest &AReq, TServiceResponse &ARes);
     void FetchFee(const TServiceRequest &AReq, TServiceResponse &ARes);
     void Coupon(const TServiceRequest &AReq, TServiceResponse &ARes);
+
+    // The reply to a repeated request, rebuilt from what the first made (TServiceIdempotency's references).
+    bool ReplayResult(const QString &AReference, TServiceResponse &ARes);
 
     // Requests from clients older than the minimum version get 426; true when the request may go on.
     bool ClientVersionAccepted(const QString &AVersion, TServiceResponse &ARes) const;
@@ -42,16 +48,11 @@ public:
     QString SeedDemo(QString &AError);
 
 private:
-    // The event a request names, held under its lock until this goes out of scope.
-    struct TOpenEvent {
-        TServiceStore::TEventGuard Guard;
-        TDO_Event Event;
-    };
-    // The shared precondition of every action on an existing event: normalises the code, takes the event's
-    // lock, loads the event (404 when there is none) and, when AInstructorPassword is given, checks it (401).
-    // False with the refusal sent.
-    bool OpenEvent(const QString &ACode, const QString *AInstructorPassword, TOpenEvent &AOpen,
-                   TServiceResponse &ARes);
+    // The shared precondition of every action on an existing event: normalises the code, loads the event (404
+    // when there is none) and, when AInstructorPassword is given, checks it (401). False with the refusal
+    // sent.
+    bool OpenEvent(const QString &ACode, const QString *AInstructorPassword, TDO_Event &AEvent,
+                   bool AWithQuestion, TServiceResponse &ARes, qint64 *AVersion = nullptr);
     // The instructor's password: 401 with the reason when it is missing or wrong.
     static bool InstructorPasswordOK(const QString &APassword, const TDO_Event &AEvent,
                                      TServiceResponse &ARes);
@@ -65,7 +66,8 @@ private:
 
     // One function per action.
     void CreateEvent(TDO_Event_Request &ARequest, TServiceResponse &ARes);
-    void UpdateEvent(TDO_Event_Request &ARequest, TServiceResponse &ARes);
+    // AIfMatch: the entity tag of the copy the change was made from, or empty to change whatever is stored.
+    void UpdateEvent(TDO_Event_Request &ARequest, const QString &AIfMatch, TServiceResponse &ARes);
     void FetchEvent(TDO_Event_Request &ARequest, TServiceResponse &ARes);
     void FetchEventWithUploads(TDO_Event_Request &ARequest, TServiceResponse &ARes);
     void FetchForStudent(TDO_Event_Request &ARequest, bool AWithResources, TServiceResponse &ARes);
@@ -76,16 +78,17 @@ private:
     // Writes the event in memory and reads it back; false with a 400 refusal when it would not survive
     // storing.
     static bool EventStorable(const TDO_Event &AEvent, TServiceResponse &ARes);
-    // Settles the fee of a create: the card token charged, or the coupon transaction redeemed.
-    // AEvent is the event being created (its code assigned); its PaymentCharge is filled on success.
-    bool SettlePayment(const TDO_Event_Request &ARequest, TDO_Event &AEvent, TServiceResponse &ARes);
-    // Uses one redemption of the coupon behind a granted transaction, once; AStored receives the stored
-    // transaction as redeemed. False with the refusal's status and reason.
-    bool RedeemCouponTransaction(const TDO_Coupon_Transaction &ATransaction, TProductID AProduct,
-                                 const QString &AEventCode, const QString &AExamineeID,
+    // Charges the card token of a create; AEvent's PaymentCharge is filled on success. Without a card token
+    // (and without a coupon transaction) the request is refused with 402.
+    bool SettleCardPayment(const TDO_Event_Request &ARequest, TDO_Event &AEvent, TServiceResponse &ARes);
+    // Uses one redemption of the coupon behind a granted transaction, once, in the caller's transaction;
+    // AStored receives the stored transaction as redeemed. False with the refusal's status and reason
+    // (AStatus 0 when the database failed).
+    bool RedeemCouponTransaction(TServiceSqlSession &ASession, const TDO_Coupon_Transaction &ATransaction,
+                                 TProductID AProduct, const QString &AEventCode, const QString &AExamineeID,
                                  TDO_Coupon_Transaction &AStored, int &AStatus, QString &AReason);
 
-    // Deletes unredeemed coupon transactions past their lifetime; called under the coupon lock.
+    // Deletes unredeemed coupon transactions past their lifetime, at most once a minute.
     void SweepTransactions();
     // A peer that keeps sending unknown coupon codes waits a little for each answer after the first few.
     void DelayAfterWrongCode(const QString &APeer);
@@ -102,7 +105,7 @@ private:
     };
     std::mutex FWrongCodeLock;
     std::map<QString, TWrongCodes> FWrongCodes;
-    qint64 FLastSweepMs = 0;
+    std::atomic<qint64> FLastSweepMs{0};
 
     const TServiceOptions &FOptions;
     TServiceStore &FStore;

@@ -189,6 +189,9 @@ QString TServiceOptions::UsageText() {
                "the\n"
                "                               card processor's (the deployment's "
                "payment_trusted_certificate)\n"
+               "  --import <folder>            import the events, answers and coupons of a folder of the "
+               "older\n"
+               "                               one-file-per-record layout into the store, then end\n"
                "  --seed-demo                  create a practice event with students whose window is open "
                "now,\n"
                "                               print its code and one student's identifiers, and keep "
@@ -234,6 +237,13 @@ bool TServiceOptions::Parse(const QStringList &AArgs, TServiceOptions &AOut, QSt
             AOut.SeedDemo = true;
         } else if (Name == QLatin1String("publish-certificate")) {
             AOut.PublishCertificate = true;
+        } else if (Name == QLatin1String("import")) {
+            // An action rather than a setting: the command line's only.
+            if (i + 1 >= AArgs.size()) {
+                AError = TServiceOptionsText::tr("Option %1 needs a value.").arg(Arg);
+                return false;
+            }
+            AOut.ImportFolder = AArgs.at(++i);
         } else if (!ValueKeys().contains(Name)) {
             AError = TServiceOptionsText::tr("Unknown option \"%1\".").arg(Arg);
             return false;

@@ -25,6 +25,8 @@ struct TServiceOptions {
     // The configuration file read before the command line, which overrides it; empty when none.
     QString ConfigPath;
     bool SeedDemo = false;
+    // Imports a folder of the older layout (events/, coupons/) into the store and ends, without serving.
+    QString ImportFolder;
     // Copies the certificate to where the deployment tells clients to find the processor's (demo use).
     bool PublishCertificate = false;
 

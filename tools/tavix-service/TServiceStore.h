@@ -1,111 +1,138 @@
-// The service's files: events, their uploads and coupons under the data folder, named by the records' own
-// storage names and written atomically; one lock per event so simultaneous requests do not lose changes.
+// The service's store: events, students, uploads, coupons and their transactions as rows of one SQL database
+// (SQLite in the data folder, or PostgreSQL shared by several instances), and the question documents and
+// answer files as files named by their SHA-256. What belongs together changes in one transaction.
 #pragma once
+
+#include "TServiceDatabase.h"
+#include "data/TDO_UploadedFile.h"
+#include "util/TDateTime.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <map>
+#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 class TDO_Event;
-class TDO_UploadedFile;
+class TDO_Coupon_Entry;
+class TDO_Coupon_Transaction;
 
 class TServiceStore {
 public:
-    explicit TServiceStore(const QString &ADataFolder);
+    // ADatabase empty: the SQLite file in the data folder.
+    TServiceStore(const QString &ADataFolder, const QString &ADatabase);
+    ~TServiceStore();
 
+    // Opens the database, brings its schema to this version, and imports a data folder of the older layout
+    // once. False with the reason.
     bool Prepare(QString &AError);
+    // "SQLite" or "PostgreSQL".
+    QString Kind() const;
+    // Appended to a SELECT that locks its rows for the transaction.
+    const char *ForUpdate() const { return FDatabase ? FDatabase->ForUpdate() : ""; }
+    // What Prepare did that the log should say (the import of older files); empty when nothing.
+    QString StartupNote() const { return FStartupNote; }
+
     // Every stored record is encrypted under the network start code, as the bodies are.
     static QString StartCode();
-
     QString DataFolder() const { return FDataFolder; }
-    // "<data>/events/": one folder per event code (the event's RecommendedStorageFolder).
-    QString EventsFolder() const;
-    // "<data>/coupons/": coupon entries by their RecommendedStorageFilename, transactions below.
-    QString CouponsFolder() const;
-    QString TransactionsFolder() const;
     // "<data>/payment_config.xml": the fee configuration handed to clients.
     QString PaymentConfigPath() const;
+    // "<data>/files/": question documents and answer files by SHA-256.
+    QString FilesFolder() const;
+    static QString SQLiteFileName() { return QStringLiteral("tavix.db"); }
 
-    // Holds one event's lock for as long as it lives; the table entry goes when no request holds or awaits
-    // it, so codes that were only asked for leave nothing behind.
-    class TEventGuard {
-    public:
-        TEventGuard() = default;
-        TEventGuard(TEventGuard &&AOther) noexcept;
-        TEventGuard &operator=(TEventGuard &&AOther) noexcept;
-        TEventGuard(const TEventGuard &) = delete;
-        TEventGuard &operator=(const TEventGuard &) = delete;
-        ~TEventGuard() { Release(); }
-        void Release();
+    // One unit of work in one transaction. AWork returns false to roll back (having said why itself); a
+    // transaction the database could not serialise, or whose unique key another took first, runs again from
+    // the start. Committed: AWork returned true and the commit held.
+    enum class TOutcome { Committed, RolledBack, Failed };
+    TOutcome Transact(bool AWrite, const std::function<bool(TServiceSqlSession &)> &AWork, QString &AError);
 
-    private:
-        friend class TServiceStore;
-        TServiceStore *FStore = nullptr;
-        QString FID;
-    };
-    // AEventID in its normalised form; blocks until no other request holds the event.
-    TEventGuard LockEvent(const QString &AEventID);
-    // How many events have a lock entry now (held or awaited).
-    size_t EventLockCount();
-    std::mutex &CouponLock() { return FCouponLock; }
+    // ---- Events
+    // AID normalised; false when no such event is stored. AWithQuestion false leaves the question's bytes
+    // out. AVersion, when given, receives the event's version: it grows with every change of the event.
+    bool LoadEvent(const QString &AID, TDO_Event &AEvent, bool AWithQuestion, qint64 *AVersion = nullptr);
+    bool LoadEvent(TServiceSqlSession &ASession, const QString &AID, TDO_Event &AEvent, bool AWithQuestion,
+                   bool AForUpdate, qint64 *AVersion = nullptr);
+    // Stores a new event under a fresh code (set on AEvent), its question's file first. AAlso runs in the
+    // same transaction once the code is chosen, before the event's rows (a coupon's use), and may refuse.
+    TOutcome CreateEvent(TDO_Event &AEvent, const std::function<bool(TServiceSqlSession &)> &AAlso,
+                         QString &AError);
+    // A new event under its code (which must be free) with its students; the question's file must be stored
+    // first (PutFile). False with the session's error (seConflict when the code was taken).
+    bool InsertEvent(TServiceSqlSession &ASession, const TDO_Event &AEvent, const QString &AQuestionSha256);
+    // The event's record and students replaced as given (check-outs included).
+    bool ReplaceEvent(TServiceSqlSession &ASession, const TDO_Event &AEvent, const QString &AQuestionSha256);
+    // Stamps a student's check-out once: a stamp already there stays. AStamp: the stamp stored now. False
+    // when it could not be stored.
+    bool CheckOutStudent(const QString &AEventID, const QString &AStudentID, TDateTime ANow,
+                         TDateTime &AStamp);
+    // A new, random event code (not yet checked against the stored ones).
+    static QString NewEventCode();
 
-    // AID as normalised by the event record; false when the event is not stored or cannot be read. An event
-    // is read from its file once and then copied from memory for as long as the file stays the same (the
-    // same file, size and modification time), so a question document is not decrypted for every request;
-    // a save puts the saved event in its place.
-    bool LoadEvent(const QString &AID, TDO_Event &AEvent);
-    bool SaveEvent(const TDO_Event &AEvent);
-    // A new, unused event code whose folder now exists; empty when none could be made.
-    QString ReserveEventCode();
-    void ReleaseEventCode(const QString &AID);
+    // ---- Files named by their SHA-256 (lower-case hex)
+    // Written and flushed to disk before it returns; an existing file of that name is kept (and touched, so a
+    // sweep running at the same moment leaves it).
+    bool PutFile(const QByteArray &ABytes, QString &ASha256, QString &AError);
+    bool ReadFile(const QString &ASha256, QByteArray &ABytes) const;
+    // Removes files no row names that are older than AMinAgeSeconds (a writer between its file and its
+    // commit is younger than that).
+    int SweepFiles(qint64 AMinAgeSeconds = 3600);
+    // Forgets the outcomes of requests older than AHours.
+    void DeleteOldRequestKeys(qint64 AHours);
+    // Sweeps every AIntervalSeconds on a thread of its own until the store goes.
+    void StartSweeping(qint64 AKeepRequestKeysHours, int AIntervalSeconds = 900);
 
-    // Where an upload is stored: "<student>_<protected>_<copy>.v2.xml" with "%", "_" and the characters a
-    // file name cannot hold escaped in each part, so two students never share a name. Empty when the name
-    // would not fit in a file name.
-    QString UploadPath(const TDO_Event &AEvent, const TDO_UploadedFile &AUpload) const;
-    static QString UploadFileName(const QString &AStudentID, const QString &AProtectedInfo, int ACopyNumber);
-    // Finds the stored upload with exactly these parts, under today's name or the ambiguous one older
-    // versions gave it (read only when the record inside names the same student); false when there is none.
-    bool LoadUpload(const TDO_Event &AEvent, const TDO_UploadedFile &AKey, TDO_UploadedFile &AStored) const;
-    // The stored container of an upload under today's name, as it lies on disk (its name alone says whose
-    // it is, so it needs no decryption to be handed out); false when there is none, also for older names.
-    bool ReadUploadBytes(const TDO_Event &AEvent, const TDO_UploadedFile &AKey, QByteArray &ABytes) const;
-    // A student's stored uploads (IDs compared as the event compares them, without regard to case): how many,
-    // and the highest copy number among them.
-    void CountUploads(const TDO_Event &AEvent, const QString &AStudentID, int &ACount,
-                      int &AHighestCopy) const;
-    // AWritten, when given, receives the stored bytes (the record encrypted once, for the reply as well).
-    bool SaveUpload(const TDO_Event &AEvent, const TDO_UploadedFile &AUpload,
-                    QByteArray *AWritten = nullptr) const;
+    // ---- Uploads
+    // The event's uploads without their bytes, from rows alone.
+    bool ListUploads(const QString &AEventID, TDO_UploadedFiles &AUploads);
+    // One upload with its bytes; false when there is none.
+    bool LoadUpload(const QString &AEventID, const QString &AStudentID, const QString &AProtectedInfo,
+                    int ACopyNumber, TDO_UploadedFile &AStored);
+    // How many uploads a student has now (a first check before the file is written; AddUpload decides).
+    int UploadCount(const QString &AEventID, const QString &AStudentID);
+    // Stores an upload whose file is already stored under ASha256: counts the student's uploads and takes the
+    // next copy number in the same transaction (set on AUpload). LimitReached when the student has
+    // ACountLimit already.
+    enum class TUploadResult { Stored, LimitReached, Failed };
+    // AAlso runs in the same transaction once the row is in (the copy number set).
+    TUploadResult AddUpload(TDO_UploadedFile &AUpload, const QString &ASha256, qint64 AFileSize,
+                            int ACountLimit, const std::function<bool(TServiceSqlSession &)> &AAlso,
+                            QString &AError);
+
+    // ---- Coupons and their transactions
+    bool LoadCoupon(TServiceSqlSession &ASession, const QString &ACode, TDO_Coupon_Entry &AEntry,
+                    bool AForUpdate);
+    bool SaveCoupon(TServiceSqlSession &ASession, const TDO_Coupon_Entry &AEntry);
+    bool LoadTransaction(TServiceSqlSession &ASession, const QString &AToken, TDO_Coupon_Transaction &AStored,
+                         bool AForUpdate);
+    bool SaveTransaction(TServiceSqlSession &ASession, const TDO_Coupon_Transaction &ATransaction);
+    // Deletes transactions granted before ACutoff and never redeemed.
+    void DeleteUnredeemedTransactions(TDateTime ACutoff);
+
+    // ---- The older layout: "events/<code>/<code>.xml" with "UploadedDocs/", "coupons/*.xml" and
+    // "coupons/transactions/*.xml", every record encrypted. Each record is written as it is there (an event
+    // or coupon already stored is replaced), each answer file is checked against its digest once stored.
+    // AReport: one line of counts.
+    bool ImportFolder(const QString &AFolder, QString &AReport, QString &AError);
+
+    // Records as the database keeps them: encrypted like the files were.
+    static QByteArray RecordBytes(const TDOX_BaseQuenmark &ARecord);
+    static bool ReadRecord(const QByteArray &ABytes, TDOX_BaseQuenmark &ARecord);
 
 private:
+    bool MigrateSchema(QString &AError);
+    QString FilePath(const QString &ASha256) const;
+
     QString FDataFolder;
-    struct TEventLock {
-        std::mutex Mutex;
-        int Users = 0;
-    };
-    void Unlock(const QString &AEventID);
-
-    // What identifies one version of a file: a save writes a new file under the name.
-    struct TFileStamp {
-        qint64 Device = -1, Inode = -1, Size = -1, ModifiedNs = -1;
-        bool operator==(const TFileStamp &) const = default;
-    };
-    static bool Stamp(const QString &APath, TFileStamp &AStamp);
-    struct TCachedEvent {
-        TFileStamp Stamp;
-        std::shared_ptr<const TDO_Event> Event;
-    };
-    // Events are few on one service; past this many the cache starts again rather than grow without end.
-    static constexpr size_t MaxCachedEvents = 64;
-    void RememberEvent(const QString &AID, const TFileStamp &AStamp, const TDO_Event &AEvent);
-    std::mutex FCacheLock;
-    std::map<QString, TCachedEvent> FEventCache;
-
-    std::mutex FRegistryLock;
-    std::map<QString, std::unique_ptr<TEventLock>> FEventLocks;
-    std::mutex FCouponLock;
+    QString FDatabaseAddress;
+    QString FStartupNote;
+    std::unique_ptr<TServiceDatabase> FDatabase;
+    std::mutex FSweepLock;
+    std::condition_variable FSweepWake;
+    bool FStopping = false;
+    std::thread FSweeper;
 };

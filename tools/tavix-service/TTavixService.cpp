@@ -4,6 +4,7 @@
 #include "TServiceEndpoints.h"
 #include "TServiceHttp.h"
 #include "TServiceHttpServer.h"
+#include "TServiceIdempotency.h"
 #include "TServiceStore.h"
 #include "TavixDeployment.h"
 
@@ -141,8 +142,12 @@ QString TTavixService::LogLine(const QString &ATime, const QString &AClient, con
 TTavixService::TTavixService(const TServiceOptions &AOptions)
     : FOptions(AOptions), FProcessor(QString::fromUtf8(TavixDeployment::payment_test_secret_key)) {
     FOptions.Complete();
-    FStore = std::make_unique<TServiceStore>(FOptions.DataFolder);
+    FStore = std::make_unique<TServiceStore>(FOptions.DataFolder, FOptions.Database);
     FEndpoints = std::make_unique<TServiceEndpoints>(FOptions, *FStore, FProcessor);
+    FIdempotency = std::make_unique<TServiceIdempotency>(*FStore);
+    FIdempotency->SetReplayer([this](const QString &AReference, TServiceResponse &ARes) {
+        return FEndpoints->ReplayResult(AReference, ARes);
+    });
 }
 
 TTavixService::~TTavixService() = default;
@@ -161,6 +166,11 @@ bool TTavixService::Prepare(QString &AError) {
     }
     if (!FStore->Prepare(AError) || !FEndpoints->EnsurePaymentConfig(AError))
         return false;
+    FStore->StartSweeping(TServiceIdempotency::KeepHours);
+    if (!FStore->StartupNote().isEmpty()) {
+        std::printf("%s\n", qPrintable(FStore->StartupNote()));
+        std::fflush(stdout);
+    }
     if (!TServiceCertificate::Ensure(FOptions.CertPath, FOptions.KeyPath, AError))
         return false;
     // The service is also the development deployment's card processor: clients trust the certificate the
@@ -217,19 +227,27 @@ void TTavixService::Route() {
     FServer->Route(
         "GET", R"(/v1/customer/fetch_fee/(.*))",
         Handler([this](TServiceRequest &AReq, TServiceResponse &ARes) { FEndpoints->FetchFee(AReq, ARes); }));
-    FServer->Route("POST", "/v1/coupon", Handler([this](TServiceRequest &AReq, TServiceResponse &ARes) {
+    // A post repeated under its Idempotency-Key gets the first outcome; AEncryptedBody as for Run.
+    auto Once = [this](bool AEncryptedBody, TServiceHandler AHandler) {
+        return TServiceHandler(
+            [this, AEncryptedBody, AHandler](TServiceRequest &AReq, TServiceResponse &ARes) {
+                FIdempotency->Run(AReq, ARes, AEncryptedBody, AHandler);
+            });
+    };
+    FServer->Route("POST", "/v1/coupon", Once(true, [this](TServiceRequest &AReq, TServiceResponse &ARes) {
                        FEndpoints->Coupon(AReq, ARes);
                    }));
-    FServer->Route("POST", "/v1/event", Handler([this](TServiceRequest &AReq, TServiceResponse &ARes) {
+    FServer->Route("POST", "/v1/event", Once(true, [this](TServiceRequest &AReq, TServiceResponse &ARes) {
                        FEndpoints->Event(AReq, ARes);
                    }));
-    FServer->Route("POST", "/v1/event/upload", Handler([this](TServiceRequest &AReq, TServiceResponse &ARes) {
+    FServer->Route("POST", "/v1/event/upload",
+                   Once(true, [this](TServiceRequest &AReq, TServiceResponse &ARes) {
                        FEndpoints->Upload(AReq, ARes);
                    }));
-    FServer->Route("POST", "/v1/tokens", Handler([this](TServiceRequest &AReq, TServiceResponse &ARes) {
+    FServer->Route("POST", "/v1/tokens", Once(false, [this](TServiceRequest &AReq, TServiceResponse &ARes) {
                        FProcessor.HandleTokens(AReq, ARes);
                    }));
-    FServer->Route("POST", "/v1/charges", Handler([this](TServiceRequest &AReq, TServiceResponse &ARes) {
+    FServer->Route("POST", "/v1/charges", Once(false, [this](TServiceRequest &AReq, TServiceResponse &ARes) {
                        FProcessor.HandleCharges(AReq, ARes);
                    }));
 

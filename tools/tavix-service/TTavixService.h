@@ -15,6 +15,7 @@ class TServiceHttpServer;
 class TServiceLogWriter;
 class TServiceStore;
 class TServiceEndpoints;
+class TServiceIdempotency;
 
 class TTavixService {
 public:
@@ -54,5 +55,6 @@ private:
     TServiceProcessor FProcessor;
     std::unique_ptr<TServiceStore> FStore;
     std::unique_ptr<TServiceEndpoints> FEndpoints;
+    std::unique_ptr<TServiceIdempotency> FIdempotency;
     int FPort = 0;
 };

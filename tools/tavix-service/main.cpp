@@ -1,12 +1,14 @@
 // Entry point of the local service: options, optional demo data, then serving until SIGINT or SIGTERM.
 // Standard output carries "listening on <address>" first, then one line per request.
 #include "TServiceEndpoints.h"
+#include "TServiceStore.h"
 #include "TTavixService.h"
 
 #include <QCoreApplication>
 
 #include <csignal>
 #include <cstdio>
+#include <malloc.h>
 #include <pthread.h>
 #include <system_error>
 #include <thread>
@@ -24,6 +26,11 @@ int main(int argc, char *argv[]) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::signal(SIGPIPE, SIG_IGN);
 
+    // Request bodies and replies of a MiB or more are mapped and unmapped by themselves: with the threshold
+    // left to adapt, the heap keeps what a deadline rush once needed long after it.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
+
     QCoreApplication App(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tavix-service"));
     QCoreApplication::setOrganizationName(QStringLiteral("Tavix"));
@@ -39,6 +46,17 @@ int main(int argc, char *argv[]) {
         std::fprintf(stderr, "tavix-service: %s\n%s", qPrintable(Error),
                      qPrintable(TServiceOptions::UsageText()));
         return 2;
+    }
+
+    if (!Options.ImportFolder.isEmpty()) {
+        TServiceStore Store(Options.DataFolder, Options.Database);
+        QString Report;
+        if (!Store.Prepare(Error) || !Store.ImportFolder(Options.ImportFolder, Report, Error)) {
+            std::fprintf(stderr, "tavix-service: %s\n", qPrintable(Error));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(Report));
+        return 0;
     }
 
     TTavixService Service(Options);
