@@ -332,6 +332,7 @@ void TdlgCouponCode_PaymentInformation::btnRedeemClick() {
     request.CouponCode().Duplicate(*FCouponCode);
     request.Redeemer().Duplicate(*FRedeemer);
     auto *agent = new TAgent_Client_Coupon(FClientConfig->CouponServerBaseURL(), request);
+    agent->SetIdempotencyKey(TAgent_Client_Base::NewIdempotencyKey());
     connect(agent, &TAgent_Client_Base::Completed, this, &TdlgCouponCode_PaymentInformation::AgentCompleted);
     FAgent = agent;
     SetBusy(true);

@@ -335,6 +335,8 @@ void TdlgStripe_CardPaymentInformation::btnPayNowClick() {
         return;
     FCard.reset();
     AbandonRequest();
+    // One press is one payment action: its requests share a key the processor answers repeats with.
+    FStripe->SetIdempotencyKey(TAgent_Client_Base::NewIdempotencyKey());
     auto *thread = new TzovPayment_StripeTool_CreateCardThread(*FStripe, FAddress.get(), *FCardNbr);
     connect(thread, &TAgent_Client_Base::Completed, this,
             &TdlgStripe_CardPaymentInformation::ThreadCompleted);

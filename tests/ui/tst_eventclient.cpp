@@ -837,7 +837,7 @@ void tst_eventclient::failedUploadKeepsQuestionOffered() {
     QVERIFY(WaitFinished(finished, 1));
     QCOMPARE(FUi->Messages().size(), 1);
     QCOMPARE(FUi->Messages().first().FirstLine(), QStringLiteral("Unable to upload file."));
-    QVERIFY(FUi->Messages().first().Text.endsWith(QStringLiteral("\nYour answer was not submitted.")));
+    QVERIFY(FUi->Messages().first().Text.endsWith(QStringLiteral("\nYour answer was NOT submitted.")));
     QCOMPARE(frame.ViewState(), TframeEventClient::vsOpen);
     QCOMPARE(Child<QLineEdit>(&frame, "edtAnswerFile")->text(), answerPath);
     QVERIFY(Child<QPushButton>(&frame, "btnUploadAnswer")->isEnabled());
