@@ -78,6 +78,7 @@ void TFlow_Upload::SendTry() {
     auto *agent = new TAgent_Client_Upload(FBaseURL, *FRequest);
     agent->SetIdempotencyKey(FKey);
     agent->SetRequestBody(FBody);
+    agent->SetTransferTimeout(FBounds.TryMsec);
     TFlowAgent::Run(FAgent, agent, this, [this](TAgent_Client_Upload &AAgent) { TryCompleted(AAgent); });
 }
 

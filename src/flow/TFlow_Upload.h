@@ -29,11 +29,13 @@ public:
 
     // How long the flow keeps trying by itself: at most Tries tries, a new one only while it can start
     // within WindowMsec of the first; the pause after the n-th try is FirstPauseMsec * 2^(n-1), or the
-    // service's Retry-After when it gave one.
+    // service's Retry-After when it gave one. A try gives up after TryMsec without data, so three fit in
+    // about half a minute.
     struct TBounds {
         int Tries = 3;
         int WindowMsec = 30000;
         int FirstPauseMsec = 2000;
+        int TryMsec = 10000;
     };
 
     explicit TFlow_Upload(QObject *AParent = nullptr);

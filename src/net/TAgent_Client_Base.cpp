@@ -178,6 +178,8 @@ bool TAgent_Client_Base::PostRecord(TNetHTTPClient &AClient, const QString &APat
         SetStatus(asFailed, Text_CannotReachServer(tr("the request could not be written")));
         return false;
     }
+    if (FTransferMsec > 0)
+        AClient.SetTimeouts(AClient.ConnectTimeout(), FTransferMsec);
     AResponse = AClient.Post(FBaseURL + APath, body, ActionHeaders());
     return ApplyResponse(AResponse);
 }

@@ -56,6 +56,9 @@ public:
     // with the first outcome. Set before start(); empty sends none.
     void SetIdempotencyKey(const QString &AKey) { FIdempotencyKey = AKey; }
     QString IdempotencyKey() const { return FIdempotencyKey; }
+    // Milliseconds without data after which this agent's request gives up (0: the client's default), so
+    // a caller that retries by itself bounds each try.
+    void SetTransferTimeout(int AMsec) { FTransferMsec = qMax(0, AMsec); }
     // The encrypted request as it was written once for the whole action; PostRecord sends these bytes instead
     // of writing the record again. Set before start().
     void SetRequestBody(const QByteArray &ABody) { FRequestBody = ABody; }
@@ -150,6 +153,7 @@ protected:
     QString FReason;
     QString FIdempotencyKey;
     QByteArray FRequestBody;
+    int FTransferMsec = 0;
 
 private:
     void run() final;

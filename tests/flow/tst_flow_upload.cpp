@@ -50,7 +50,7 @@ private slots:
             std::make_unique<TFaultProxy>(FService.Port(), FService.CertificatePath(), FService.KeyPath());
         QVERIFY(FProxy->Start());
         TNetHTTPClient::SetDefaultTimeouts(5000, 5000);
-        TFlow_Upload::SetDefaultBounds({3, 20000, 50});
+        TFlow_Upload::SetDefaultBounds({3, 20000, 50, 5000});
     }
     void init() {
         FProxy->ClearFaults();
@@ -151,14 +151,12 @@ private slots:
         QFETCH(int, Window);
         QFETCH(int, Expected);
         const TDO_Event event = CreateEvent(3);
-        TNetHTTPClient::SetDefaultTimeouts(2000, 300);
         for (int i = 0; i < 8; ++i)
             FProxy->AddFault(TFaultProxy::fStall);
         TFlow_Upload flow;
-        flow.SetBounds({Tries, Window, 100});
+        flow.SetBounds({Tries, Window, 100, 300});
         QVERIFY(flow.Start(FProxy->BaseURL(), Answer(event, "s4")));
         const bool settled = Settle(flow);
-        TNetHTTPClient::SetDefaultTimeouts(5000, 5000);
         FProxy->CloseAll();
         QVERIFY(settled);
         QCOMPARE(flow.State(), TFlow_Upload::usNotSubmitted);
