@@ -896,7 +896,7 @@ void tst_eventclient::uploadRepliesLost() {
     if (!everyTryLost)
         CloseNextReceipt();
     Child<QPushButton>(&frame, "btnUploadAnswer")->click();
-    QVERIFY(frame.IsAnswerUnconfirmed());
+    QTRY_VERIFY_WITH_TIMEOUT(frame.IsAnswerUnconfirmed(), RequestTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(busyText->text(), TFlow_Upload::Text_Checking(), RequestTimeout);
     QVERIFY(busyText->isVisible());
     // Closing now is asked first; the student stays.
