@@ -21,6 +21,8 @@ TFlow_Upload::TFlow_Upload(QObject *AParent)
         FBounds = DefaultBounds();
     }
     FPause.setSingleShot(true);
+    // Retry-After means "not before": a coarse timer may fire a few percent early.
+    FPause.setTimerType(Qt::PreciseTimer);
     connect(&FPause, &QTimer::timeout, this, &TFlow_Upload::SendTry);
 }
 
