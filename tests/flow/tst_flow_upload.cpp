@@ -3,9 +3,17 @@
 #include "TFaultProxy.h"
 #include "TServiceFixture.h"
 #include "TServiceTestHttp.h"
+#include "data/TDO_Coupon_Request.h"
+#include "data/TDO_Coupon_Transaction.h"
+#include "data/TzovPayment_Data_BillingAddress.h"
+#include "data/TzovPayment_Stripe_Data_BaseResponse.h"
+#include "data/TzovPayment_Stripe_Data_CardInformation.h"
 #include "flow/TFlow_Upload.h"
+#include "net/TAgent_Client_Coupon.h"
+#include "net/TAgent_Client_Event.h"
 #include "net/TAgent_Client_Upload.h"
 #include "net/TNetHTTPClient.h"
+#include "net/TzovPayment_StripeTool.h"
 
 #include <QtTest>
 
@@ -205,6 +213,63 @@ private slots:
         QCOMPARE(FProxy->Connections(), 1);
         QCOMPARE(FProxy->Seen().size(), 1);
         QCOMPARE(FProxy->Seen().first().Key, QByteArray("run-once-key"));
+    }
+
+    // Every state-changing request carries its creator's key, so whatever the network manager sends again
+    // is the same request to the service: an event created twice is one event, a charge sent twice is one
+    // charge (token and charge of one payment get keys of their own, derived from the action's).
+    void stateChangingRequestsCarryTheirKey() {
+        auto tool = TzovPayment_StripeTool::CreateQuenmark_TEST();
+        tool->SetBaseURL(FProxy->BaseURL());
+        for (const QSslCertificate &c :
+             TzovPayment_StripeTool::CertificatesFromFile(FService.CertificatePath()))
+            tool->AddTrustedCertificate(c);
+        tool->SetIdempotencyKey(QStringLiteral("pay-1"));
+        const TzovPayment_Stripe_Data_CardInformation card(QStringLiteral("4242424242424242"),
+                                                           QStringLiteral("12"), QStringLiteral("2034"),
+                                                           QStringLiteral("123"));
+        const TzovPayment_Data_BillingAddress address(
+            QStringLiteral("Ann Lee"), QStringLiteral("1 Main St"), QString(), QStringLiteral("Troy"),
+            QStringLiteral("NY"), QStringLiteral("12180"), QStringLiteral("US"), QString());
+        const auto token = tool->CreateCard(&card, &address);
+        QVERIFY(token && !token->Token().isEmpty());
+        const auto charge =
+            tool->CreateCharge(token->Token(), 500, QStringLiteral("usd"), QString(), QString());
+        const auto again =
+            tool->CreateCharge(token->Token(), 500, QStringLiteral("usd"), QString(), QString());
+        QVERIFY(charge && again && !charge->ID().isEmpty());
+        QCOMPARE(again->ID(), charge->ID());
+
+        TDO_Event_Request create = NewEventRequest({}, 64, 1);
+        create.SetCardToken(ServiceCardToken(FService.BaseURL()));
+        create.SetReceiptEmail(QStringLiteral("teacher@school.example"));
+        const qint64 events = FService.QueryInt("SELECT COUNT(*) FROM events");
+        for (int i = 0; i < 2; ++i) {
+            auto *agent = new TAgent_Client_Event(FProxy->BaseURL(), create);
+            agent->SetIdempotencyKey(QStringLiteral("create-1"));
+            QSignalSpy completed(agent, &TAgent_Client_Base::Completed);
+            agent->start();
+            QVERIFY(completed.wait(20000));
+        }
+        QCOMPARE(FService.QueryInt("SELECT COUNT(*) FROM events"), events + 1);
+
+        TDO_Coupon_Request coupon;
+        coupon.SetAction(TDO_Coupon_Request::TAction::raCreateTransaction);
+        coupon.CouponCode().SetCode(QStringLiteral("NOSUCH000001"));
+        std::unique_ptr<TDO_Coupon_Transaction> transaction;
+        int status = 0;
+        QString text;
+        TAgent_Client_Coupon::Perform(nullptr, FProxy->BaseURL(), coupon, transaction, status, text,
+                                      QStringLiteral("coupon-1"));
+
+        QStringList seen;
+        for (const TFaultProxy::TSeen &s : FProxy->Seen())
+            seen << QString::fromLatin1(s.Path + ' ' + s.Key);
+        QCOMPARE(seen,
+                 QStringList(
+                     {QStringLiteral("/v1/tokens pay-1-tokens"), QStringLiteral("/v1/charges pay-1-charges"),
+                      QStringLiteral("/v1/charges pay-1-charges"), QStringLiteral("/v1/event create-1"),
+                      QStringLiteral("/v1/event create-1"), QStringLiteral("/v1/coupon coupon-1")}));
     }
 };
 
