@@ -4,6 +4,7 @@
 #include "app/TdlgAbout.h"
 #include "data/TDO_ClientConfig.h"
 #include "data/TDO_Event_WithUploadedList.h"
+#include "flow/TFlowAgent.h"
 #include "net/TAgent_Client_CheckVersion.h"
 #include "net/TzovPayment_StripeTool.h"
 #include "ui/TBrandingStrip.h"
@@ -293,9 +294,7 @@ void TfrmMain::AbandonVersionCheck() { TAgent_Client_Base::Abandon(FAgent); }
 void TfrmMain::StartVersionCheck() {
     AbandonVersionCheck();
     auto *agent = new TAgent_Client_CheckVersion(ClientConfig().ServerBaseURL());
-    connect(agent, &TAgent_Client_Base::Completed, this, &TfrmMain::VersionCheckCompleted);
-    FAgent = agent;
-    agent->start();
+    TFlowAgent::Run(FAgent, agent, this, [this](auto &AAgent) { VersionCheckCompleted(&AAgent); });
 }
 
 void TfrmMain::VersionCheckCompleted(TAgent_Client_Base *ASender) {

@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
+#include <QUuid>
 
 #include <exception>
 
@@ -172,11 +173,22 @@ bool TAgent_Client_Base::LoadPlainReply(TDOX_BasePlain &ARecord, const QByteArra
 
 bool TAgent_Client_Base::PostRecord(TNetHTTPClient &AClient, const QString &APath,
                                     const TDOX_BaseQuenmark &ARequest, TNetHTTPResponse &AResponse) {
-    QByteArray body;
-    if (!SaveRequest(ARequest, body)) {
+    QByteArray body = FRequestBody;
+    if (body.isEmpty() && !SaveRequest(ARequest, body)) {
         SetStatus(asFailed, Text_CannotReachServer(tr("the request could not be written")));
         return false;
     }
-    AResponse = AClient.Post(FBaseURL + APath, body);
+    if (FTransferMsec > 0)
+        AClient.SetTimeouts(AClient.ConnectTimeout(), FTransferMsec);
+    AResponse = AClient.Post(FBaseURL + APath, body, ActionHeaders());
     return ApplyResponse(AResponse);
+}
+
+QString TAgent_Client_Base::NewIdempotencyKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+TNetHTTPHeaders TAgent_Client_Base::ActionHeaders() const {
+    TNetHTTPHeaders headers;
+    if (!FIdempotencyKey.isEmpty())
+        headers.append({"Idempotency-Key", FIdempotencyKey.toLatin1()});
+    return headers;
 }

@@ -46,6 +46,26 @@ public:
     int StatusCode() const { return FStatusCode; }
     QString StatusText() const { return FStatusText; }
     bool OldClient() const { return FOldClient; }
+    // Retry-After of the reply in seconds (a 503 under load); -1 when it had none.
+    int RetryAfterSeconds() const { return FRetryAfterSeconds; }
+    // The service's X-Reason for a refusal, when it gave one (StatusText carries it already).
+    QString Reason() const { return FReason; }
+
+    // The key of the user's action this request belongs to: made when the user acts and kept for every retry
+    // of that action, so the service answers a repeat (a retry, or Qt re-sending on a dropped connection)
+    // with the first outcome. Set before start(); empty sends none.
+    void SetIdempotencyKey(const QString &AKey) { FIdempotencyKey = AKey; }
+    QString IdempotencyKey() const { return FIdempotencyKey; }
+    // Milliseconds without data after which this agent's request gives up (0: the client's default), so
+    // a caller that retries by itself bounds each try.
+    void SetTransferTimeout(int AMsec) { FTransferMsec = qMax(0, AMsec); }
+    // The encrypted request as it was written once for the whole action; PostRecord sends these bytes instead
+    // of writing the record again. Set before start().
+    void SetRequestBody(const QByteArray &ABody) { FRequestBody = ABody; }
+    // A new key for one user action (a UUID without braces).
+    static QString NewIdempotencyKey();
+    // The headers a POST of this action carries.
+    TNetHTTPHeaders ActionHeaders() const;
 
     // Disconnects every completion receiver, asks the thread to stop and leaves the agent to dispose of
     // itself; a request under way runs to its end unnoticed. An agent that was never started is deleted.
@@ -108,6 +128,8 @@ protected:
     virtual void DisconnectReceivers();
 
     bool ApplyResponse(const TNetHTTPResponse &AResponse) {
+        FRetryAfterSeconds = AResponse.HasReply() ? AResponse.RetryAfterSeconds() : -1;
+        FReason = AResponse.HasReply() ? AResponse.Reason() : QString();
         return ApplyResponse(AResponse, FStatusCode, FStatusText);
     }
     // POSTs the encrypted request; false (status 1 or 2 set) when no reply came back.
@@ -127,6 +149,11 @@ protected:
     int FStatusCode = 0;
     QString FStatusText;
     bool FOldClient = false;
+    int FRetryAfterSeconds = -1;
+    QString FReason;
+    QString FIdempotencyKey;
+    QByteArray FRequestBody;
+    int FTransferMsec = 0;
 
 private:
     void run() final;

@@ -9,7 +9,7 @@ TAgent_Client_Coupon::~TAgent_Client_Coupon() = default;
 bool TAgent_Client_Coupon::Perform(TNetHTTPClient *AClient, const QString &ABaseURL,
                                    const TDO_Coupon_Request &ARequest,
                                    std::unique_ptr<TDO_Coupon_Transaction> &AResponse, int &AStatusCode,
-                                   QString &AStatusText) {
+                                   QString &AStatusText, const QString &AIdempotencyKey) {
     AResponse.reset();
     AStatusCode = 0;
     AStatusText.clear();
@@ -24,7 +24,10 @@ bool TAgent_Client_Coupon::Perform(TNetHTTPClient *AClient, const QString &ABase
         AStatusText = Text_CannotReachServer(tr("the request could not be written"));
         return false;
     }
-    const TNetHTTPResponse response = AClient->Post(ABaseURL + QLatin1String("/v1/coupon"), body);
+    TNetHTTPHeaders headers;
+    if (!AIdempotencyKey.isEmpty())
+        headers.append({"Idempotency-Key", AIdempotencyKey.toLatin1()});
+    const TNetHTTPResponse response = AClient->Post(ABaseURL + QLatin1String("/v1/coupon"), body, headers);
     if (!ApplyResponse(response, AStatusCode, AStatusText) || AStatusCode != 200)
         return false;
     switch (ARequest.Action()) {
@@ -50,6 +53,6 @@ bool TAgent_Client_Coupon::Perform(TNetHTTPClient *AClient, const QString &ABase
 void TAgent_Client_Coupon::Execute() {
     auto client = NewClient();
     std::unique_ptr<TDO_Coupon_Transaction> transaction;
-    if (Perform(client.get(), FBaseURL, *FRequest, transaction, FStatusCode, FStatusText))
+    if (Perform(client.get(), FBaseURL, *FRequest, transaction, FStatusCode, FStatusText, FIdempotencyKey))
         FTransaction = std::move(transaction);
 }

@@ -23,7 +23,7 @@ public:
     // True with AResponse set when a transaction came back; otherwise the status says why (1-4 or HTTP).
     static bool Perform(TNetHTTPClient *AClient, const QString &ABaseURL, const TDO_Coupon_Request &ARequest,
                         std::unique_ptr<TDO_Coupon_Transaction> &AResponse, int &AStatusCode,
-                        QString &AStatusText);
+                        QString &AStatusText, const QString &AIdempotencyKey = {});
 
 protected:
     void Execute() override;

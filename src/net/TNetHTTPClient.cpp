@@ -71,6 +71,19 @@ void SendWithoutDelay(int APort) {
 }
 } // namespace
 
+QByteArray TNetHTTPResponse::Header(const QByteArray &AName) const {
+    for (const auto &h : Headers)
+        if (h.first.compare(AName, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return {};
+}
+
+int TNetHTTPResponse::RetryAfterSeconds() const {
+    bool ok = false;
+    const int seconds = Header("Retry-After").trimmed().toInt(&ok);
+    return ok && seconds >= 0 ? seconds : -1;
+}
+
 TNetHTTPClient::TNetHTTPClient()
     : FManager(std::make_unique<QNetworkAccessManager>()), FConnectMsec(GDefaultConnectMsec.load()),
       FTransferMsec(GDefaultTransferMsec.load()), FMaxReplyBytes(DefaultMaxReplyBytes()) {}
@@ -79,6 +92,13 @@ TNetHTTPClient::~TNetHTTPClient() = default;
 
 void TNetHTTPClient::SetBasicAuthentication(const QString &AUser, const QString &APassword) {
     FAuthorization = "Basic " + (AUser + QLatin1Char(':') + APassword).toUtf8().toBase64();
+}
+
+void TNetHTTPClient::SetHeader(const QByteArray &AName, const QByteArray &AValue) {
+    FHeaders.removeIf(
+        [&](const auto &AHeader) { return AHeader.first.compare(AName, Qt::CaseInsensitive) == 0; });
+    if (!AValue.isEmpty())
+        FHeaders.append({AName, AValue});
 }
 
 void TNetHTTPClient::SetTimeouts(int AConnectMsec, int ATransferMsec) {
@@ -115,13 +135,15 @@ QString TNetHTTPClient::Text_ReplyTooLarge(qint64 AMaxBytes) {
     return TNetHTTPClientText::tr("the reply is larger than %1 KiB").arg(qMax<qint64>(1, AMaxBytes / 1024));
 }
 
-TNetHTTPResponse TNetHTTPClient::Get(const QString &AURL) { return Perform(false, AURL, {}); }
+TNetHTTPResponse TNetHTTPClient::Get(const QString &AURL) { return Perform(false, AURL, {}, {}); }
 
-TNetHTTPResponse TNetHTTPClient::Post(const QString &AURL, const QByteArray &ABody) {
-    return Perform(true, AURL, ABody);
+TNetHTTPResponse TNetHTTPClient::Post(const QString &AURL, const QByteArray &ABody,
+                                      const TNetHTTPHeaders &AHeaders) {
+    return Perform(true, AURL, ABody, AHeaders);
 }
 
-TNetHTTPResponse TNetHTTPClient::Perform(bool APost, const QString &AURL, const QByteArray &ABody) {
+TNetHTTPResponse TNetHTTPClient::Perform(bool APost, const QString &AURL, const QByteArray &ABody,
+                                         const TNetHTTPHeaders &AHeaders) {
     TNetHTTPResponse result;
     const QUrl url(AURL);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
@@ -136,6 +158,10 @@ TNetHTTPResponse TNetHTTPClient::Perform(bool APost, const QString &AURL, const 
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     if (!FAuthorization.isEmpty())
         request.setRawHeader("Authorization", FAuthorization);
+    for (const auto &h : std::as_const(FHeaders))
+        request.setRawHeader(h.first, h.second);
+    for (const auto &h : AHeaders)
+        request.setRawHeader(h.first, h.second);
     if (FTransferMsec > 0)
         request.setTransferTimeout(FTransferMsec);
     const bool https = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
@@ -256,6 +282,7 @@ TNetHTTPResponse TNetHTTPClient::Perform(bool APost, const QString &AURL, const 
         if (!ownReason.isEmpty())
             result.StatusText = QString::fromUtf8(ownReason);
         result.ContentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        result.Headers = reply->rawHeaderPairs();
         if (body.size() + reply->bytesAvailable() > FMaxReplyBytes) {
             result = TNetHTTPResponse();
             result.Outcome = TNetHTTPResponse::hoTooLarge;

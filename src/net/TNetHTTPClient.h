@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QSslCertificate>
 #include <QString>
 
@@ -21,8 +22,20 @@ struct TNetHTTPResponse {
     QByteArray Body;
     QByteArray ContentType;
     QString ErrorMessage; // the failure's message when Outcome is hoFailed or hoTooLarge
+    // The reply's headers as they came (names as the server spelled them).
+    QList<QPair<QByteArray, QByteArray>> Headers;
     bool HasReply() const { return Outcome == hoReply; }
+    // The first header of that name (case-insensitive); empty when absent.
+    QByteArray Header(const QByteArray &AName) const;
+    QByteArray ETag() const { return Header("ETag"); }
+    // The service's own reason for a refusal, when it gave one.
+    QString Reason() const { return QString::fromUtf8(Header("X-Reason")); }
+    // Retry-After in whole seconds; -1 when absent or not a number of seconds.
+    int RetryAfterSeconds() const;
 };
+
+// Headers sent with one request, in order.
+using TNetHTTPHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 // Must be created, used and destroyed on one thread (the network manager lives there). Each request runs a
 // local event loop on that thread until the reply has finished or a time-out has struck.
@@ -38,6 +51,8 @@ public:
     void SetAcceptAllCertificates(bool AValue) { FAcceptAll = AValue; }
     // Trusts this certificate as an extra authority besides the system's (a self-signed development server).
     void AddTrustedCertificate(const QSslCertificate &ACertificate) { FTrusted.append(ACertificate); }
+    // A header sent with every following request of this client; an empty value removes it.
+    void SetHeader(const QByteArray &AName, const QByteArray &AValue);
     // HTTP Basic credentials, sent with the request.
     void SetBasicAuthentication(const QString &AUser, const QString &APassword);
     // Milliseconds; 0 disables the time-out.
@@ -52,7 +67,8 @@ public:
     void SetAbortFlag(const std::atomic<bool> *AFlag) { FAbortFlag = AFlag; }
 
     TNetHTTPResponse Get(const QString &AURL);
-    TNetHTTPResponse Post(const QString &AURL, const QByteArray &ABody);
+    // AHeaders are sent with this request only, after (and overriding) the client's own.
+    TNetHTTPResponse Post(const QString &AURL, const QByteArray &ABody, const TNetHTTPHeaders &AHeaders = {});
 
     // Defaults for new clients (tests shorten them).
     static void SetDefaultTimeouts(int AConnectMsec, int ATransferMsec);
@@ -68,13 +84,15 @@ public:
     static QString Text_ReplyTooLarge(qint64 AMaxBytes);
 
 private:
-    TNetHTTPResponse Perform(bool APost, const QString &AURL, const QByteArray &ABody);
+    TNetHTTPResponse Perform(bool APost, const QString &AURL, const QByteArray &ABody,
+                             const TNetHTTPHeaders &AHeaders);
 
     std::unique_ptr<QNetworkAccessManager> FManager;
     QByteArray FContentType = "application/octet-stream";
     bool FAcceptAll = false;
     QList<QSslCertificate> FTrusted;
     QByteArray FAuthorization;
+    TNetHTTPHeaders FHeaders;
     int FConnectMsec;
     int FTransferMsec;
     qint64 FMaxReplyBytes;

@@ -154,6 +154,12 @@ bool TzovPayment_StripeTool::PostForm(const QString &AURL, const std::optional<Q
     for (const QSslCertificate &c : std::as_const(FTrusted))
         client.AddTrustedCertificate(c);
     client.SetAbortFlag(TAgent_Client_Base::ShutdownFlag());
+    // A token and a charge of one action are different requests: each gets its own key derived from the
+    // action's, so neither is answered with the other's outcome.
+    if (!FIdempotencyKey.isEmpty())
+        client.SetHeader("Idempotency-Key", (FIdempotencyKey + QLatin1Char('-') +
+                                             QUrl(AURL).path().section(QLatin1Char('/'), -1))
+                                                .toLatin1());
     const TNetHTTPResponse response = client.Post(AURL, *ABody);
     if (response.HasReply()) {
         FStatusCode = response.StatusCode;
@@ -210,6 +216,7 @@ TzovPayment_StripeTool_CreateCardThread::TzovPayment_StripeTool_CreateCardThread
       FAddress(AAddress ? std::make_unique<TzovPayment_Data_BillingAddress>(*AAddress) : nullptr),
       FCardNbr(std::make_unique<TzovPayment_Stripe_Data_CardInformation>(ACardNbr)) {
     FStripe->SetBaseURL(AStripe.BaseURL());
+    FStripe->SetIdempotencyKey(AStripe.IdempotencyKey());
     for (const QSslCertificate &c : AStripe.TrustedCertificates())
         if (!FStripe->TrustedCertificates().contains(c))
             FStripe->AddTrustedCertificate(c);

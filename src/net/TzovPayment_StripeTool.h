@@ -34,6 +34,10 @@ public:
     // The API's base address, without trailing slash; the deployment's by default.
     const QString &BaseURL() const { return FBaseURL; }
     void SetBaseURL(const QString &AValue) { FBaseURL = AValue; }
+    // The key of the user's payment action, sent with every token and charge request until changed, so a
+    // repeat is answered with the first outcome instead of charging twice. Empty sends none.
+    void SetIdempotencyKey(const QString &AKey) { FIdempotencyKey = AKey; }
+    const QString &IdempotencyKey() const { return FIdempotencyKey; }
     const QList<QSslCertificate> &TrustedCertificates() const { return FTrusted; }
     void AddTrustedCertificate(const QSslCertificate &ACertificate) { FTrusted.append(ACertificate); }
     static void SetDefaultTrustedCertificates(const QList<QSslCertificate> &ACertificates);
@@ -73,6 +77,7 @@ private:
     QString FStatusText;
     QString FBaseURL;
     QList<QSslCertificate> FTrusted;
+    QString FIdempotencyKey;
 };
 
 // Turns a card into a token on its own thread. Life cycle as for the agents (TAgent_Client_Base): connect

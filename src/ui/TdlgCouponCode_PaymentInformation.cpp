@@ -5,6 +5,7 @@
 #include "data/TDO_Coupon_Redeemer.h"
 #include "data/TDO_Coupon_Request.h"
 #include "data/TDO_Coupon_Transaction.h"
+#include "flow/TFlowAgent.h"
 #include "net/TAgent_Client_Coupon.h"
 #include "ui/TBrandingStrip.h"
 #include "ui/TBusyIndicator.h"
@@ -332,10 +333,9 @@ void TdlgCouponCode_PaymentInformation::btnRedeemClick() {
     request.CouponCode().Duplicate(*FCouponCode);
     request.Redeemer().Duplicate(*FRedeemer);
     auto *agent = new TAgent_Client_Coupon(FClientConfig->CouponServerBaseURL(), request);
-    connect(agent, &TAgent_Client_Base::Completed, this, &TdlgCouponCode_PaymentInformation::AgentCompleted);
-    FAgent = agent;
+    agent->SetIdempotencyKey(TAgent_Client_Base::NewIdempotencyKey());
+    TFlowAgent::Run(FAgent, agent, this, [this](auto &AAgent) { AgentCompleted(&AAgent); });
     SetBusy(true);
-    agent->start();
 }
 
 void TdlgCouponCode_PaymentInformation::AgentCompleted(TAgent_Client_Base *ASender) {

@@ -6,6 +6,7 @@
 #include "data/TDO_Event.h"
 #include "data/TDO_Event_Request.h"
 #include "data/TzovPayment_Stripe_Data_BaseResponse.h"
+#include "flow/TFlowAgent.h"
 #include "net/TAgent_Client_Customer.h"
 #include "net/TAgent_Client_Event.h"
 #include "ui/TBrandingStrip.h"
@@ -646,10 +647,8 @@ void TdlgEventAddEdit::AbandonRequest() { TAgent_Client_Base::Abandon(FAgent); }
 void TdlgEventAddEdit::StartFeeRequest() {
     AbandonRequest();
     auto *agent = new TAgent_Client_Customer(FClientConfig->ServerBaseURL(), FClientConfig->CustomerID());
-    connect(agent, &TAgent_Client_Base::Completed, this, &TdlgEventAddEdit::FeeCompleted);
-    FAgent = agent;
+    TFlowAgent::Run(FAgent, agent, this, [this](auto &AAgent) { FeeCompleted(&AAgent); });
     SetBusy(true);
-    agent->start();
 }
 
 void TdlgEventAddEdit::FeeCompleted(TAgent_Client_Base *ASender) {
@@ -667,9 +666,7 @@ void TdlgEventAddEdit::FeeCompleted(TAgent_Client_Base *ASender) {
     }
     SetBusy(false);
     if (!success) {
-        Ui().ShowError(this, tr("Unable to retrieve fee information."),
-                       agent->OldClient() ? tr("Please upgrade to the latest version of this software.")
-                                          : agent->StatusText());
+        Ui().ShowError(this, tr("Unable to retrieve fee information."), TFlowAgent::FailureDetail(*agent));
     }
     emit FeeRequestFinished(success);
     if (!success)
@@ -727,10 +724,10 @@ void TdlgEventAddEdit::btnMainClick() {
 void TdlgEventAddEdit::Send(const TDO_Event_Request &ARequest) {
     AbandonRequest();
     auto *agent = new TAgent_Client_Event(FClientConfig->ServerBaseURL(), ARequest);
-    connect(agent, &TAgent_Client_Base::Completed, this, &TdlgEventAddEdit::EventCompleted);
-    FAgent = agent;
+    // Create and update change the service: the press's key makes a repeat answer with the first outcome.
+    agent->SetIdempotencyKey(TAgent_Client_Base::NewIdempotencyKey());
+    TFlowAgent::Run(FAgent, agent, this, [this](auto &AAgent) { EventCompleted(&AAgent); });
     SetBusy(true);
-    agent->start();
 }
 
 void TdlgEventAddEdit::EventCompleted(TAgent_Client_Base *ASender) {
@@ -761,9 +758,7 @@ void TdlgEventAddEdit::EventCompleted(TAgent_Client_Base *ASender) {
                    agent->StatusCode() == TAgent_Client_Base::asUnreadable))
         FPaymentMayHaveGoneThrough = true;
     const QString first = create ? tr("Unable to create event.") : tr("Unable to update event.");
-    Ui().ShowError(this, first,
-                   agent->OldClient() ? tr("Please upgrade to the latest version of this software.")
-                                      : agent->StatusText());
+    Ui().ShowError(this, first, TFlowAgent::FailureDetail(*agent));
     emit RequestFinished(false);
 }
 

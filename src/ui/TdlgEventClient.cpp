@@ -1,6 +1,7 @@
 #include "ui/TdlgEventClient.h"
 
 #include "data/TDO_ClientConfig.h"
+#include "flow/TFlowAgent.h"
 #include "net/TAgent_Client_Customer.h"
 #include "ui/TBrandingStrip.h"
 #include "ui/TBusyIndicator.h"
@@ -75,9 +76,7 @@ void TdlgEventClient::StartCheck() {
     FBusy->Start();
     FBusyRow->show();
     auto *agent = new TAgent_Client_Customer(FClientConfig.ServerBaseURL(), FClientConfig.CustomerID());
-    connect(agent, &TAgent_Client_Base::Completed, this, &TdlgEventClient::CheckCompleted);
-    FAgent = agent;
-    agent->start();
+    TFlowAgent::Run(FAgent, agent, this, [this](auto &AAgent) { CheckCompleted(&AAgent); });
 }
 
 void TdlgEventClient::CheckCompleted(TAgent_Client_Base *ASender) {
@@ -93,9 +92,7 @@ void TdlgEventClient::CheckCompleted(TAgent_Client_Base *ASender) {
         emit CheckFinished(true);
         return;
     }
-    Ui().ShowError(this, tr("Unable to retrieve fee information."),
-                   agent->OldClient() ? tr("Please upgrade to the latest version of this software.")
-                                      : agent->StatusText());
+    Ui().ShowError(this, tr("Unable to retrieve fee information."), TFlowAgent::FailureDetail(*agent));
     emit CheckFinished(false);
     reject();
 }
@@ -124,5 +121,8 @@ void TdlgEventClient::done(int AResult) {
         Ui().ShowError(this, tr("Question document is open."));
         return;
     }
+    if (FFrame->IsAnswerUnconfirmed() &&
+        !Ui().AskYesNo(this, tr("Answer not confirmed"), TframeEventClient::Text_CloseUnconfirmed()))
+        return;
     QDialog::done(AResult);
 }

@@ -3,6 +3,7 @@
 #include "data/TDO_ClientConfig.h"
 #include "data/TDO_Event_Request.h"
 #include "data/TDO_Event_WithUploadedList.h"
+#include "flow/TFlowAgent.h"
 #include "net/TAgent_Client_DownloadUploadedFiles.h"
 #include "net/TAgent_Client_Event.h"
 #include "ui/TBrandingStrip.h"
@@ -530,10 +531,8 @@ void TdlgEventFiles::actRefreshExecute() {
     request.SetID(FEvent->ID().trimmed());
     request.SetPassword(FEvent->Password().trimmed());
     auto *agent = new TAgent_Client_Event(FClientConfig->ServerBaseURL(), request);
-    connect(agent, &TAgent_Client_Base::Completed, this, &TdlgEventFiles::RefreshCompleted);
-    FAgent = agent;
+    TFlowAgent::Run(FAgent, agent, this, [this](auto &AAgent) { RefreshCompleted(&AAgent); });
     SetBusy(true);
-    agent->start();
 }
 
 void TdlgEventFiles::RefreshCompleted(TAgent_Client_Base *ASender) {
@@ -551,9 +550,7 @@ void TdlgEventFiles::RefreshCompleted(TAgent_Client_Base *ASender) {
     SetBusy(false);
     if (!success) {
         // The list stays as it was; say so, and how old it is, rather than let it pass for current.
-        const QString detail = agent->OldClient()
-                                   ? tr("Please upgrade to the latest version of this software.")
-                                   : agent->StatusText();
+        const QString detail = TFlowAgent::FailureDetail(*agent);
         Ui().ShowError(
             this, tr("Unable to refresh the list of uploaded files."),
             tr("%1\nThe list shown is the one fetched %2.").arg(detail, MomentWithZone(FListFetchedUTC)));
@@ -579,10 +576,8 @@ void TdlgEventFiles::btnDownloadClick() {
     if (!agent)
         return; // the folder vanished or nothing is ticked: checked just above
     connect(agent, &TAgent_Client_DownloadUploadedFiles::Progress, this, &TdlgEventFiles::DownloadProgress);
-    connect(agent, &TAgent_Client_Base::Completed, this, &TdlgEventFiles::DownloadCompleted);
-    FAgent = agent;
+    TFlowAgent::Run(FAgent, agent, this, [this](auto &AAgent) { DownloadCompleted(&AAgent); });
     SetBusy(true);
-    agent->start();
 }
 
 void TdlgEventFiles::DownloadProgress(TAgent_Client_DownloadUploadedFiles *ASender, int APosition,

@@ -4,6 +4,7 @@
 #include "data/TDO_Event.h"
 #include "data/TDO_Event_Request.h"
 #include "data/TDO_Event_WithUploadedList.h"
+#include "flow/TFlowAgent.h"
 #include "net/TAgent_Client_Event.h"
 #include "ui/TBrandingStrip.h"
 #include "ui/TBusyIndicator.h"
@@ -260,10 +261,8 @@ void TdlgEventOpen::btnOKClick() {
 
     AbandonFetch();
     auto *agent = new TAgent_Client_Event(FClientConfig->ServerBaseURL(), request);
-    connect(agent, &TAgent_Client_Base::Completed, this, &TdlgEventOpen::AgentCompleted);
-    FAgent = agent;
+    TFlowAgent::Run(FAgent, agent, this, [this](auto &AAgent) { AgentCompleted(&AAgent); });
     SetBusy(true);
-    agent->start();
 }
 
 void TdlgEventOpen::AgentCompleted(TAgent_Client_Base *ASender) {
@@ -284,9 +283,7 @@ void TdlgEventOpen::AgentCompleted(TAgent_Client_Base *ASender) {
         return;
     }
     SetBusy(false);
-    Ui().ShowError(this, Text_UnableToOpen(),
-                   agent->OldClient() ? tr("Please upgrade to the latest version of this software.")
-                                      : agent->StatusText());
+    Ui().ShowError(this, Text_UnableToOpen(), TFlowAgent::FailureDetail(*agent));
     txtPassword->setFocus();
     emit FetchFinished(false);
 }

@@ -5,6 +5,7 @@
 #include "data/TzovPayment_Data_BillingAddress.h"
 #include "data/TzovPayment_Stripe_Data_BaseResponse.h"
 #include "data/TzovPayment_Stripe_Data_CardInformation.h"
+#include "flow/TFlowAgent.h"
 #include "net/TzovPayment_StripeTool.h"
 #include "ui/TBrandingStrip.h"
 #include "ui/TBusyIndicator.h"
@@ -335,12 +336,11 @@ void TdlgStripe_CardPaymentInformation::btnPayNowClick() {
         return;
     FCard.reset();
     AbandonRequest();
+    // One press is one payment action: its requests share a key the processor answers repeats with.
+    FStripe->SetIdempotencyKey(TAgent_Client_Base::NewIdempotencyKey());
     auto *thread = new TzovPayment_StripeTool_CreateCardThread(*FStripe, FAddress.get(), *FCardNbr);
-    connect(thread, &TAgent_Client_Base::Completed, this,
-            &TdlgStripe_CardPaymentInformation::ThreadCompleted);
-    FThread = thread;
+    TFlowAgent::Run(FThread, thread, this, [this](auto &AThread) { ThreadCompleted(&AThread); });
     SetBusy(true);
-    thread->start();
 }
 
 void TdlgStripe_CardPaymentInformation::ThreadCompleted(TAgent_Client_Base *ASender) {

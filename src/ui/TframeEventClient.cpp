@@ -4,8 +4,9 @@
 #include "data/TDO_ClientConfig.h"
 #include "data/TDO_Event_Request.h"
 #include "data/TDO_UploadedFile.h"
+#include "flow/TFlowAgent.h"
+#include "flow/TFlow_Upload.h"
 #include "net/TAgent_Client_Event.h"
-#include "net/TAgent_Client_Upload.h"
 #include "ui/TBusyIndicator.h"
 #include "ui/TUiServices.h"
 #include "ui/TUiStyle.h"
@@ -60,6 +61,10 @@ TframeEventClient::TframeEventClient(QWidget *AParent) : QWidget(AParent) {
     // Well within a minute, so the minutes shown are never a whole minute behind.
     FTimeLeftTimer->setInterval(15000);
     connect(FTimeLeftTimer, &QTimer::timeout, this, &TframeEventClient::UpdateTimeLeft);
+    FUploadFlow = new TFlow_Upload(this);
+    connect(FUploadFlow, &TFlow_Upload::CheckingStarted, this,
+            [this](const QString &AText) { FBusyText->setText(AText); });
+    connect(FUploadFlow, &TFlow_Upload::Settled, this, &TframeEventClient::UploadSettled);
     BuildControls();
     EnterState(vsEntry);
     setVisible(false);
@@ -68,6 +73,7 @@ TframeEventClient::TframeEventClient(QWidget *AParent) : QWidget(AParent) {
 TframeEventClient::~TframeEventClient() {
     // No completion may reach a destroyed frame.
     CancelRequest();
+    FUploadFlow->Abandon();
     FReadWatcher->disconnect(this);
     if (FHelp)
         FHelp->close();
@@ -94,6 +100,7 @@ void TframeEventClient::BuildControls() {
     layout->addWidget(FInstruction);
     layout->addWidget(BuildAnswerRow());
     layout->addWidget(FUploadAnswerBacking, 0, Qt::AlignLeft);
+    layout->addWidget(FTryAgain, 0, Qt::AlignLeft);
     layout->addWidget(FBusyRow, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     ConnectControls();
@@ -199,6 +206,9 @@ void TframeEventClient::BuildActions() {
     FUploadAnswer = new QPushButton(tr("Upload Answer"), this);
     FUploadAnswer->setObjectName(QStringLiteral("btnUploadAnswer"));
     FUploadAnswerBacking = TUiStyle::CreateBacking(FUploadAnswer, this, QStringLiteral("pnlUploadAnswer"));
+    FTryAgain = new QPushButton(tr("Try again"), this);
+    FTryAgain->setObjectName(QStringLiteral("btnTryAgain"));
+    FTryAgain->hide();
     FBusyRow = new QWidget(this);
     FBusyRow->setObjectName(QStringLiteral("pnlBusy"));
     FBusy = new TBusyIndicator(FBusyRow);
@@ -229,6 +239,7 @@ void TframeEventClient::ConnectControls() {
     connect(FHelpStudentID, &QPushButton::clicked, this, &TframeEventClient::btnHelpStudentIDClick);
     connect(FHelpProtectedInfo, &QPushButton::clicked, this, &TframeEventClient::btnHelpProtectedInfoClick);
     connect(FCancelRequest, &QPushButton::clicked, this, &TframeEventClient::btnCancelRequestClick);
+    connect(FTryAgain, &QPushButton::clicked, this, &TframeEventClient::btnTryAgainClick);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -397,6 +408,7 @@ void TframeEventClient::EnterState(TViewState AState) {
     FAnswerFile->clear();
     ResetAnswerFileLabel();
     FUploadAnswer->setEnabled(false);
+    FTryAgain->hide();
     if (AState == vsEntry) {
         FEvent.Initialize();
         FStudentID.clear();
@@ -472,7 +484,7 @@ void TframeEventClient::SetBusy(bool ABusy) {
     if (ABusy) {
         // Once an answer is on its way it cannot be called back: abandoning it here would leave the
         // student not knowing whether it arrived, so only fetches and the file read can be cancelled.
-        const bool uploading = qobject_cast<TAgent_Client_Upload *>(FAgent.data()) != nullptr;
+        const bool uploading = FUploadFlow->IsUnconfirmed();
         FBusyText->setText(uploading ? tr("Uploading...") : tr("Connecting..."));
         FCancelRequest->setVisible(!uploading);
     }
@@ -612,15 +624,36 @@ void TframeEventClient::AnswerFileRead(const TAnswerFileRead &ARead) {
     request.SetClientVersion(TzovUtil_ApplicationVersion::Version_AsString());
     request.SetPassword(FStudentPassword);
     FSentSha256 = ARead.Sha256;
-    StartRequest(
-        new TAgent_Client_Upload(FClientConfig ? FClientConfig->ServerBaseURL() : QString(), request));
+    CancelRequest();
+    FTryAgain->hide();
+    // A new action: the flow makes its key now and keeps it, with these bytes, for every try of it.
+    FUploadFlow->Start(FClientConfig ? FClientConfig->ServerBaseURL() : QString(), request);
+    if (FUploadFlow->IsUnconfirmed())
+        SetBusy(true);
+    else
+        UploadSettled();
+}
+
+void TframeEventClient::btnTryAgainClick() {
+    if (IsBusy() || FUploadFlow->State() != TFlow_Upload::usNotSubmitted)
+        return;
+    FTryAgain->hide();
+    FUploadFlow->TryAgain();
+    SetBusy(true);
+}
+
+bool TframeEventClient::IsAnswerUnconfirmed() const { return FUploadFlow->IsUnconfirmed(); }
+
+QString TframeEventClient::Text_CloseUnconfirmed() {
+    return tr("Your answer has not been confirmed yet. If you close now, you will not learn whether it "
+              "arrived.\nClose anyway?");
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Requests
 
 void TframeEventClient::btnCancelRequestClick() {
-    if (!IsBusy() || qobject_cast<TAgent_Client_Upload *>(FAgent.data()))
+    if (!IsBusy() || FUploadFlow->IsUnconfirmed())
         return;
     CancelRequest();
     SetBusy(false);
@@ -639,13 +672,8 @@ void TframeEventClient::CancelRequest() {
 
 void TframeEventClient::StartRequest(TAgent_Client_Base *AAgent) {
     CancelRequest();
-    if (auto *eventAgent = qobject_cast<TAgent_Client_Event *>(AAgent))
-        connect(eventAgent, &TAgent_Client_Base::Completed, this, &TframeEventClient::EventCompleted);
-    else
-        connect(AAgent, &TAgent_Client_Base::Completed, this, &TframeEventClient::UploadCompleted);
-    FAgent = AAgent;
+    TFlowAgent::Run(FAgent, AAgent, this, [this](TAgent_Client_Base &AAgent) { EventCompleted(&AAgent); });
     SetBusy(true);
-    AAgent->start();
 }
 
 void TframeEventClient::SendFetch(const TDO_Event_Request &ARequest) {
@@ -707,8 +735,7 @@ void TframeEventClient::EventCompleted(TAgent_Client_Base *ASender) {
     HideEventActions();
     const QString statusText = agent->StatusText();
     if (agent->OldClient()) {
-        Ui().ShowError(this, tr("Unable to retrieve event."),
-                       tr("Please upgrade to the latest version of this software."));
+        Ui().ShowError(this, tr("Unable to retrieve event."), TFlowAgent::Text_Upgrade());
     } else if (agent->StatusCode() == 401) {
         TdlgPasswordPrompt prompt(this);
         // A refused request that carried a password means the student typed a wrong one.
@@ -727,33 +754,20 @@ void TframeEventClient::EventCompleted(TAgent_Client_Base *ASender) {
     emit RequestFinished();
 }
 
-void TframeEventClient::UploadCompleted(TAgent_Client_Base *ASender) {
-    auto *agent = qobject_cast<TAgent_Client_Upload *>(ASender);
-    if (!agent || ASender != FAgent)
-        return;
-    FAgent.clear();
+void TframeEventClient::UploadSettled() {
     SetBusy(false);
-    if (agent->Success() && agent->Upload()) {
-        const TDO_UploadedFile upload(*agent->Upload());
+    if (FUploadFlow->State() == TFlow_Upload::usReceipt && FUploadFlow->Upload()) {
+        const TDO_UploadedFile upload(*FUploadFlow->Upload());
         if (FClientConfig) {
             TdlgPaymentReceipt_UploadFile receipt(this);
             receipt.Execute(*FClientConfig, FEvent, upload, FSentSha256);
         }
         EnterState(vsEntry);
-    } else if (agent->OldClient()) {
+    } else if (FUploadFlow->State() == TFlow_Upload::usNotSubmitted) {
+        // Definite: stored answers come back as a receipt, also on a retry of the same action.
         Ui().ShowError(this, tr("Unable to upload file."),
-                       tr("Please upgrade to the latest version of this software."));
-    } else if (agent->StatusCode() == TAgent_Client_Base::asNoReply ||
-               agent->StatusCode() == TAgent_Client_Base::asFailed ||
-               agent->StatusCode() == TAgent_Client_Base::asUnreadable) {
-        // No reply means no confirmation: the student must not take the answer as handed in.
-        Ui().ShowError(this, tr("Unable to upload file."),
-                       tr("%1\nNo confirmation came back, so your answer may not have been submitted. "
-                          "Please upload it again.")
-                           .arg(agent->StatusText()));
-    } else {
-        Ui().ShowError(this, tr("Unable to upload file."),
-                       tr("%1\nYour answer was not submitted.").arg(agent->StatusText()));
+                       tr("%1\n%2").arg(FUploadFlow->Reason(), TFlow_Upload::Text_NotSubmitted()));
+        FTryAgain->setVisible(IsEventHeld() && !FUploadFlow->Body().isEmpty());
     }
     emit RequestFinished();
 }

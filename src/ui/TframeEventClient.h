@@ -19,6 +19,7 @@ class TBusyIndicator;
 class TButtonBacking;
 class TDO_ClientConfig;
 class TDO_Event_Request;
+class TFlow_Upload;
 
 // A short help text next to a field; a click closes it, and it closes by itself after a few seconds.
 class TEventClientHelpPopup : public QLabel {
@@ -76,6 +77,14 @@ public:
     void btnHelpProtectedInfoClick();
     // Abandons the running fetch or answer-file read; the view stays as it was before the request.
     void btnCancelRequestClick();
+    // After "NOT submitted": sends the same answer again under the same key.
+    void btnTryAgainClick();
+
+    // An answer was sent and the service has not confirmed nor refused it yet: closing now would leave the
+    // student not knowing.
+    bool IsAnswerUnconfirmed() const;
+    TFlow_Upload *UploadFlow() const { return FUploadFlow; }
+    static QString Text_CloseUnconfirmed();
 
     static QString Text_HelpStudentID();
     static QString Text_HelpProtectedInfo();
@@ -122,7 +131,7 @@ private:
     void StartRequest(TAgent_Client_Base *AAgent);
     void SendFetch(const TDO_Event_Request &ARequest);
     void EventCompleted(TAgent_Client_Base *ASender);
-    void UploadCompleted(TAgent_Client_Base *ASender);
+    void UploadSettled();
     // What a background read of the answer file found; Serial tells a stale read from the current one.
     struct TAnswerFileRead {
         quint64 Serial = 0;
@@ -148,6 +157,8 @@ private:
     QString FStudentProtectedInfo;
     bool FUpdatingUI = false;
     QPointer<TAgent_Client_Base> FAgent;
+    // The answer upload in progress or last settled; its Try again keeps file and key.
+    TFlow_Upload *FUploadFlow = nullptr;
     TViewState FViewState = vsEntry;
     // Answer files are read off the UI thread; a result whose serial is stale is dropped.
     quint64 FReadSerial = 0;
@@ -183,6 +194,7 @@ private:
     QPushButton *FBrowseAnswerFile = nullptr;
     QPushButton *FUploadAnswer = nullptr;
     TButtonBacking *FUploadAnswerBacking = nullptr;
+    QPushButton *FTryAgain = nullptr;
     TBusyIndicator *FBusy = nullptr;
     QWidget *FBusyRow = nullptr;
     QLabel *FBusyText = nullptr;

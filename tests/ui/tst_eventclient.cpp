@@ -1,10 +1,12 @@
 // The student's event window end to end against the local service: entry, password retry, question viewer,
 // waiting and closed events, the answer-file limit, upload and receipt, and the close guard.
+#include "TFaultProxy.h"
 #include "TScriptedUi.h"
 #include "TServiceFixture.h"
 #include "TUiTestSupport.h"
 #include "data/TDO_ClientConfig.h"
 #include "data/TDO_Event.h"
+#include "flow/TFlow_Upload.h"
 #include "net/TAgent_Client_Base.h"
 #include "net/TNetHTTPClient.h"
 #include "ui/TdlgEventClient.h"
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -67,6 +70,8 @@ private slots:
     void answerFileChooserStartsInDocuments();
     void failedFetchOffersNoUpload();
     void failedUploadKeepsQuestionOffered();
+    void uploadRepliesLost_data();
+    void uploadRepliesLost();
     void unknownEventIsReported();
     void startupCheck();
     void startupCheckFailureCloses();
@@ -837,7 +842,7 @@ void tst_eventclient::failedUploadKeepsQuestionOffered() {
     QVERIFY(WaitFinished(finished, 1));
     QCOMPARE(FUi->Messages().size(), 1);
     QCOMPARE(FUi->Messages().first().FirstLine(), QStringLiteral("Unable to upload file."));
-    QVERIFY(FUi->Messages().first().Text.endsWith(QStringLiteral("\nYour answer was not submitted.")));
+    QVERIFY(FUi->Messages().first().Text.endsWith(QStringLiteral("\nYour answer was NOT submitted.")));
     QCOMPARE(frame.ViewState(), TframeEventClient::vsOpen);
     QCOMPARE(Child<QLineEdit>(&frame, "edtAnswerFile")->text(), answerPath);
     QVERIFY(Child<QPushButton>(&frame, "btnUploadAnswer")->isEnabled());
@@ -845,6 +850,95 @@ void tst_eventclient::failedUploadKeepsQuestionOffered() {
     QVERIFY(get->isVisible());
     QVERIFY(get->isEnabled());
     QCOMPARE(get->parentWidget()->palette().color(QPalette::Window), QColor(0x67, 0x8B, 0xC7));
+}
+
+void tst_eventclient::uploadRepliesLost_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("everyTryLost");
+    QTest::newRow("checking, then the receipt") << QStringLiteral("LOST01") << false;
+    QTest::newRow("checking, NOT submitted, Try again, the receipt") << QStringLiteral("LOST02") << true;
+}
+
+void tst_eventclient::uploadRepliesLost() {
+    QFETCH(QString, code);
+    QFETCH(bool, everyTryLost);
+    // One answer allowed: a second stored copy would be refused, so only the truth ends in a receipt.
+    const TDateTime now = TClock::NowUTC();
+    TDO_Event event = MakeEvent(code, now.AddMinutes(-60), now.AddMinutes(120));
+    event.Covid19().SetUploadCountLimit(1);
+    QVERIFY(FService.SeedEvent(event));
+    const QString answerPath = WriteFile(QStringLiteral("lost.pdf"), 3000);
+    TFaultProxy proxy(FService.Port(), FService.CertificatePath(), FService.KeyPath());
+    QVERIFY(proxy.Start());
+    const QString serviceURL = FConfig.ServerBaseURL();
+    FConfig.SetServerBaseURL(proxy.BaseURL());
+    TFlow_Upload::SetDefaultBounds({2, 20000, 50});
+    auto restore = qScopeGuard([&] {
+        FConfig.SetServerBaseURL(serviceURL);
+        TFlow_Upload::SetDefaultBounds({});
+    });
+
+    TdlgEventClient dlg(FConfig);
+    QSignalSpy checked(&dlg, &TdlgEventClient::CheckFinished);
+    dlg.show();
+    QVERIFY(checked.wait(RequestTimeout));
+    TframeEventClient &frame = *dlg.Frame();
+    QVERIFY(Enter(frame, code, QStringLiteral("alice"), QStringLiteral("1234")));
+    FUi->QueueOpenFileName(answerPath);
+    Child<QPushButton>(&frame, "btnBrowseAnswerFile")->click();
+
+    // Every send of the first try loses its reply (the network manager sends again by itself); with
+    // everyTryLost the second try's as well.
+    for (int i = 0; i < (everyTryLost ? 12 : 6); ++i)
+        proxy.AddFault(TFaultProxy::fDropReply);
+    QSignalSpy finished(&frame, &TframeEventClient::RequestFinished);
+    auto *busyText = Child<QLabel>(&frame, "lblBusy");
+    if (!everyTryLost)
+        CloseNextReceipt();
+    Child<QPushButton>(&frame, "btnUploadAnswer")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(frame.IsAnswerUnconfirmed(), RequestTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(busyText->text(), TFlow_Upload::Text_Checking(), RequestTimeout);
+    QVERIFY(busyText->isVisible());
+    // Closing now is asked first; the student stays.
+    FUi->QueueNo();
+    dlg.close();
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(FUi->Questions().last().Text, TframeEventClient::Text_CloseUnconfirmed());
+    QVERIFY(WaitFinished(finished, 1));
+    const QString key = frame.UploadFlow()->Key();
+
+    if (everyTryLost) {
+        QCOMPARE(FUi->Messages().size(), 1);
+        QCOMPARE(FUi->Messages().first().FirstLine(), QStringLiteral("Unable to upload file."));
+        QVERIFY(FUi->Messages().first().Text.endsWith(QStringLiteral("\nYour answer was NOT submitted.")));
+        QVERIFY(!FUi->Messages().first().Text.contains(QStringLiteral("may not")));
+        auto *tryAgain = Child<QPushButton>(&frame, "btnTryAgain");
+        QVERIFY(tryAgain->isVisible());
+        proxy.ClearFaults();
+        CloseNextReceipt();
+        tryAgain->click();
+        QVERIFY(WaitFinished(finished, 2));
+        QCOMPARE(frame.UploadFlow()->Key(), key);
+        QCOMPARE(FUi->Messages().size(), 1);
+    } else {
+        QVERIFY2(FUi->Messages().isEmpty(), qPrintable(FUi->Messages().value(0).Text));
+    }
+    QCOMPARE(frame.UploadFlow()->State(), TFlow_Upload::usReceipt);
+    QCOMPARE(frame.ViewState(), TframeEventClient::vsEntry);
+    QVERIFY(!Child<QPushButton>(&frame, "btnTryAgain")->isVisible());
+    QCOMPARE(FService.QueryInt("SELECT COUNT(*) FROM uploads WHERE event_code = ?", {code}), qint64(1));
+    int uploads = 0;
+    for (const TFaultProxy::TSeen &seen : proxy.Seen())
+        if (seen.Path == "/v1/event/upload") {
+            ++uploads;
+            QCOMPARE(QString::fromLatin1(seen.Key), key);
+        }
+    QVERIFY(uploads > (everyTryLost ? 8 : 4));
+    // Settled: the window closes without asking.
+    const int asked = FUi->Questions().size();
+    dlg.close();
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(FUi->Questions().size(), asked);
 }
 
 void tst_eventclient::unknownEventIsReported() {
