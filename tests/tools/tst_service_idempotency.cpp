@@ -1,5 +1,6 @@
 // A request sent again with the same Idempotency-Key (a client whose reply was lost) gets the first outcome:
 // one stored answer, one event, one coupon use; another request under a used key is refused.
+#include "../net/TNetTestData.h"
 #include "TServiceFixture.h"
 #include "TServiceTestHttp.h"
 #include "data/TDO_Coupon_Request.h"
@@ -111,14 +112,7 @@ private slots:
     void couponCreateSentTwice() {
         QVERIFY(
             FService.SeedCoupon(QStringLiteral("IDEM00000001"), 5, TProductID::pidCreateEvent, TDateTime()));
-        TDO_Coupon_Request Ask;
-        Ask.SetAction(TDO_Coupon_Request::TAction::raCreateTransaction);
-        Ask.CouponCode().SetCode(QStringLiteral("IDEM00000001"));
-        Ask.Redeemer().SetInstitutionName(QStringLiteral("North College"));
-        Ask.Redeemer().SetInstitutionKind(TDO_Coupon_Redeemer::TInstitutionKind::ikTertiary);
-        Ask.Redeemer().SetState(QStringLiteral("OR"));
-        Ask.Redeemer().SetZip(QStringLiteral("97201"));
-        Ask.Redeemer().SetCountry(QStringLiteral("United States"));
+        const TDO_Coupon_Request Ask = TNetTestData::MakeCouponRequest(QStringLiteral("IDEM00000001"));
         TDO_Coupon_Transaction Granted, Again;
         QVERIFY(ServicePostKeyed(URL("/v1/coupon"), Ask, "ask-once").Read(Granted));
         QVERIFY(ServicePostKeyed(URL("/v1/coupon"), Ask, "ask-once").Read(Again));

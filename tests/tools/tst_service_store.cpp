@@ -1,6 +1,7 @@
 // The service's store under the faults of an exam day: a data folder of the older layout imported once, a
 // coupon's use and its event committed together or not at all (also when the process dies between them),
 // simultaneous uploads of one student, and two service processes serving one store.
+#include "../net/TNetTestData.h"
 #include "TServiceFixture.h"
 #include "TServiceTestHttp.h"
 #include "crypto/THash_SHA256.h"
@@ -25,16 +26,8 @@ QString URL(const TServiceFixture &AService, const char *APath) {
 }
 
 TDO_Coupon_Transaction GrantCoupon(const TServiceFixture &AService, const QString &ACode) {
-    TDO_Coupon_Request Ask;
-    Ask.SetAction(TDO_Coupon_Request::TAction::raCreateTransaction);
-    Ask.CouponCode().SetCode(ACode);
-    Ask.Redeemer().SetInstitutionName(QStringLiteral("North College"));
-    Ask.Redeemer().SetInstitutionKind(TDO_Coupon_Redeemer::TInstitutionKind::ikTertiary);
-    Ask.Redeemer().SetState(QStringLiteral("OR"));
-    Ask.Redeemer().SetZip(QStringLiteral("97201"));
-    Ask.Redeemer().SetCountry(QStringLiteral("United States"));
     TDO_Coupon_Transaction Granted;
-    ServicePost(URL(AService, "/v1/coupon"), Ask).Read(Granted);
+    ServicePost(URL(AService, "/v1/coupon"), TNetTestData::MakeCouponRequest(ACode)).Read(Granted);
     return Granted;
 }
 
