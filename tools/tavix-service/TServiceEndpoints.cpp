@@ -24,6 +24,10 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <array>
+#include <optional>
+#include <string_view>
+
 namespace {
 
 // The translation context of this file's texts.
@@ -129,12 +133,18 @@ bool PeekUpload(const QByteArray &APlain, QString &AEventID, qint64 &AFileBytes)
     const qsizetype Close = ContentStart < 0 ? -1 : APlain.indexOf("</filedata>", ContentStart);
     if (Close < 0)
         return false;
+    // A table of the Base64 alphabet: this runs over every byte of the answer.
+    static const auto IsBase64 = [] {
+        std::array<bool, 256> Table{};
+        for (const char C :
+             std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"))
+            Table[uchar(C)] = true;
+        return Table;
+    }();
     qint64 Chars = 0;
-    for (qsizetype i = ContentStart + 1; i < Close; ++i) {
-        const char C = APlain.at(i);
-        Chars += (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '+' ||
-                 C == '/';
-    }
+    const char *Data = APlain.constData();
+    for (qsizetype i = ContentStart + 1; i < Close; ++i)
+        Chars += IsBase64[uchar(Data[i])];
     AFileBytes = Chars * 3 / 4;
     // Only the part before the file's bytes: the parse stops at its end, keeping the start tags it read.
     pugi::xml_document Doc;
@@ -647,7 +657,8 @@ void TServiceEndpoints::FetchForStudent(TDO_Event_Request &ARequest, bool AWithR
 // ---------------------------------------------------------------------------------------------------------------
 // Uploads and downloads
 
-bool TServiceEndpoints::UploadWithinEventLimit(const QByteArray &APlain, TServiceResponse &ARes) {
+bool TServiceEndpoints::UploadWithinEventLimit(const QByteArray &APlain, std::optional<TDO_Event> &AEvent,
+                                               TServiceResponse &ARes) {
     QString EventID;
     qint64 FileBytes = 0;
     if (!PeekUpload(APlain, EventID, FileBytes))
@@ -657,6 +668,7 @@ bool TServiceEndpoints::UploadWithinEventLimit(const QByteArray &APlain, TServic
         !FStore.LoadEvent(TDO_Event::NormalizeID(EventID), Event, false))
         return true;
     const int LimitKB = Event.Covid19().UploadKilobyteLimit();
+    AEvent = std::move(Event);
     if (FileBytes <= qint64(LimitKB) * 1024)
         return true;
     TServiceHttp::Refuse(
@@ -668,7 +680,8 @@ bool TServiceEndpoints::UploadWithinEventLimit(const QByteArray &APlain, TServic
 void TServiceEndpoints::Upload(TServiceRequest &AReq, TServiceResponse &ARes) {
     // Decrypted once: the limit check and the record are both read from these bytes.
     QByteArray Plain;
-    if (!DecryptBody(AReq, Plain, "upload request", ARes) || !UploadWithinEventLimit(Plain, ARes))
+    std::optional<TDO_Event> Peeked;
+    if (!DecryptBody(AReq, Plain, "upload request", ARes) || !UploadWithinEventLimit(Plain, Peeked, ARes))
         return;
     TDO_UploadedFile_Request Request;
     if (!ReadPlainBody(Plain, Request, "upload request", ARes) ||
@@ -677,7 +690,7 @@ void TServiceEndpoints::Upload(TServiceRequest &AReq, TServiceResponse &ARes) {
     Plain = QByteArray();
     switch (Request.Action()) {
     case TDO_UploadedFile_Request::ufaSubmit:
-        return SubmitUpload(Request, ARes);
+        return SubmitUpload(Request, Peeked, ARes);
     case TDO_UploadedFile_Request::ufaDownload:
         return DownloadUpload(Request, ARes);
     default:
@@ -705,14 +718,20 @@ void TServiceEndpoints::DownloadUpload(TDO_UploadedFile_Request &ARequest, TServ
     SendRecord(ARes, Stored);
 }
 
-void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, TServiceResponse &ARes) {
+void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, std::optional<TDO_Event> &APeeked,
+                                     TServiceResponse &ARes) {
     for (const QString &Problem :
          {StudentIDProblem(ARequest.StudentID()), ProtectedInfoProblem(ARequest.ProtectedInfo())})
         if (!Problem.isEmpty())
             return TServiceHttp::Refuse(ARes, 400, Problem);
+    // The event read for the size check a moment ago is this request's event: it is not read again.
     TDO_Event Event;
-    if (!OpenEvent(ARequest.EventID(), nullptr, Event, false, ARes))
+    if (APeeked && APeeked->ID() == TDO_Event::NormalizeID(ARequest.EventID())) {
+        Event = std::move(*APeeked);
+        ARes.LogEventCode = Event.ID();
+    } else if (!OpenEvent(ARequest.EventID(), nullptr, Event, false, ARes)) {
         return;
+    }
     QString StudentID = TDO_Event_StudentEntry::CleanID(ARequest.StudentID());
     if (StudentID.isEmpty())
         return TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("A student ID is required"));

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 
 class TServiceProcessor;
 struct TServiceOptions;
@@ -62,7 +63,9 @@ private:
 
     // An upload whose declared answer file is over its event's limit gets 413 before the record is built;
     // true when the request may go on (also when the declaration cannot be read: the full read decides then).
-    bool UploadWithinEventLimit(const QByteArray &APlain, TServiceResponse &ARes);
+    // AEvent receives the event read for the check, when there is one.
+    bool UploadWithinEventLimit(const QByteArray &APlain, std::optional<TDO_Event> &AEvent,
+                                TServiceResponse &ARes);
 
     // One function per action.
     void CreateEvent(TDO_Event_Request &ARequest, TServiceResponse &ARes);
@@ -72,7 +75,9 @@ private:
     void FetchEventWithUploads(TDO_Event_Request &ARequest, TServiceResponse &ARes);
     void FetchForStudent(TDO_Event_Request &ARequest, bool AWithResources, TServiceResponse &ARes);
     void DownloadUpload(TDO_UploadedFile_Request &ARequest, TServiceResponse &ARes);
-    void SubmitUpload(TDO_UploadedFile_Request &ARequest, TServiceResponse &ARes);
+    // APeeked: the event the size check read, if any (used when it is the request's event).
+    void SubmitUpload(TDO_UploadedFile_Request &ARequest, std::optional<TDO_Event> &APeeked,
+                      TServiceResponse &ARes);
     // Checks and normalises the event part of a create or update; false with a 400 refusal.
     bool CheckEventContent(TDO_Event &AEvent, TServiceResponse &ARes) const;
     // Writes the event in memory and reads it back; false with a 400 refusal when it would not survive
