@@ -4,7 +4,7 @@
 <context>
     <name>TAgent_Client_Base</name>
     <message>
-        <location filename="../src/net/TAgent_Client_Base.cpp" line="+45"/>
+        <location filename="../src/net/TAgent_Client_Base.cpp" line="+46"/>
         <source>unexpected failure</source>
         <translation type="unfinished"></translation>
     </message>
@@ -378,6 +378,37 @@
     </message>
 </context>
 <context>
+    <name>TFlowAgent</name>
+    <message>
+        <location filename="../src/flow/TFlowAgent.cpp" line="+11"/>
+        <source>Please upgrade to the latest version of this software.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TFlow_Upload</name>
+    <message>
+        <location filename="../src/flow/TFlow_Upload.cpp" line="+36"/>
+        <source>Checking whether your answer arrived…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Your answer was NOT submitted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The service did not confirm it after several tries (%1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>The answer could not be prepared for sending.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TGridExport</name>
     <message>
         <location filename="../src/ui/TGridExport.cpp" line="+414"/>
@@ -458,7 +489,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TNetHTTPClient</name>
     <message>
-        <location filename="../src/net/TNetHTTPClient.cpp" line="+114"/>
+        <location filename="../src/net/TNetHTTPClient.cpp" line="+134"/>
         <source>the reply is larger than %1 MiB</source>
         <translation type="unfinished"></translation>
     </message>
@@ -468,12 +499,12 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+16"/>
         <source>Invalid address &quot;%1&quot;</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+46"/>
+        <location line="+50"/>
         <source>Connection timed out after %1 seconds</source>
         <translation type="unfinished"></translation>
     </message>
@@ -483,7 +514,7 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+81"/>
+        <location line="+82"/>
         <source>No data from the server for %1 seconds</source>
         <translation type="unfinished"></translation>
     </message>
@@ -681,7 +712,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TServiceEndpoints</name>
     <message>
-        <location filename="../tools/tavix-service/TServiceEndpoints.cpp" line="+56"/>
+        <location filename="../tools/tavix-service/TServiceEndpoints.cpp" line="+60"/>
         <source>The student ID contains a control character</source>
         <translation type="unfinished"></translation>
     </message>
@@ -711,7 +742,7 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+73"/>
+        <location line="+79"/>
         <source>The reply could not be written</source>
         <translation type="unfinished"></translation>
     </message>
@@ -744,12 +775,12 @@ Ok to overwrite ?</source>
     </message>
     <message>
         <location line="+30"/>
-        <location line="+379"/>
+        <location line="+382"/>
         <source>Unknown or missing action</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-368"/>
+        <location line="-371"/>
         <source>The event name contains a control character</source>
         <translation type="unfinished"></translation>
     </message>
@@ -863,12 +894,12 @@ Ok to overwrite ?</source>
     </message>
     <message>
         <location line="+43"/>
-        <location line="+100"/>
+        <location line="+109"/>
         <source>A student ID is required</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-89"/>
+        <location line="-98"/>
         <source>The question is not available before %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -883,18 +914,18 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+26"/>
-        <location line="+92"/>
+        <location line="+28"/>
+        <location line="+99"/>
         <source>The answer file is larger than this event&apos;s limit of %1 KB</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-53"/>
+        <location line="-59"/>
         <source>No uploaded file %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+30"/>
         <source>The protected information is required</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1450,7 +1481,7 @@ Without a start code option the configuration start code is used.</source>
 <context>
     <name>TdlgCouponCode_PaymentInformation</name>
     <message>
-        <location filename="../src/ui/TdlgCouponCode_PaymentInformation.cpp" line="+38"/>
+        <location filename="../src/ui/TdlgCouponCode_PaymentInformation.cpp" line="+39"/>
         <source>Payment Information</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1500,7 +1531,7 @@ Without a start code option the configuration start code is used.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+222"/>
+        <location line="+221"/>
         <source>Unable to process transaction</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1518,7 +1549,7 @@ Without a start code option the configuration start code is used.</source>
 <context>
     <name>TdlgEventAddEdit</name>
     <message>
-        <location filename="../src/ui/TdlgEventAddEdit.cpp" line="+103"/>
+        <location filename="../src/ui/TdlgEventAddEdit.cpp" line="+104"/>
         <source>Duration limited events</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1721,18 +1752,12 @@ Pay again?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+53"/>
+        <location line="+51"/>
         <source>Unable to retrieve fee information.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+1"/>
-        <location line="+94"/>
-        <source>Please upgrade to the latest version of this software.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="-63"/>
+        <location line="+30"/>
         <source>All students must be identified.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1761,7 +1786,7 @@ they can verify the student experience</source>
 <context>
     <name>TdlgEventClient</name>
     <message>
-        <location filename="../src/ui/TdlgEventClient.cpp" line="+21"/>
+        <location filename="../src/ui/TdlgEventClient.cpp" line="+22"/>
         <source>Event</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1776,17 +1801,17 @@ they can verify the student experience</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+55"/>
+        <location line="+53"/>
         <source>Unable to retrieve fee information.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>Please upgrade to the latest version of this software.</source>
+        <location line="+30"/>
+        <source>Answer not confirmed</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="-13"/>
         <source>Close Event</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1888,7 +1913,7 @@ Proceed?</source>
 <context>
     <name>TdlgEventFiles</name>
     <message>
-        <location filename="../src/ui/TdlgEventFiles.cpp" line="+58"/>
+        <location filename="../src/ui/TdlgEventFiles.cpp" line="+59"/>
         <location line="+9"/>
         <source>Download Files</source>
         <translation type="unfinished"></translation>
@@ -2079,12 +2104,7 @@ Proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+71"/>
-        <source>Please upgrade to the latest version of this software.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+3"/>
+        <location line="+70"/>
         <source>Unable to refresh the list of uploaded files.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2100,7 +2120,7 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+39"/>
+        <location line="+37"/>
         <source>1 file saved to &quot;%1&quot;</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2172,7 +2192,7 @@ The list shown is the one fetched %2.</source>
 <context>
     <name>TdlgEventOpen</name>
     <message>
-        <location filename="../src/ui/TdlgEventOpen.cpp" line="+46"/>
+        <location filename="../src/ui/TdlgEventOpen.cpp" line="+47"/>
         <location line="+35"/>
         <source>Specify Event</source>
         <translation type="unfinished"></translation>
@@ -2210,11 +2230,6 @@ The list shown is the one fetched %2.</source>
     <message>
         <location line="+21"/>
         <source>Unable to open event.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+136"/>
-        <source>Please upgrade to the latest version of this software.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2551,7 +2566,7 @@ The list shown is the one fetched %2.</source>
 <context>
     <name>TdlgStripe_CardPaymentInformation</name>
     <message>
-        <location filename="../src/ui/TdlgStripe_CardPaymentInformation.cpp" line="+59"/>
+        <location filename="../src/ui/TdlgStripe_CardPaymentInformation.cpp" line="+60"/>
         <source>Payment Information</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2636,7 +2651,7 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+101"/>
+        <location line="+100"/>
         <source>Unable to process transaction</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2655,7 +2670,7 @@ The list shown is the one fetched %2.</source>
 <context>
     <name>TframeEventClient</name>
     <message>
-        <location filename="../src/ui/TframeEventClient.cpp" line="+77"/>
+        <location filename="../src/ui/TframeEventClient.cpp" line="+83"/>
         <source>This could be your name, student ID, anonymous exam ID, or whatever identifier your instructor is expecting.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2665,7 +2680,7 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+44"/>
         <source>Disambiguator: Your instructor may need this info to help identify you.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2711,39 +2726,44 @@ The list shown is the one fetched %2.</source>
     </message>
     <message>
         <location line="+8"/>
-        <location line="+322"/>
+        <location line="+327"/>
         <source>Answer file</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-303"/>
-        <location line="+234"/>
+        <location line="-308"/>
+        <location line="+239"/>
         <source>Get Question</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-228"/>
+        <location line="-233"/>
         <source>Upload Answer</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="+3"/>
+        <source>Try again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <location line="+8"/>
-        <location line="+269"/>
+        <location line="+271"/>
         <source>Connecting...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-267"/>
+        <location line="-269"/>
         <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+165"/>
+        <location line="+166"/>
         <source>%1 minutes after getting question</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+49"/>
+        <location line="+50"/>
         <source>Return when this event is available.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2779,19 +2799,13 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+239"/>
+        <location line="+245"/>
         <source>%1
-No confirmation came back, so your answer may not have been submitted. Please upload it again.</source>
+%2</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+5"/>
-        <source>%1
-Your answer was not submitted.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="-209"/>
+        <location line="-210"/>
         <source>Document (%1)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2802,31 +2816,29 @@ Your answer was not submitted.</source>
     </message>
     <message>
         <location line="+51"/>
-        <location line="+144"/>
-        <location line="+6"/>
-        <location line="+5"/>
+        <location line="+156"/>
         <source>Unable to upload file.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-155"/>
+        <location line="-156"/>
         <source>The answer file could not be read.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+110"/>
-        <location line="+15"/>
+        <location line="+36"/>
+        <source>Your answer has not been confirmed yet. If you close now, you will not learn whether it arrived.
+Close anyway?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+90"/>
+        <location line="+14"/>
         <source>Unable to retrieve event.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-14"/>
-        <location line="+34"/>
-        <source>Please upgrade to the latest version of this software.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="-29"/>
+        <location line="-9"/>
         <source>The password was not accepted. Try again.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3093,7 +3105,7 @@ have data which will be overwritten:</source>
 <context>
     <name>TfrmMain</name>
     <message>
-        <location filename="../src/app/TfrmMain.cpp" line="+59"/>
+        <location filename="../src/app/TfrmMain.cpp" line="+60"/>
         <source>Tavix Corlan</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3168,7 +3180,7 @@ have data which will be overwritten:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+138"/>
+        <location line="+136"/>
         <source>Please upgrade to the latest version of this software.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3268,7 +3280,7 @@ have data which will be overwritten:</source>
     <name>TzovPayment_StripeTool</name>
     <message>
         <location filename="../src/net/TzovPayment_StripeTool.cpp" line="+141"/>
-        <location line="+25"/>
+        <location line="+31"/>
         <source>Unknown error</source>
         <translation type="unfinished"></translation>
     </message>
