@@ -222,6 +222,33 @@ private:
         return seen;
     }
 
+    // The event as the instructor's fetch returns it, with the fetch's version tag.
+    bool InstructorFetch(const QString &ACode, const QString &APassword, TDO_Event &AEvent,
+                         QByteArray &ATag) {
+        TDO_Event_Request request;
+        request.SetAction(TDO_Event_Request::raFetch);
+        request.SetClientVersion(TzovUtil_ApplicationVersion::Version_AsString());
+        request.SetID(ACode);
+        request.SetPassword(APassword);
+        bool got = false;
+        RunAgent<TAgent_Client_Event>(new TAgent_Client_Event(FService.BaseURL(), request),
+                                      [&](TAgent_Client_Event *AAgent) {
+                                          if (AAgent->Success() && AAgent->Event()) {
+                                              AEvent.Duplicate(*AAgent->Event());
+                                              ATag = AAgent->ETag();
+                                              got = true;
+                                          }
+                                      });
+        return got;
+    }
+    // Sets the name, presses the main button and waits for the outcome.
+    bool SaveName(TdlgEventAddEdit &ADlg, const QString &AName) {
+        QSignalSpy sent(&ADlg, &TdlgEventAddEdit::RequestFinished);
+        Child<QLineEdit>(ADlg, "txtName")->setText(AName);
+        Child<QPushButton>(ADlg, "btnMain")->click();
+        return sent.wait(20000) && sent.last().first().toBool();
+    }
+
 private slots:
     void initTestCase() {
         qputenv("HOME", FHome.path().toLocal8Bit());
@@ -480,6 +507,94 @@ private slots:
         QCOMPARE(FUi->Messages().first().Text,
                  QStringLiteral("Unable to update event.\nThe event password is wrong"));
         QVERIFY(!dlg.PaymentMayHaveGoneThrough());
+    }
+
+    // Two windows opened on one event: the first saves twice (its second save names the version its first
+    // stored); the second, made from the older copy, is refused instead of undoing the first, and a Yes to
+    // reload shows what the first stored while a No leaves the window as it was.
+    void staleUpdateOffersReload_data() {
+        QTest::addColumn<bool>("reload");
+        QTest::newRow("reload") << true;
+        QTest::newRow("keep") << false;
+    }
+    void staleUpdateOffersReload() {
+        QFETCH(bool, reload);
+        const QString code = reload ? QStringLiteral("ETG001") : QStringLiteral("ETG002");
+        QVERIFY(FService.SeedEvent(SeedEvent(code)));
+        TDO_Event copy1, copy2;
+        QByteArray tag1, tag2;
+        QVERIFY(InstructorFetch(code, QStringLiteral("instructor"), copy1, tag1));
+        QVERIFY(InstructorFetch(code, QStringLiteral("instructor"), copy2, tag2));
+        QVERIFY(!tag1.isEmpty());
+
+        TdlgEventAddEdit first, second;
+        first.Prepare(FConfig, &copy1, tag1);
+        second.Prepare(FConfig, &copy2, tag2);
+        first.open();
+        second.open();
+        QVERIFY(SaveName(first, QStringLiteral("Changed first")));
+        QVERIFY(SaveName(first, QStringLiteral("Changed first again")));
+        QVERIFY2(FUi->Messages().isEmpty(), qPrintable(FUi->Messages().value(0).Text));
+
+        QSignalSpy reloaded(&second, &TdlgEventAddEdit::ReloadFinished);
+        FUi->QueueYesNo(reload);
+        QVERIFY(!SaveName(second, QStringLiteral("Changed second")));
+        QCOMPARE(FUi->Questions().size(), 1);
+        QVERIFY(FUi->Questions().first().Text.startsWith(TdlgEventAddEdit::Text_ChangedElsewhere()));
+        QVERIFY(FUi->Questions().first().Text.contains(TdlgEventAddEdit::Text_ReloadQuestion()));
+        TDO_Event stored;
+        QByteArray tag;
+        QVERIFY(InstructorFetch(code, QStringLiteral("instructor"), stored, tag));
+        QCOMPARE(stored.Name(), QStringLiteral("Changed first again"));
+        if (reload) {
+            QVERIFY(reloaded.wait(20000));
+            QCOMPARE(reloaded.first().first().toBool(), true);
+            QCOMPARE(Child<QLineEdit>(second, "txtName")->text(), QStringLiteral("Changed first again"));
+            QVERIFY(!second.IsModified());
+            // Saved from the reloaded copy, the change goes through.
+            QVERIFY(SaveName(second, QStringLiteral("Changed second")));
+        } else {
+            QVERIFY(second.isVisible());
+            QCOMPARE(Child<QLineEdit>(second, "txtName")->text(), QStringLiteral("Changed second"));
+            QTest::qWait(50);
+            QCOMPARE(reloaded.size(), 0);
+        }
+    }
+
+    // Leaving out a student who already started asks once, naming them; a No sends nothing, a Yes removes
+    // them.
+    void removingStartedStudentAsks() {
+        const QString code = QStringLiteral("ETG003");
+        QVERIFY(FService.SeedEvent(SeedEvent(code)));
+        QVERIFY(StudentFetch(code, QStringLiteral("alice"), QStringLiteral("a1")));
+        TDO_Event copy;
+        QByteArray tag;
+        QVERIFY(InstructorFetch(code, QStringLiteral("instructor"), copy, tag));
+        TdlgEventAddEdit dlg;
+        dlg.Prepare(FConfig, &copy, tag);
+        dlg.open();
+        auto &entries = dlg.Event().Students().Entries();
+        entries.erase(entries.begin() + dlg.Event().Students().FindIndex(QStringLiteral("alice")));
+        dlg.Students()->Rebuild();
+
+        QSignalSpy sent(&dlg, &TdlgEventAddEdit::RequestFinished);
+        FUi->QueueNo();
+        Child<QPushButton>(dlg, "btnMain")->click();
+        QCOMPARE(FUi->Questions().size(), 1);
+        QCOMPARE(FUi->Questions().first().Text,
+                 QStringLiteral("Remove 1 student(s) who already started: alice?"));
+        QVERIFY(!dlg.IsBusy());
+        QTest::qWait(50);
+        QCOMPARE(sent.size(), 0);
+
+        FUi->QueueYes();
+        Child<QPushButton>(dlg, "btnMain")->click();
+        QVERIFY(sent.wait(20000));
+        QVERIFY2(sent.first().first().toBool(), qPrintable(FUi->Messages().value(0).Text));
+        TDO_Event stored;
+        QVERIFY(InstructorFetch(code, QStringLiteral("instructor"), stored, tag));
+        QVERIFY(!stored.Students().FindEntry(QStringLiteral("alice")));
+        QVERIFY(stored.Students().FindEntry(QStringLiteral("bob")));
     }
 
     void validation_data() {
