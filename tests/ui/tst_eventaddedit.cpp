@@ -15,12 +15,14 @@
 #include "data/TDO_Coupon_Transaction.h"
 #include "data/TDO_Event.h"
 #include "data/TDO_Event_Request.h"
+#include "data/TDO_UploadedFile.h"
 #include "data/TProductID.h"
 #include "data/TzovPayment_Data_ChargeSuccessful.h"
 #include "net/TAgent_Client_Event.h"
 #include "net/TzovPayment_StripeTool.h"
 #include "ui/TdlgCouponCode_PaymentInformation.h"
 #include "ui/TdlgEventAddEdit.h"
+#include "ui/TdlgEventOpen.h"
 #include "ui/TdlgPaymentReceipt_EventCreate.h"
 #include "ui/TdlgSelectPaymentMethod.h"
 #include "ui/TdlgStripe_CardPaymentInformation.h"
@@ -547,7 +549,8 @@ private slots:
         QVERIFY(InstructorFetch(code, QStringLiteral("instructor"), stored, tag));
         QCOMPARE(stored.Name(), QStringLiteral("Changed first again"));
         if (reload) {
-            QVERIFY(reloaded.wait(20000));
+            // The fetch above runs an event loop, so the reload may have finished already.
+            QTRY_COMPARE_WITH_TIMEOUT(reloaded.size(), 1, 20000);
             QCOMPARE(reloaded.first().first().toBool(), true);
             QCOMPARE(Child<QLineEdit>(second, "txtName")->text(), QStringLiteral("Changed first again"));
             QVERIFY(!second.IsModified());
@@ -561,37 +564,89 @@ private slots:
         }
     }
 
-    // Leaving out a student who already started asks once, naming them; a No sends nothing, a Yes removes
-    // them.
+    // Leaving out a student who already started asks once, naming them; a No leaves the event as stored, a
+    // Yes removes them. A check-out in the fetched copy, or an upload when the window was opened from the
+    // list with uploads, is known before sending, so a No sends nothing; a start after the fetch is only
+    // named by the service's refusal, and the question follows it.
+    void removingStartedStudentAsks_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<bool>("withUploads");
+        QTest::addColumn<bool>("knownBefore");
+        QTest::newRow("checked out") << "ETG003"
+                                     << "check-out" << false << true;
+        QTest::newRow("uploaded, opened with uploads") << "ETG004"
+                                                       << "upload" << true << true;
+        QTest::newRow("checked out after the fetch") << "ETG005"
+                                                     << "late check-out" << false << false;
+    }
     void removingStartedStudentAsks() {
-        const QString code = QStringLiteral("ETG003");
-        QVERIFY(FService.SeedEvent(SeedEvent(code)));
-        QVERIFY(StudentFetch(code, QStringLiteral("alice"), QStringLiteral("a1")));
-        TDO_Event copy;
-        QByteArray tag;
-        QVERIFY(InstructorFetch(code, QStringLiteral("instructor"), copy, tag));
+        QFETCH(QString, code);
+        QFETCH(QString, start);
+        QFETCH(bool, withUploads);
+        QFETCH(bool, knownBefore);
+        const TDO_Event seeded = SeedEvent(code);
+        QVERIFY(FService.SeedEvent(seeded));
+        if (start == u"check-out")
+            QVERIFY(StudentFetch(code, QStringLiteral("alice"), QStringLiteral("a1")));
+        if (start == u"upload") {
+            TDO_UploadedFile upload;
+            upload.SetEventID(code);
+            upload.SetStudentID(QStringLiteral("alice"));
+            upload.SetProtectedInfo(QStringLiteral("1234"));
+            upload.SetCopyNumber(1);
+            upload.SetFilename(QStringLiteral("answer.pdf"));
+            upload.SetFileData(MakeTestPdf());
+            upload.SetCreatedUTC(TClock::NowUTC());
+            QVERIFY(FService.SeedUpload(seeded, upload));
+        }
+        // Opened as the instructor opens it, so the open dialog's tag is what the update sends.
+        TdlgEventOpen open;
+        QTimer::singleShot(20000, &open, &QDialog::reject);
+        const TDO_Event *fetched =
+            withUploads ? open.GetEvent_WithUploadList(FConfig, code, QStringLiteral("instructor"))
+                        : open.GetEvent(FConfig, code, QStringLiteral("instructor"));
+        QVERIFY(fetched);
+        QVERIFY(!open.ETag().isEmpty());
+        if (start == u"late check-out")
+            QVERIFY(StudentFetch(code, QStringLiteral("alice"), QStringLiteral("a1")));
         TdlgEventAddEdit dlg;
-        dlg.Prepare(FConfig, &copy, tag);
+        dlg.Prepare(FConfig, fetched, open.ETag());
         dlg.open();
         auto &entries = dlg.Event().Students().Entries();
         entries.erase(entries.begin() + dlg.Event().Students().FindIndex(QStringLiteral("alice")));
         dlg.Students()->Rebuild();
 
+        const QString question = QStringLiteral("Remove 1 student(s) who already started: alice?");
         QSignalSpy sent(&dlg, &TdlgEventAddEdit::RequestFinished);
         FUi->QueueNo();
         Child<QPushButton>(dlg, "btnMain")->click();
-        QCOMPARE(FUi->Questions().size(), 1);
-        QCOMPARE(FUi->Questions().first().Text,
-                 QStringLiteral("Remove 1 student(s) who already started: alice?"));
+        if (knownBefore) {
+            QVERIFY(!dlg.IsBusy());
+            QCOMPARE(FUi->Questions().size(), 1);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(FUi->Questions().size(), 1, 20000);
+        QVERIFY(FUi->Questions().first().Text.endsWith(question));
         QVERIFY(!dlg.IsBusy());
-        QTest::qWait(50);
-        QCOMPARE(sent.size(), 0);
-
-        FUi->QueueYes();
-        Child<QPushButton>(dlg, "btnMain")->click();
-        QVERIFY(sent.wait(20000));
-        QVERIFY2(sent.first().first().toBool(), qPrintable(FUi->Messages().value(0).Text));
+        if (knownBefore) {
+            QTest::qWait(50);
+            QCOMPARE(sent.size(), 0);
+        } else {
+            QVERIFY(FUi->Questions().first().Text.startsWith(
+                QStringLiteral("Student alice has started or uploaded; removing them needs confirmation")));
+        }
         TDO_Event stored;
+        QByteArray tag;
+        QVERIFY(InstructorFetch(code, QStringLiteral("instructor"), stored, tag));
+        QVERIFY(stored.Students().FindEntry(QStringLiteral("alice")));
+
+        // A refusal named by the service is asked about again; either way a Yes ends in the removal.
+        FUi->QueueYes();
+        if (!knownBefore)
+            FUi->QueueYes();
+        Child<QPushButton>(dlg, "btnMain")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!sent.isEmpty() && sent.last().first().toBool(), 20000);
+        QVERIFY2(FUi->Messages().isEmpty(), qPrintable(FUi->Messages().value(0).Text));
         QVERIFY(InstructorFetch(code, QStringLiteral("instructor"), stored, tag));
         QVERIFY(!stored.Students().FindEntry(QStringLiteral("alice")));
         QVERIFY(stored.Students().FindEntry(QStringLiteral("bob")));
