@@ -264,7 +264,7 @@ void TfrmMain::actEditEventExecute() {
     if (!event)
         return;
     TdlgEventAddEdit dlg(this);
-    dlg.Execute(ClientConfig(), event);
+    dlg.Execute(ClientConfig(), event, open.ETag());
 }
 
 void TfrmMain::actViewFilesExecute() {

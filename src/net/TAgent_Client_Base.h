@@ -65,7 +65,7 @@ public:
     // A new key for one user action (a UUID without braces).
     static QString NewIdempotencyKey();
     // The headers a POST of this action carries.
-    TNetHTTPHeaders ActionHeaders() const;
+    virtual TNetHTTPHeaders ActionHeaders() const;
 
     // Disconnects every completion receiver, asks the thread to stop and leaves the agent to dispose of
     // itself; a request under way runs to its end unnoticed. An agent that was never started is deleted.

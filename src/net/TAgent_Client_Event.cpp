@@ -6,11 +6,21 @@ TAgent_Client_Event::TAgent_Client_Event(const QString &ABaseURL, const TDO_Even
 
 TAgent_Client_Event::~TAgent_Client_Event() = default;
 
+TNetHTTPHeaders TAgent_Client_Event::ActionHeaders() const {
+    TNetHTTPHeaders headers = TAgent_Client_Base::ActionHeaders();
+    if (!FIfMatch.isEmpty())
+        headers.append({"If-Match", FIfMatch});
+    if (!FConfirmRemoveStarted.isEmpty())
+        headers.append({"X-Confirm-Remove-Started", FConfirmRemoveStarted.join(QLatin1Char(',')).toUtf8()});
+    return headers;
+}
+
 void TAgent_Client_Event::Execute() {
     auto client = NewClient();
     TNetHTTPResponse response;
     if (!PostRecord(*client, QStringLiteral("/v1/event"), *FRequest, response) || !AcceptReply())
         return;
+    FETag = response.ETag();
     switch (FRequest->Action()) {
     case TDO_Event_Request::raCreateFromCovid19:
     case TDO_Event_Request::raUpdateFromCovid19:

@@ -20,6 +20,16 @@ public:
     // a reply has been read; owned by the agent, duplicate what you keep in the completion handler.
     const TDO_Event *Event() const { return FEvent.get(); }
     const TDO_Event_WithUploadedList *EventUL() const { return FEventUL.get(); }
+    // The version tag of a 200 reply (fetches and updates); empty otherwise.
+    QByteArray ETag() const { return FETag; }
+
+    // An update names the version it was made from; the service refuses it (412) once another change has
+    // been stored. Empty sends none. Set before start().
+    void SetIfMatch(const QByteArray &AETag) { FIfMatch = AETag; }
+    // The students the user agreed to remove although they started or uploaded; the service refuses (409)
+    // an update that drops such a student without naming them. Set before start().
+    void SetConfirmRemoveStarted(const QStringList &AStudentIDs) { FConfirmRemoveStarted = AStudentIDs; }
+    TNetHTTPHeaders ActionHeaders() const override;
 
 protected:
     void Execute() override;
@@ -28,4 +38,7 @@ private:
     std::unique_ptr<TDO_Event_Request> FRequest;
     std::unique_ptr<TDO_Event> FEvent;
     std::unique_ptr<TDO_Event_WithUploadedList> FEventUL;
+    QByteArray FETag;
+    QByteArray FIfMatch;
+    QStringList FConfirmRemoveStarted;
 };

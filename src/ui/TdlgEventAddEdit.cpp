@@ -5,6 +5,7 @@
 #include "data/TDO_Coupon_Transaction.h"
 #include "data/TDO_Event.h"
 #include "data/TDO_Event_Request.h"
+#include "data/TDO_Event_WithUploadedList.h"
 #include "data/TzovPayment_Stripe_Data_BaseResponse.h"
 #include "flow/TFlowAgent.h"
 #include "net/TAgent_Client_Customer.h"
@@ -377,9 +378,31 @@ QString TdlgEventAddEdit::Text_PayAgainQuestion() {
               "through. The receipt e-mail (or the coupon's use count) tells whether it did.\nPay again?");
 }
 
-void TdlgEventAddEdit::Prepare(TDO_ClientConfig &AClientConfig, const TDO_Event *AEvent) {
+QString TdlgEventAddEdit::Text_ChangedElsewhere() {
+    return tr("This event was changed elsewhere since you opened it.");
+}
+
+QString TdlgEventAddEdit::Text_ReloadQuestion() {
+    return tr("Reload the event as it is stored now? The changes made in this window will be lost.");
+}
+
+QString TdlgEventAddEdit::Text_RemoveStartedQuestion(const QStringList &AStudentIDs) {
+    return tr("Remove %n student(s) who already started: %1?", nullptr, int(AStudentIDs.size()))
+        .arg(AStudentIDs.join(QStringLiteral(", ")));
+}
+
+void TdlgEventAddEdit::Prepare(TDO_ClientConfig &AClientConfig, const TDO_Event *AEvent,
+                               const QByteArray &AETag) {
     AbandonRequest();
     FClientConfig = &AClientConfig;
+    FETag = AETag;
+    FConfirmedRemovals.clear();
+    FUploadedIDs.clear();
+    if (const auto *withUploads = dynamic_cast<const TDO_Event_WithUploadedList *>(AEvent)) {
+        for (const auto &upload : withUploads->Uploads())
+            if (!FUploadedIDs.contains(upload->StudentID(), Qt::CaseInsensitive))
+                FUploadedIDs.append(upload->StudentID());
+    }
     TDialogLook::ApplyBranding(*rectBrand, AClientConfig);
     if (AEvent) {
         FEvent->Duplicate(*AEvent);
@@ -420,8 +443,9 @@ void TdlgEventAddEdit::Prepare(TDO_ClientConfig &AClientConfig, const TDO_Event 
     MarkSaved();
 }
 
-bool TdlgEventAddEdit::Execute(TDO_ClientConfig &AClientConfig, const TDO_Event *AEvent) {
-    Prepare(AClientConfig, AEvent);
+bool TdlgEventAddEdit::Execute(TDO_ClientConfig &AClientConfig, const TDO_Event *AEvent,
+                               const QByteArray &AETag) {
+    Prepare(AClientConfig, AEvent, AETag);
     return exec() == QDialog::Accepted;
 }
 
@@ -717,8 +741,37 @@ void TdlgEventAddEdit::btnMainClick() {
     } else {
         request.SetAction(TDO_Event_Request::raUpdateFromCovid19);
         request.SetAuthPassword(FAuthPassword);
+        // Dropping a student who already started loses their attempt: asked once, before anything is sent.
+        const QStringList started = RemovedStartedStudents();
+        FConfirmedRemovals.clear();
+        if (!started.isEmpty()) {
+            if (!Ui().AskYesNo(this, windowTitle(), Text_RemoveStartedQuestion(started)))
+                return;
+            FConfirmedRemovals = started;
+        }
     }
     Send(request);
+}
+
+QStringList TdlgEventAddEdit::RemovedStudents() const {
+    QStringList removed;
+    if (!FSavedEvent)
+        return removed;
+    for (const auto &student : FSavedEvent->Students().Entries())
+        if (!FEvent->Students().FindEntry(student->ID()))
+            removed.append(student->ID());
+    return removed;
+}
+
+QStringList TdlgEventAddEdit::RemovedStartedStudents() const {
+    QStringList removed;
+    if (!FSavedEvent)
+        return removed;
+    for (const auto &student : FSavedEvent->Students().Entries())
+        if ((student->IsStarted() || FUploadedIDs.contains(student->ID(), Qt::CaseInsensitive)) &&
+            !FEvent->Students().FindEntry(student->ID()))
+            removed.append(student->ID());
+    return removed;
 }
 
 void TdlgEventAddEdit::Send(const TDO_Event_Request &ARequest) {
@@ -726,6 +779,10 @@ void TdlgEventAddEdit::Send(const TDO_Event_Request &ARequest) {
     auto *agent = new TAgent_Client_Event(FClientConfig->ServerBaseURL(), ARequest);
     // Create and update change the service: the press's key makes a repeat answer with the first outcome.
     agent->SetIdempotencyKey(TAgent_Client_Base::NewIdempotencyKey());
+    if (ARequest.Action() == TDO_Event_Request::raUpdateFromCovid19) {
+        agent->SetIfMatch(FETag);
+        agent->SetConfirmRemoveStarted(FConfirmedRemovals);
+    }
     TFlowAgent::Run(FAgent, agent, this, [this](auto &AAgent) { EventCompleted(&AAgent); });
     SetBusy(true);
 }
@@ -747,10 +804,37 @@ void TdlgEventAddEdit::EventCompleted(TAgent_Client_Base *ASender) {
             emit RequestFinished(true);
             receipt.Execute(*FClientConfig, *FEvent);
         } else {
+            // The stored version is now this one: a second save from this window must not look stale.
+            FETag = agent->ETag();
+            FConfirmedRemovals.clear();
+            FSavedEvent = std::make_unique<TDO_Event>(*agent->Event());
             emit RequestFinished(true);
         }
         accept();
         return;
+    }
+    if (!create && agent->StatusCode() == 412) {
+        emit RequestFinished(false);
+        if (Ui().AskYesNo(this, windowTitle(),
+                          Text_ChangedElsewhere() + QStringLiteral("\n\n") + Text_ReloadQuestion()))
+            StartReload();
+        return;
+    }
+    // Students who started after this copy was fetched (or whose uploads this window did not know of) are
+    // only named by the service: ask about every student left out, and send again naming them.
+    if (!create && agent->StatusCode() == 409) {
+        const QStringList removed = RemovedStudents();
+        if (!removed.isEmpty() && removed != FConfirmedRemovals) {
+            emit RequestFinished(false);
+            if (Ui().AskYesNo(this, windowTitle(),
+                              agent->Reason() + QStringLiteral("\n\n") +
+                                  Text_RemoveStartedQuestion(removed))) {
+                FConfirmedRemovals = removed;
+                TDO_Event_Request request(agent->Request());
+                Send(request);
+            }
+            return;
+        }
     }
     // Lost on the way back (status 2) or unreadable after the service answered (status 4): the service may
     // have created the event and taken the payment.
@@ -760,6 +844,38 @@ void TdlgEventAddEdit::EventCompleted(TAgent_Client_Base *ASender) {
     const QString first = create ? tr("Unable to create event.") : tr("Unable to update event.");
     Ui().ShowError(this, first, TFlowAgent::FailureDetail(*agent));
     emit RequestFinished(false);
+}
+
+void TdlgEventAddEdit::StartReload() {
+    TDO_Event_Request request;
+    request.SetAction(TDO_Event_Request::raFetch);
+    request.SetClientVersion(TzovUtil_ApplicationVersion::Version_AsString());
+    request.SetID(FEvent->ID());
+    request.SetPassword(FAuthPassword);
+    AbandonRequest();
+    auto *agent = new TAgent_Client_Event(FClientConfig->ServerBaseURL(), request);
+    TFlowAgent::Run(FAgent, agent, this, [this](auto &AAgent) { ReloadCompleted(&AAgent); });
+    SetBusy(true);
+}
+
+void TdlgEventAddEdit::ReloadCompleted(TAgent_Client_Base *ASender) {
+    auto *agent = qobject_cast<TAgent_Client_Event *>(ASender);
+    if (!agent || agent != FAgent)
+        return;
+    FAgent.clear();
+    const bool success = agent->Success() && agent->Event();
+    if (success) {
+        FEvent->Duplicate(*agent->Event());
+        FETag = agent->ETag();
+        FAuthPassword = FEvent->Password();
+        FConfirmedRemovals.clear();
+        WriteControls();
+        MarkSaved();
+    }
+    SetBusy(false);
+    if (!success)
+        Ui().ShowError(this, tr("Unable to reload event."), TFlowAgent::FailureDetail(*agent));
+    emit ReloadFinished(success);
 }
 
 void TdlgEventAddEdit::done(int AResult) {

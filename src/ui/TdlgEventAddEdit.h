@@ -39,10 +39,13 @@ public:
 
     // Runs the dialog modally; AEvent null means create mode. True when it closed after a successful create
     // or update.
-    bool Execute(TDO_ClientConfig &AClientConfig, const TDO_Event *AEvent);
+    // AETag: the version tag of the fetch AEvent came from; an update sends it back, so a change stored
+    // elsewhere meanwhile is refused instead of undone. AEvent may be a TDO_Event_WithUploadedList, which
+    // tells which students have uploaded.
+    bool Execute(TDO_ClientConfig &AClientConfig, const TDO_Event *AEvent, const QByteArray &AETag = {});
     // The part of Execute before the dialog shows (tests show it with open()); in create mode the fee
     // request starts here.
-    void Prepare(TDO_ClientConfig &AClientConfig, const TDO_Event *AEvent);
+    void Prepare(TDO_ClientConfig &AClientConfig, const TDO_Event *AEvent, const QByteArray &AETag = {});
 
     TOperationMode Operation() const { return FOperation; }
     TAccommMode AccommMode() const { return FAccommMode; }
@@ -62,8 +65,14 @@ public:
     // Runs the checks, marks the labels and sets the main button; true when the event may be sent.
     bool Validate();
 
+    // The version tag the next update sends in If-Match.
+    QByteArray ETag() const { return FETag; }
+
     static QString Text_DiscardQuestion();
     static QString Text_PayAgainQuestion();
+    static QString Text_ChangedElsewhere();
+    static QString Text_ReloadQuestion();
+    static QString Text_RemoveStartedQuestion(const QStringList &AStudentIDs);
 
 public slots:
     void btnMainClick();
@@ -75,6 +84,8 @@ signals:
     void FeeRequestFinished(bool ASuccess);
     // After every create or update request that was not abandoned, once the dialog has dealt with it.
     void RequestFinished(bool ASuccess);
+    // After the fetch that reloads the event when an update was refused as stale.
+    void ReloadFinished(bool ASuccess);
 
 public:
     // Ends the dialog. Without a successful send, unsaved changes are only dropped after a Yes; a request
@@ -114,6 +125,12 @@ private:
     bool Pay(TDO_Event_Request &ARequest);
     void Send(const TDO_Event_Request &ARequest);
     void EventCompleted(TAgent_Client_Base *ASender);
+    // Started or uploaded students (as the dialog knows them) the edited list leaves out.
+    QStringList RemovedStartedStudents() const;
+    // Students of the loaded event the edited list leaves out.
+    QStringList RemovedStudents() const;
+    void StartReload();
+    void ReloadCompleted(TAgent_Client_Base *ASender);
 
     TDO_ClientConfig *FClientConfig = nullptr;
     std::unique_ptr<TzovPayment_Data_PaymentRequirements> FPaymentReqs;
@@ -127,6 +144,12 @@ private:
     bool FSucceeded = false;
     // The event as loaded, to tell whether closing loses anything.
     std::unique_ptr<TDO_Event> FSavedEvent;
+    // The version the event on screen was fetched or last stored as.
+    QByteArray FETag;
+    // Students with an upload, when the dialog was opened from the list with uploads.
+    QStringList FUploadedIDs;
+    // Students the user agreed to remove although they started; sent with the update.
+    QStringList FConfirmedRemovals;
 
     TBrandingStrip *rectBrand = nullptr;
     QLabel *lblCaption = nullptr;

@@ -155,6 +155,7 @@ QString TdlgEventOpen::Text_UnableToOpen() { return tr("Unable to open event.");
 void TdlgEventOpen::ResetRecords() {
     FEvent->Initialize();
     FEventUL->Initialize();
+    FETag.clear();
 }
 
 void TdlgEventOpen::Prepare(const TDO_ClientConfig &AClientConfig, TEventType AEventType, const QString &AID,
@@ -277,6 +278,7 @@ void TdlgEventOpen::AgentCompleted(TAgent_Client_Base *ASender) {
             FEvent->Duplicate(*agent->Event());
         if (agent->EventUL())
             FEventUL->Duplicate(*agent->EventUL());
+        FETag = agent->ETag();
         SetBusy(false);
         emit FetchFinished(true);
         accept();

@@ -43,6 +43,8 @@ public:
     TEventType EventType() const { return FEventType; }
     const TDO_Event &Event() const { return *FEvent; }
     const TDO_Event_WithUploadedList &EventUL() const { return *FEventUL; }
+    // The version tag the fetch returned with the event; an update made from it sends it back.
+    QByteArray ETag() const { return FETag; }
     bool IsBusy() const { return !FAgent.isNull(); }
 
     static QString Text_UnableToOpen();
@@ -79,6 +81,7 @@ private:
     TEventType FEventType = etNone;
     std::unique_ptr<TDO_Event> FEvent;
     std::unique_ptr<TDO_Event_WithUploadedList> FEventUL;
+    QByteArray FETag;
     QPointer<TAgent_Client_Event> FAgent;
 
     TBrandingStrip *rectBrand = nullptr;

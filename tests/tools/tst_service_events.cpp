@@ -318,6 +318,64 @@ private slots:
         QCOMPARE(StudentFetch(Created.ID(), "s2", "pw2", true).Status, 200);
     }
 
+    // s1 has checked out, s2 has only uploaded, s3 has done neither: an update that leaves out s1 or s2 must
+    // name them in X-Confirm-Remove-Started (without regard to case), or it is refused and nothing changes.
+    void removingStartedStudentNeedsConfirmation_data() {
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<QByteArray>("confirm");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("checked out, unconfirmed") << QStringList{"s1"} << QByteArray() << 409 << "s1";
+        QTest::newRow("uploaded only, unconfirmed") << QStringList{"s2"} << QByteArray() << 409 << "s2";
+        QTest::newRow("one of two confirmed") << QStringList{"s1", "s2"} << QByteArray("s1") << 409 << "s2";
+        QTest::newRow("checked out, confirmed") << QStringList{"s1"} << QByteArray("S1") << 200 << QString();
+        QTest::newRow("both confirmed")
+            << QStringList{"s1", "s2"} << QByteArray(" s2 , s1") << 200 << QString();
+        QTest::newRow("not started") << QStringList{"s3"} << QByteArray() << 200 << QString();
+    }
+    void removingStartedStudentNeedsConfirmation() {
+        QFETCH(QStringList, removed);
+        QFETCH(QByteArray, confirm);
+        QFETCH(int, status);
+        QFETCH(QString, named);
+        TDO_Event_Request Request = NewEventRequest({{"s1", "pw1"}, {"s2", "pw2"}, {"s3", "pw3"}});
+        TDO_Event Created;
+        QVERIFY(Create(Request, Created));
+        QCOMPARE(StudentFetch(Created.ID(), "s1", "pw1", true).Status, 200);
+        QCOMPARE(
+            ServicePost(URL("/v1/event/upload"), NewSubmit(Created.ID(), "s2", "pw2", "a.pdf", "x")).Status,
+            200);
+
+        TDO_Event_Request Update(Created);
+        Update.SetAction(TDO_Event_Request::raUpdateFromCovid19);
+        Update.SetClientVersion(ClientVersion);
+        Update.SetAuthPassword(QStringLiteral("Instructor-Secret"));
+        for (const QString &ID : removed)
+            Update.Students().Entries().erase(Update.Students().Entries().begin() +
+                                              Update.Students().FindIndex(ID));
+        const TServiceTestReply Reply =
+            confirm.isEmpty()
+                ? ServicePost(URL("/v1/event"), Update)
+                : ServicePostKeyed(URL("/v1/event"), Update, confirm, "X-Confirm-Remove-Started");
+        QCOMPARE(Reply.Status, status);
+        TDO_Event_Request Fetch;
+        Fetch.SetAction(TDO_Event_Request::raFetch);
+        Fetch.SetClientVersion(ClientVersion);
+        Fetch.SetID(Created.ID());
+        Fetch.SetPassword(QStringLiteral("Instructor-Secret"));
+        TDO_Event Stored;
+        QVERIFY(ServicePost(URL("/v1/event"), Fetch).Read(Stored));
+        if (status != 200) {
+            QCOMPARE(Reply.XReason,
+                     QStringLiteral("Student %1 has started or uploaded; removing them needs confirmation")
+                         .arg(named)
+                         .toUtf8());
+            QCOMPARE(Stored.Students().Count(), 3);
+        } else {
+            QCOMPARE(Stored.Students().Count(), 3 - removed.size());
+        }
+    }
+
     void couponPaysOnce() {
         QVERIFY(
             FService.SeedCoupon(QStringLiteral("ONCE00000001"), 1, TProductID::pidCreateEvent, TDateTime()));

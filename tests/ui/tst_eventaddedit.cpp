@@ -15,12 +15,14 @@
 #include "data/TDO_Coupon_Transaction.h"
 #include "data/TDO_Event.h"
 #include "data/TDO_Event_Request.h"
+#include "data/TDO_UploadedFile.h"
 #include "data/TProductID.h"
 #include "data/TzovPayment_Data_ChargeSuccessful.h"
 #include "net/TAgent_Client_Event.h"
 #include "net/TzovPayment_StripeTool.h"
 #include "ui/TdlgCouponCode_PaymentInformation.h"
 #include "ui/TdlgEventAddEdit.h"
+#include "ui/TdlgEventOpen.h"
 #include "ui/TdlgPaymentReceipt_EventCreate.h"
 #include "ui/TdlgSelectPaymentMethod.h"
 #include "ui/TdlgStripe_CardPaymentInformation.h"
@@ -220,6 +222,33 @@ private:
                                               seen = std::make_unique<TDO_Event>(*AAgent->Event());
                                       });
         return seen;
+    }
+
+    // The event as the instructor's fetch returns it, with the fetch's version tag.
+    bool InstructorFetch(const QString &ACode, const QString &APassword, TDO_Event &AEvent,
+                         QByteArray &ATag) {
+        TDO_Event_Request request;
+        request.SetAction(TDO_Event_Request::raFetch);
+        request.SetClientVersion(TzovUtil_ApplicationVersion::Version_AsString());
+        request.SetID(ACode);
+        request.SetPassword(APassword);
+        bool got = false;
+        RunAgent<TAgent_Client_Event>(new TAgent_Client_Event(FService.BaseURL(), request),
+                                      [&](TAgent_Client_Event *AAgent) {
+                                          if (AAgent->Success() && AAgent->Event()) {
+                                              AEvent.Duplicate(*AAgent->Event());
+                                              ATag = AAgent->ETag();
+                                              got = true;
+                                          }
+                                      });
+        return got;
+    }
+    // Sets the name, presses the main button and waits for the outcome.
+    bool SaveName(TdlgEventAddEdit &ADlg, const QString &AName) {
+        QSignalSpy sent(&ADlg, &TdlgEventAddEdit::RequestFinished);
+        Child<QLineEdit>(ADlg, "txtName")->setText(AName);
+        Child<QPushButton>(ADlg, "btnMain")->click();
+        return sent.wait(20000) && sent.last().first().toBool();
     }
 
 private slots:
@@ -480,6 +509,147 @@ private slots:
         QCOMPARE(FUi->Messages().first().Text,
                  QStringLiteral("Unable to update event.\nThe event password is wrong"));
         QVERIFY(!dlg.PaymentMayHaveGoneThrough());
+    }
+
+    // Two windows opened on one event: the first saves twice (its second save names the version its first
+    // stored); the second, made from the older copy, is refused instead of undoing the first, and a Yes to
+    // reload shows what the first stored while a No leaves the window as it was.
+    void staleUpdateOffersReload_data() {
+        QTest::addColumn<bool>("reload");
+        QTest::newRow("reload") << true;
+        QTest::newRow("keep") << false;
+    }
+    void staleUpdateOffersReload() {
+        QFETCH(bool, reload);
+        const QString code = reload ? QStringLiteral("ETG001") : QStringLiteral("ETG002");
+        QVERIFY(FService.SeedEvent(SeedEvent(code)));
+        TDO_Event copy1, copy2;
+        QByteArray tag1, tag2;
+        QVERIFY(InstructorFetch(code, QStringLiteral("instructor"), copy1, tag1));
+        QVERIFY(InstructorFetch(code, QStringLiteral("instructor"), copy2, tag2));
+        QVERIFY(!tag1.isEmpty());
+
+        TdlgEventAddEdit first, second;
+        first.Prepare(FConfig, &copy1, tag1);
+        second.Prepare(FConfig, &copy2, tag2);
+        first.open();
+        second.open();
+        QVERIFY(SaveName(first, QStringLiteral("Changed first")));
+        QVERIFY(SaveName(first, QStringLiteral("Changed first again")));
+        QVERIFY2(FUi->Messages().isEmpty(), qPrintable(FUi->Messages().value(0).Text));
+
+        QSignalSpy reloaded(&second, &TdlgEventAddEdit::ReloadFinished);
+        FUi->QueueYesNo(reload);
+        QVERIFY(!SaveName(second, QStringLiteral("Changed second")));
+        QCOMPARE(FUi->Questions().size(), 1);
+        QVERIFY(FUi->Questions().first().Text.startsWith(TdlgEventAddEdit::Text_ChangedElsewhere()));
+        QVERIFY(FUi->Questions().first().Text.contains(TdlgEventAddEdit::Text_ReloadQuestion()));
+        TDO_Event stored;
+        QByteArray tag;
+        QVERIFY(InstructorFetch(code, QStringLiteral("instructor"), stored, tag));
+        QCOMPARE(stored.Name(), QStringLiteral("Changed first again"));
+        if (reload) {
+            // The fetch above runs an event loop, so the reload may have finished already.
+            QTRY_COMPARE_WITH_TIMEOUT(reloaded.size(), 1, 20000);
+            QCOMPARE(reloaded.first().first().toBool(), true);
+            QCOMPARE(Child<QLineEdit>(second, "txtName")->text(), QStringLiteral("Changed first again"));
+            QVERIFY(!second.IsModified());
+            // Saved from the reloaded copy, the change goes through.
+            QVERIFY(SaveName(second, QStringLiteral("Changed second")));
+        } else {
+            QVERIFY(second.isVisible());
+            QCOMPARE(Child<QLineEdit>(second, "txtName")->text(), QStringLiteral("Changed second"));
+            QTest::qWait(50);
+            QCOMPARE(reloaded.size(), 0);
+        }
+    }
+
+    // Leaving out a student who already started asks once, naming them; a No leaves the event as stored, a
+    // Yes removes them. A check-out in the fetched copy, or an upload when the window was opened from the
+    // list with uploads, is known before sending, so a No sends nothing; a start after the fetch is only
+    // named by the service's refusal, and the question follows it.
+    void removingStartedStudentAsks_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<bool>("withUploads");
+        QTest::addColumn<bool>("knownBefore");
+        QTest::newRow("checked out") << "ETG003"
+                                     << "check-out" << false << true;
+        QTest::newRow("uploaded, opened with uploads") << "ETG004"
+                                                       << "upload" << true << true;
+        QTest::newRow("checked out after the fetch") << "ETG005"
+                                                     << "late check-out" << false << false;
+    }
+    void removingStartedStudentAsks() {
+        QFETCH(QString, code);
+        QFETCH(QString, start);
+        QFETCH(bool, withUploads);
+        QFETCH(bool, knownBefore);
+        const TDO_Event seeded = SeedEvent(code);
+        QVERIFY(FService.SeedEvent(seeded));
+        if (start == u"check-out")
+            QVERIFY(StudentFetch(code, QStringLiteral("alice"), QStringLiteral("a1")));
+        if (start == u"upload") {
+            TDO_UploadedFile upload;
+            upload.SetEventID(code);
+            upload.SetStudentID(QStringLiteral("alice"));
+            upload.SetProtectedInfo(QStringLiteral("1234"));
+            upload.SetCopyNumber(1);
+            upload.SetFilename(QStringLiteral("answer.pdf"));
+            upload.SetFileData(MakeTestPdf());
+            upload.SetCreatedUTC(TClock::NowUTC());
+            QVERIFY(FService.SeedUpload(seeded, upload));
+        }
+        // Opened as the instructor opens it, so the open dialog's tag is what the update sends.
+        TdlgEventOpen open;
+        QTimer::singleShot(20000, &open, &QDialog::reject);
+        const TDO_Event *fetched =
+            withUploads ? open.GetEvent_WithUploadList(FConfig, code, QStringLiteral("instructor"))
+                        : open.GetEvent(FConfig, code, QStringLiteral("instructor"));
+        QVERIFY(fetched);
+        QVERIFY(!open.ETag().isEmpty());
+        if (start == u"late check-out")
+            QVERIFY(StudentFetch(code, QStringLiteral("alice"), QStringLiteral("a1")));
+        TdlgEventAddEdit dlg;
+        dlg.Prepare(FConfig, fetched, open.ETag());
+        dlg.open();
+        auto &entries = dlg.Event().Students().Entries();
+        entries.erase(entries.begin() + dlg.Event().Students().FindIndex(QStringLiteral("alice")));
+        dlg.Students()->Rebuild();
+
+        const QString question = QStringLiteral("Remove 1 student(s) who already started: alice?");
+        QSignalSpy sent(&dlg, &TdlgEventAddEdit::RequestFinished);
+        FUi->QueueNo();
+        Child<QPushButton>(dlg, "btnMain")->click();
+        if (knownBefore) {
+            QVERIFY(!dlg.IsBusy());
+            QCOMPARE(FUi->Questions().size(), 1);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(FUi->Questions().size(), 1, 20000);
+        QVERIFY(FUi->Questions().first().Text.endsWith(question));
+        QVERIFY(!dlg.IsBusy());
+        if (knownBefore) {
+            QTest::qWait(50);
+            QCOMPARE(sent.size(), 0);
+        } else {
+            QVERIFY(FUi->Questions().first().Text.startsWith(
+                QStringLiteral("Student alice has started or uploaded; removing them needs confirmation")));
+        }
+        TDO_Event stored;
+        QByteArray tag;
+        QVERIFY(InstructorFetch(code, QStringLiteral("instructor"), stored, tag));
+        QVERIFY(stored.Students().FindEntry(QStringLiteral("alice")));
+
+        // A refusal named by the service is asked about again; either way a Yes ends in the removal.
+        FUi->QueueYes();
+        if (!knownBefore)
+            FUi->QueueYes();
+        Child<QPushButton>(dlg, "btnMain")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!sent.isEmpty() && sent.last().first().toBool(), 20000);
+        QVERIFY2(FUi->Messages().isEmpty(), qPrintable(FUi->Messages().value(0).Text));
+        QVERIFY(InstructorFetch(code, QStringLiteral("instructor"), stored, tag));
+        QVERIFY(!stored.Students().FindEntry(QStringLiteral("alice")));
+        QVERIFY(stored.Students().FindEntry(QStringLiteral("bob")));
     }
 
     void validation_data() {

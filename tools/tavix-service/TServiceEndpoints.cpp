@@ -302,7 +302,8 @@ void TServiceEndpoints::Event(TServiceRequest &AReq, TServiceResponse &ARes) {
     case TDO_Event_Request::raCreateFromCovid19:
         return CreateEvent(Request, ARes);
     case TDO_Event_Request::raUpdateFromCovid19:
-        return UpdateEvent(Request, QString::fromStdString(AReq.Header("If-Match")).trimmed(), ARes);
+        return UpdateEvent(Request, QString::fromStdString(AReq.Header("If-Match")).trimmed(),
+                           QString::fromStdString(AReq.Header("X-Confirm-Remove-Started")), ARes);
     case TDO_Event_Request::raFetch:
         return FetchEvent(Request, ARes);
     case TDO_Event_Request::raFetchWithUploadedList:
@@ -500,7 +501,7 @@ bool TServiceEndpoints::InstructorPasswordOK(const QString &APassword, const TDO
 }
 
 void TServiceEndpoints::UpdateEvent(TDO_Event_Request &ARequest, const QString &AIfMatch,
-                                    TServiceResponse &ARes) {
+                                    const QString &AConfirmRemoved, TServiceResponse &ARes) {
     TDO_Event Stored;
     const QString Password = ARequest.AuthPassword();
     if (!OpenEvent(ARequest.ID(), &Password, Stored, false, ARes))
@@ -522,7 +523,13 @@ void TServiceEndpoints::UpdateEvent(TDO_Event_Request &ARequest, const QString &
         return;
     if (!FStore.PutFile(Event.Covid19().ResourceFileData(), QuestionSha, Error))
         return TServiceHttp::Refuse(ARes, 500, TServiceEndpointsText::tr("The event could not be stored"));
+    // Student IDs compare as the store keys them: without regard to case.
+    QSet<QString> Confirmed;
+    for (const QString &Part : AConfirmRemoved.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (!Part.trimmed().isEmpty())
+            Confirmed.insert(Part.trimmed().toCaseFolded());
     bool Gone = false, Stale = false;
+    QString UnconfirmedStudent;
     qint64 Version = 0;
     const TServiceStore::TOutcome Outcome = FStore.Transact(
         true,
@@ -537,6 +544,23 @@ void TServiceEndpoints::UpdateEvent(TDO_Event_Request &ARequest, const QString &
             if (!AIfMatch.isEmpty() && AIfMatch != VersionTag(Version)) {
                 Stale = true;
                 return false;
+            }
+            // A student who started or uploaded leaves the list only when the request names them: a copy
+            // fetched before they started would otherwise drop them unnoticed.
+            // Only students on the stored list count: one removed earlier keeps their uploads, not a veto.
+            QStringList Uploaded;
+            if (!FStore.StudentsWithUploads(S, Event.ID(), Uploaded))
+                return false;
+            QSet<QString> UploadedKeys;
+            for (const QString &ID : std::as_const(Uploaded))
+                UploadedKeys.insert(ID.toCaseFolded());
+            for (const auto &Student : Current.Students().Entries()) {
+                const QString Key = Student->ID().toCaseFolded();
+                if ((Student->IsStarted() || UploadedKeys.contains(Key)) &&
+                    !Event.Students().FindEntry(Student->ID()) && !Confirmed.contains(Key)) {
+                    UnconfirmedStudent = Student->ID();
+                    return false;
+                }
             }
             ++Version;
             for (const auto &Student : Event.Students().Entries()) {
@@ -554,6 +578,11 @@ void TServiceEndpoints::UpdateEvent(TDO_Event_Request &ARequest, const QString &
     if (Stale)
         return TServiceHttp::Refuse(
             ARes, 412, TServiceEndpointsText::tr("This event was changed elsewhere since you opened it."));
+    if (!UnconfirmedStudent.isEmpty())
+        return TServiceHttp::Refuse(
+            ARes, 409,
+            TServiceEndpointsText::tr("Student %1 has started or uploaded; removing them needs confirmation")
+                .arg(UnconfirmedStudent));
     if (Gone)
         return TServiceHttp::Refuse(ARes, 404,
                                     TServiceEndpointsText::tr("No event with the code %1").arg(Event.ID()));

@@ -70,7 +70,10 @@ private:
     // One function per action.
     void CreateEvent(TDO_Event_Request &ARequest, TServiceResponse &ARes);
     // AIfMatch: the entity tag of the copy the change was made from, or empty to change whatever is stored.
-    void UpdateEvent(TDO_Event_Request &ARequest, const QString &AIfMatch, TServiceResponse &ARes);
+    // AConfirmRemoved: the students, comma-separated, who may leave the list although they started or
+    // uploaded.
+    void UpdateEvent(TDO_Event_Request &ARequest, const QString &AIfMatch, const QString &AConfirmRemoved,
+                     TServiceResponse &ARes);
     void FetchEvent(TDO_Event_Request &ARequest, TServiceResponse &ARes);
     void FetchEventWithUploads(TDO_Event_Request &ARequest, TServiceResponse &ARes);
     void FetchForStudent(TDO_Event_Request &ARequest, bool AWithResources, TServiceResponse &ARes);

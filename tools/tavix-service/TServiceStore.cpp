@@ -606,6 +606,17 @@ bool TServiceStore::LoadUpload(const QString &AEventID, const QString &AStudentI
     return false;
 }
 
+bool TServiceStore::StudentsWithUploads(TServiceSqlSession &ASession, const QString &AEventID,
+                                        QStringList &AStudentIDs) {
+    std::vector<TSqlRow> Rows;
+    if (!ASession.Exec("SELECT DISTINCT student_id FROM uploads WHERE event_code = ?",
+                       {TDO_Event::NormalizeID(AEventID)}, &Rows))
+        return false;
+    for (const TSqlRow &Row : Rows)
+        AStudentIDs.append(TSql::Text(Row[0]));
+    return true;
+}
+
 int TServiceStore::UploadCount(const QString &AEventID, const QString &AStudentID) {
     std::vector<TSqlRow> Rows;
     QString Error;

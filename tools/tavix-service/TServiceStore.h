@@ -92,6 +92,8 @@ public:
     // One upload with its bytes; false when there is none.
     bool LoadUpload(const QString &AEventID, const QString &AStudentID, const QString &AProtectedInfo,
                     int ACopyNumber, TDO_UploadedFile &AStored);
+    // The IDs of the students with at least one upload, as they uploaded them, inside a transaction.
+    bool StudentsWithUploads(TServiceSqlSession &ASession, const QString &AEventID, QStringList &AStudentIDs);
     // How many uploads a student has now (a first check before the file is written; AddUpload decides).
     int UploadCount(const QString &AEventID, const QString &AStudentID);
     // Stores an upload whose file is already stored under ASha256: counts the student's uploads and takes the
