@@ -104,8 +104,8 @@ private slots:
         Service.SetEnvironment({});
         QVERIFY2(Service.Restart(), qPrintable(Service.ErrorText()));
         // Some minutes later: what the crash left is older than any create still running.
-        Service.QueryInt("UPDATE events SET updated_ms = updated_ms - 600000 WHERE state = 'pending'");
-        Service.QueryInt("UPDATE idempotency SET updated_ms = updated_ms - 600000");
+        QVERIFY(Service.Exec("UPDATE events SET updated_ms = updated_ms - 600000 WHERE state = 'pending'"));
+        QVERIFY(Service.Exec("UPDATE idempotency SET updated_ms = updated_ms - 600000"));
         QVERIFY2(Service.Restart(), qPrintable(Service.ErrorText()));
         QCOMPARE(Service.QueryInt("SELECT COUNT(*) FROM events WHERE state <> 'ready'"), qint64(0));
         QCOMPARE(ChargesWithoutEvent(Service), qint64(0));
