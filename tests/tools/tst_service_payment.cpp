@@ -82,17 +82,20 @@ private slots:
                  401);
     }
 
-    // The process ends at a point of a card create; once the service has started again after the pending
-    // create's age, no charge stands without its event nor an event without its charge, and the same action
-    // repeated (same key) ends with exactly one event and one charge.
+    // The process ends at a point of a card create. Once the service has started again after the pending
+    // create's age, no charge stands without its event nor an event without its charge; and the same action
+    // repeated (same key) ends with exactly one event and one charge, also when it comes before that age.
     void processEndsDuringCardCreate_data() {
         QTest::addColumn<QString>("Point");
-        QTest::newRow("before the charge") << QStringLiteral("card-before-charge");
-        QTest::newRow("after the charge, before the commit") << QStringLiteral("card-after-charge");
-        QTest::newRow("after the commit") << QStringLiteral("card-after-commit");
+        QTest::addColumn<bool>("SettledAtStart");
+        for (const bool AtStart : {true, false})
+            for (const char *Point : {"card-before-charge", "card-after-charge", "card-after-commit"})
+                QTest::addRow("%s, %s", Point, AtStart ? "settled at start-up" : "repeated before that")
+                    << QString::fromLatin1(Point) << AtStart;
     }
     void processEndsDuringCardCreate() {
         QFETCH(QString, Point);
+        QFETCH(bool, SettledAtStart);
         TServiceFixture Service;
         QVERIFY2(Service.Start(), qPrintable(Service.ErrorText()));
         const TDO_Event_Request Request = CardCreate(Service);
@@ -102,14 +105,19 @@ private slots:
         QVERIFY2(Service.Restart(), qPrintable(Service.ErrorText()));
         QVERIFY(ServicePostKeyed(URL, Request, "card-create").Status != 200);
         Service.SetEnvironment({});
-        QVERIFY2(Service.Restart(), qPrintable(Service.ErrorText()));
-        // Some minutes later: what the crash left is older than any create still running.
-        QVERIFY(Service.Exec("UPDATE events SET updated_ms = updated_ms - 600000 WHERE state = 'pending'"));
+        // Some time later: the request is abandoned, and (at start-up) what it left is older than any create
+        // still running.
         QVERIFY(Service.Exec("UPDATE idempotency SET updated_ms = updated_ms - 600000"));
-        QVERIFY2(Service.Restart(), qPrintable(Service.ErrorText()));
-        QCOMPARE(Service.QueryInt("SELECT COUNT(*) FROM events WHERE state <> 'ready'"), qint64(0));
-        QCOMPARE(ChargesWithoutEvent(Service), qint64(0));
-        QCOMPARE(EventsWithoutCharge(Service), qint64(0));
+        if (SettledAtStart) {
+            QVERIFY(
+                Service.Exec("UPDATE events SET updated_ms = updated_ms - 600000 WHERE state = 'pending'"));
+            QVERIFY2(Service.Restart(), qPrintable(Service.ErrorText()));
+            QCOMPARE(Service.QueryInt("SELECT COUNT(*) FROM events WHERE state <> 'ready'"), qint64(0));
+            QCOMPARE(ChargesWithoutEvent(Service), qint64(0));
+            QCOMPARE(EventsWithoutCharge(Service), qint64(0));
+        } else {
+            QVERIFY2(Service.Restart(), qPrintable(Service.ErrorText()));
+        }
 
         const TServiceTestReply Repeat = ServicePostKeyed(URL, Request, "card-create");
         QVERIFY2(Repeat.Status == 200, Repeat.XReason.constData());
@@ -120,6 +128,7 @@ private slots:
         QCOMPARE(Service.QueryInt("SELECT COUNT(*) FROM events"), qint64(1));
         QCOMPARE(Service.QueryInt("SELECT COUNT(*) FROM charges"), qint64(1));
         QCOMPARE(ChargesWithoutEvent(Service), qint64(0));
+        QCOMPARE(EventsWithoutCharge(Service), qint64(0));
 
         TDO_Event_Request Fetch;
         Fetch.SetAction(TDO_Event_Request::raFetch);

@@ -47,10 +47,12 @@ public:
     // lines to print (event code, one student's identifiers), or an empty text with AError.
     QString SeedDemo(QString &AError);
 
-    // At start-up: each card create pending longer than PendingEventAgeMs (its process ended between storing
-    // the event and committing its charge) is completed when its card was charged and the charge stands, and
-    // deleted otherwise.
+    // At start-up and with each sweep: each card create pending longer than PendingEventAgeMs (its process
+    // ended between storing the event and committing its charge) is completed when its card was charged and
+    // the charge stands, and deleted otherwise.
     void SettlePendingEvents();
+    // One of them; true when it was completed (its event is ready now).
+    bool SettlePendingEvent(const TServiceStore::TPendingEvent &APending);
     // Long enough that no create still running on another instance sharing the store is touched.
     static constexpr qint64 PendingEventAgeMs = 5 * 60 * 1000;
 

@@ -128,9 +128,11 @@ TServiceStore::~TServiceStore() {
         FSweeper.join();
 }
 
-void TServiceStore::StartSweeping(qint64 AKeepRequestKeysHours, int AIntervalSeconds) {
+void TServiceStore::StartSweeping(qint64 AKeepRequestKeysHours, int AIntervalSeconds,
+                                  std::function<void()> AAlso) {
     if (FSweeper.joinable())
         return;
+    FSweepAlso = std::move(AAlso);
     FSweeper = std::thread([this, AKeepRequestKeysHours, AIntervalSeconds] {
         std::unique_lock<std::mutex> Lock(FSweepLock);
         while (!FSweepWake.wait_for(Lock, std::chrono::seconds(AIntervalSeconds),
@@ -138,6 +140,8 @@ void TServiceStore::StartSweeping(qint64 AKeepRequestKeysHours, int AIntervalSec
             Lock.unlock();
             SweepFiles();
             DeleteOldRequestKeys(AKeepRequestKeysHours);
+            if (FSweepAlso)
+                FSweepAlso();
             Lock.lock();
         }
     });
@@ -463,12 +467,18 @@ bool TServiceStore::DeletePendingEvent(const QString &AID) {
                Error) == TOutcome::Committed;
 }
 
-std::vector<TServiceStore::TPendingEvent> TServiceStore::PendingEvents(qint64 AOlderThanMs) {
+std::vector<TServiceStore::TPendingEvent> TServiceStore::PendingEvents(qint64 AOlderThanMs,
+                                                                       const QString &ARequestKey) {
     std::vector<TSqlRow> Rows;
     QString Error;
     Transact(
         false,
         [&](TServiceSqlSession &S) {
+            if (!ARequestKey.isEmpty())
+                return S.Exec("SELECT e.code, e.request_key, c.id, c.reply, c.refunded FROM events e "
+                              "LEFT JOIN charges c ON c.token = e.card_token "
+                              "WHERE e.state = 'pending' AND e.request_key = ?",
+                              {ARequestKey}, &Rows);
             return S.Exec("SELECT e.code, e.request_key, c.id, c.reply, c.refunded FROM events e "
                           "LEFT JOIN charges c ON c.token = e.card_token "
                           "WHERE e.state = 'pending' AND e.updated_ms < ?",

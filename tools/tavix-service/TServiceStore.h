@@ -72,15 +72,15 @@ public:
                                   const std::function<bool(TServiceSqlSession &)> &AAlso, QString &AError);
     // Removes an event that is still pending (an event already ready stays); false when the database failed.
     bool DeletePendingEvent(const QString &AID);
-    // Pending events last changed more than AOlderThanMs ago, each with its card's charge when one was made
-    // and not refunded.
+    // Pending events last changed more than AOlderThanMs ago (with ARequestKey: those that request made, of
+    // any age), each with its card's charge when one was made and not refunded.
     struct TPendingEvent {
         QString Code;
         QString RequestKey;
         bool Charged = false;
         QByteArray ChargeReply;
     };
-    std::vector<TPendingEvent> PendingEvents(qint64 AOlderThanMs);
+    std::vector<TPendingEvent> PendingEvents(qint64 AOlderThanMs, const QString &ARequestKey = QString());
     // A new event under its code (which must be free) with its students; the question's file must be stored
     // first (PutFile). False with the session's error (seConflict when the code was taken).
     bool InsertEvent(TServiceSqlSession &ASession, const TDO_Event &AEvent, const QString &AQuestionSha256);
@@ -104,7 +104,9 @@ public:
     // Forgets the outcomes of requests older than AHours.
     void DeleteOldRequestKeys(qint64 AHours);
     // Sweeps every AIntervalSeconds on a thread of its own until the store goes.
-    void StartSweeping(qint64 AKeepRequestKeysHours, int AIntervalSeconds = 900);
+    // AAlso runs with each sweep.
+    void StartSweeping(qint64 AKeepRequestKeysHours, int AIntervalSeconds = 900,
+                       std::function<void()> AAlso = nullptr);
 
     // ---- Uploads
     // The event's uploads without their bytes, from rows alone.
@@ -154,5 +156,6 @@ private:
     std::mutex FSweepLock;
     std::condition_variable FSweepWake;
     bool FStopping = false;
+    std::function<void()> FSweepAlso;
     std::thread FSweeper;
 };

@@ -169,7 +169,9 @@ bool TTavixService::Prepare(QString &AError) {
         return false;
     // Card creates a crash left between their event and their charge are settled before anything is served.
     FEndpoints->SettlePendingEvents();
-    FStore->StartSweeping(TServiceIdempotency::KeepHours);
+    // A store shared with other instances can be left pending by their crashes too, and this one may have
+    // restarted sooner than the pending age.
+    FStore->StartSweeping(TServiceIdempotency::KeepHours, 900, [this] { FEndpoints->SettlePendingEvents(); });
     if (!FStore->StartupNote().isEmpty()) {
         std::printf("%s\n", qPrintable(FStore->StartupNote()));
         std::fflush(stdout);
