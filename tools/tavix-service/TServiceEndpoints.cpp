@@ -440,6 +440,13 @@ void TServiceEndpoints::CreateEventByCard(const TDO_Event_Request &ARequest, TDO
                                           TServiceResponse &ARes) {
     if (!CardPaymentPossible(ARequest, ARes))
         return;
+    // An earlier attempt of this same action ended with its process (the key let this one run only because
+    // that one was abandoned): settled first, and when its card was charged, its event is the answer.
+    const QString Key = TServiceIdempotency::RequestKey();
+    if (!Key.isEmpty())
+        for (const TServiceStore::TPendingEvent &Earlier : FStore.PendingEvents(0, Key))
+            if (SettlePendingEvent(Earlier) && ReplayResult(EventReference(Earlier.Code), ARes))
+                return;
     QString Error;
     if (FStore.CreateEvent(AEvent, nullptr, Error, ARequest.CardToken(), TServiceIdempotency::RequestKey()) !=
         TServiceStore::TOutcome::Committed) {
@@ -486,31 +493,35 @@ void TServiceEndpoints::CreateEventByCard(const TDO_Event_Request &ARequest, TDO
 }
 
 void TServiceEndpoints::SettlePendingEvents() {
-    for (const TServiceStore::TPendingEvent &Pending : FStore.PendingEvents(PendingEventAgeMs)) {
-        if (!Pending.Charged) {
-            // Never charged, or its charge was given back: the event never was.
-            FStore.DeletePendingEvent(Pending.Code);
-            continue;
-        }
-        // The instructor paid: the event exists, and a repeat of its create is answered with it.
-        auto Charge = TzovPayment_Stripe_Data_CreateChargeResponse::CreateFromJSON(
-            QString::fromUtf8(Pending.ChargeReply));
-        QString Error;
-        const TServiceStore::TOutcome Outcome = FStore.CompletePendingEvent(
-            Pending.Code,
-            [&](TDO_Event &AStored) {
-                if (Charge)
-                    AStored.PaymentCharge() = TzovPayment_Data_ChargeSuccessful(
-                        TClock::NowUTC(), QStringLiteral("Stripe ID: ") + Charge->ID(), Charge->Amount(),
-                        Charge->ReceiptUrl());
-            },
-            [&](TServiceSqlSession &S) {
-                return TServiceIdempotency::RecordResult(S, Pending.RequestKey, EventReference(Pending.Code));
-            },
-            Error);
-        if (Outcome != TServiceStore::TOutcome::Committed)
-            qWarning("pending event %s not completed: %s", qPrintable(Pending.Code), qPrintable(Error));
+    for (const TServiceStore::TPendingEvent &Pending : FStore.PendingEvents(PendingEventAgeMs))
+        SettlePendingEvent(Pending);
+}
+
+bool TServiceEndpoints::SettlePendingEvent(const TServiceStore::TPendingEvent &APending) {
+    if (!APending.Charged) {
+        // Never charged, or its charge was given back: the event never was.
+        FStore.DeletePendingEvent(APending.Code);
+        return false;
     }
+    // The instructor paid: the event exists, and a repeat of its create is answered with it.
+    auto Charge =
+        TzovPayment_Stripe_Data_CreateChargeResponse::CreateFromJSON(QString::fromUtf8(APending.ChargeReply));
+    QString Error;
+    const TServiceStore::TOutcome Outcome = FStore.CompletePendingEvent(
+        APending.Code,
+        [&](TDO_Event &AStored) {
+            if (Charge)
+                AStored.PaymentCharge() = TzovPayment_Data_ChargeSuccessful(
+                    TClock::NowUTC(), QStringLiteral("Stripe ID: ") + Charge->ID(), Charge->Amount(),
+                    Charge->ReceiptUrl());
+        },
+        [&](TServiceSqlSession &S) {
+            return TServiceIdempotency::RecordResult(S, APending.RequestKey, EventReference(APending.Code));
+        },
+        Error);
+    if (Outcome != TServiceStore::TOutcome::Committed)
+        qWarning("pending event %s not completed: %s", qPrintable(APending.Code), qPrintable(Error));
+    return Outcome == TServiceStore::TOutcome::Committed;
 }
 
 bool TServiceEndpoints::CardPaymentPossible(const TDO_Event_Request &ARequest, TServiceResponse &ARes) {
