@@ -47,7 +47,8 @@ class tst_service_payment : public QObject {
 
 private slots:
     // A refund gives back what is left of a charge, a part first when asked; a charge with nothing left is
-    // refused. The charge was made before a restart: the processor keeps it in the store.
+    // refused. The processor keeps its charges in the store: another instance on it refunds a part, and the
+    // first refunds the rest after a restart.
     void refundsUntilNothingIsLeft() {
         TServiceFixture Service;
         QVERIFY2(Service.Start(), qPrintable(Service.ErrorText()));
@@ -56,16 +57,17 @@ private slots:
             PostForm(Service, "/v1/charges", "source=" + Token.toLatin1() + "&amount=1500&currency=usd");
         QCOMPARE(Charged.Status, 200);
         const QString Charge = Charged.Json().value(QStringLiteral("id")).toString();
-        QVERIFY2(Service.Restart(), qPrintable(Service.ErrorText()));
-
         const QByteArray Form = "charge=" + Charge.toLatin1();
-        const TServiceTestReply Part = PostForm(Service, "/v1/refunds", Form + "&amount=500");
+        TServiceFixture Second(&Service);
+        QVERIFY2(Second.Start(), qPrintable(Second.ErrorText()));
+        const TServiceTestReply Part = PostForm(Second, "/v1/refunds", Form + "&amount=500");
         QCOMPARE(Part.Status, 200);
         QCOMPARE(Part.Json().value(QStringLiteral("object")).toString(), QStringLiteral("refund"));
         QVERIFY(Part.Json().value(QStringLiteral("id")).toString().startsWith(QLatin1String("re_")));
         QCOMPARE(Part.Json().value(QStringLiteral("charge")).toString(), Charge);
         QCOMPARE(Part.Json().value(QStringLiteral("amount")).toInt(), 500);
         QCOMPARE(Part.Json().value(QStringLiteral("status")).toString(), QStringLiteral("succeeded"));
+        QVERIFY2(Service.Restart(), qPrintable(Service.ErrorText()));
         const TServiceTestReply Rest = PostForm(Service, "/v1/refunds", Form);
         QCOMPARE(Rest.Status, 200);
         QCOMPARE(Rest.Json().value(QStringLiteral("amount")).toInt(), 1000);
