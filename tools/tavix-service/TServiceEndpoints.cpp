@@ -448,7 +448,7 @@ void TServiceEndpoints::CreateEventByCard(const TDO_Event_Request &ARequest, TDO
             if (SettlePendingEvent(Earlier) && ReplayResult(EventReference(Earlier.Code), ARes))
                 return;
     QString Error;
-    if (FStore.CreateEvent(AEvent, nullptr, Error, ARequest.CardToken(), TServiceIdempotency::RequestKey()) !=
+    if (FStore.CreateEvent(AEvent, nullptr, Error, ARequest.CardToken(), Key) !=
         TServiceStore::TOutcome::Committed) {
         qWarning("pending event not stored: %s", qPrintable(Error));
         return TServiceHttp::Refuse(ARes, 500, TServiceEndpointsText::tr("The event could not be stored"));
@@ -481,11 +481,12 @@ void TServiceEndpoints::CreateEventByCard(const TDO_Event_Request &ARequest, TDO
     const TServiceProcessor::TReply Refund = FProcessor.Refund({{QStringLiteral("charge"), ChargeID}});
     if (Refund.Status != 200) {
         qWarning("refund of %s failed: %s", qPrintable(ChargeID), Refund.JSON.constData());
-        // Kept pending: the next start-up completes it, as its charge stands.
+        // Kept pending: the sweep (or a repeat of this create) completes it, as its charge stands.
         return TServiceHttp::Refuse(
             ARes, 500,
-            TServiceEndpointsText::tr("The event could not be stored yet; the card payment stands and the "
-                                      "event will be completed when the service restarts"));
+            TServiceEndpointsText::tr(
+                "The event could not be stored yet and its card payment was not refunded; "
+                "the service completes the event later"));
     }
     FStore.DeletePendingEvent(AEvent.ID());
     TServiceHttp::Refuse(
