@@ -255,3 +255,13 @@ qint64 TServiceFixture::QueryInt(const char *ASql, const std::vector<TSqlValue> 
     }
     return TSql::Int(Rows[0][0]);
 }
+
+bool TServiceFixture::Exec(const char *ASql, const std::vector<TSqlValue> &AParams) const {
+    QString Error;
+    const std::unique_ptr<TServiceDatabase> Database = TServiceDatabase::Open(
+        DatabaseAddress().isEmpty() ? QDir(DataFolder()).filePath(TServiceStore::SQLiteFileName())
+                                    : DatabaseAddress(),
+        Error);
+    const std::unique_ptr<TServiceSqlSession> Session = Database ? Database->Session(Error) : nullptr;
+    return Session && Session->Exec(ASql, AParams);
+}

@@ -77,6 +77,8 @@ public:
 
     // The first column of the first row a query of the service's database gives; -1 when it fails.
     qint64 QueryInt(const char *ASql, const std::vector<TSqlValue> &AParams = {}) const;
+    // Runs a statement that returns no rows (e.g. to age rows as time passing would); false when it fails.
+    bool Exec(const char *ASql, const std::vector<TSqlValue> &AParams = {}) const;
     // The arguments that point the service at this fixture's database (none for SQLite in the data folder).
     QStringList DatabaseArgs() const;
 

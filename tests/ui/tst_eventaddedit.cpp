@@ -425,6 +425,32 @@ private slots:
         dlg.reject();
     }
 
+    // The service charged the card but could not store the event, and gave the money back: the instructor
+    // reads that in the service's own words, and is not asked about a double payment on the next press.
+    void createRefundedWhenNotStored() {
+        FService.SetEnvironment({QStringLiteral("TAVIX_SERVICE_FAULT=card-after-charge")});
+        QVERIFY2(FService.Restart(), qPrintable(FService.ErrorText()));
+        TdlgEventAddEdit dlg;
+        OpenForCreate(dlg);
+        FillEvent(dlg, 1);
+        QSignalSpy sent(&dlg, &TdlgEventAddEdit::RequestFinished);
+        PayByCard(QStringLiteral("4242424242424242"));
+        Child<QPushButton>(dlg, "btnMain")->click();
+        QVERIFY(sent.wait(30000));
+        FService.SetEnvironment({});
+        QVERIFY2(FService.Restart(), qPrintable(FService.ErrorText()));
+        QCOMPARE(sent.first().first().toBool(), false);
+        QCOMPARE(FUi->Messages().size(), 1);
+        QCOMPARE(FUi->Messages().first().FirstLine(), QStringLiteral("Unable to create event."));
+        QVERIFY2(FUi->Messages().first().Text.contains(
+                     QLatin1String("The event could not be stored; the card payment was refunded")),
+                 qPrintable(FUi->Messages().first().Text));
+        QVERIFY(dlg.Event().ID().isEmpty());
+        QVERIFY(!dlg.PaymentMayHaveGoneThrough());
+        FUi->QueueYes();
+        dlg.reject();
+    }
+
     void studentChecks_data() {
         QTest::addColumn<int>("students");
         QTest::addColumn<bool>("withoutPassword");

@@ -417,10 +417,11 @@ void TServiceEndpoints::CreateEvent(TDO_Event_Request &ARequest, TServiceRespons
     // Nothing is paid for an event that could not be kept: it is checked in memory first.
     if (!EventStorable(Event, ARes))
         return;
-    // A card is charged before the transaction; a coupon's use is spent inside it, with the event.
+    // A coupon's use is spent inside the event's transaction. A card is charged outside any transaction: the
+    // event waits as pending while it is, and its charge commits with it or is refunded.
     const bool ByCoupon = ARequest.CardToken().isEmpty() && ARequest.CouponTransaction().IsValid();
-    if (!ByCoupon && !SettleCardPayment(ARequest, Event, ARes))
-        return;
+    if (!ByCoupon)
+        return CreateEventByCard(ARequest, Event, ARes);
     int Status = 0;
     QString Reason, Error;
     const TServiceStore::TOutcome Outcome = FStore.CreateEvent(
@@ -428,8 +429,6 @@ void TServiceEndpoints::CreateEvent(TDO_Event_Request &ARequest, TServiceRespons
         [&](TServiceSqlSession &S) {
             if (!TServiceIdempotency::RecordResult(S, EventReference(Event.ID())))
                 return false;
-            if (!ByCoupon)
-                return true;
             TDO_Coupon_Transaction Stored;
             if (!RedeemCouponTransaction(S, ARequest.CouponTransaction(), TProductID::pidCreateEvent,
                                          Event.ID(), QString(), Stored, Status, Reason))
@@ -448,43 +447,134 @@ void TServiceEndpoints::CreateEvent(TDO_Event_Request &ARequest, TServiceRespons
     TServiceHttp::Refuse(ARes, 500, TServiceEndpointsText::tr("The event could not be stored"));
 }
 
-bool TServiceEndpoints::SettleCardPayment(const TDO_Event_Request &ARequest, TDO_Event &AEvent,
+void TServiceEndpoints::CreateEventByCard(const TDO_Event_Request &ARequest, TDO_Event &AEvent,
                                           TServiceResponse &ARes) {
-    if (!ARequest.CardToken().isEmpty()) {
-        if (ARequest.ReceiptEmail().isEmpty()) {
-            TServiceHttp::Refuse(ARes, 402,
-                                 TServiceEndpointsText::tr("A card payment needs a receipt e-mail address"));
-            return false;
-        }
-        TDO_Config_Payment Fees;
-        Fees.LoadFrom_File(FStore.PaymentConfigPath());
-        const QMap<QString, QString> Form{
-            {QStringLiteral("source"), ARequest.CardToken()},
-            {QStringLiteral("amount"), QString::number(Fees.CreateEvent_FeeInCents())},
-            {QStringLiteral("currency"), QStringLiteral("usd")},
-            {QStringLiteral("description"), Fees.CreateEvent_Description()},
-            {QStringLiteral("receipt_email"), ARequest.ReceiptEmail()}};
-        const TServiceProcessor::TReply Reply = FProcessor.CreateCharge(Form);
-        auto Charge =
-            TzovPayment_Stripe_Data_CreateChargeResponse::CreateFromJSON(QString::fromUtf8(Reply.JSON));
-        if (Reply.Status != 200 || !Charge || Charge->Error() || Charge->ID().isEmpty() || !Charge->Paid()) {
-            const QString Message = Charge && Charge->Error() && !Charge->Error()->AMessage().isEmpty()
-                                        ? Charge->Error()->AMessage()
-                                        : TServiceEndpointsText::tr("the charge was not made");
-            TServiceHttp::Refuse(ARes, 402,
-                                 TServiceEndpointsText::tr("Card payment failed: %1").arg(Message));
-            return false;
-        }
-        AEvent.PaymentCharge() =
-            TzovPayment_Data_ChargeSuccessful(TClock::NowUTC(), QStringLiteral("Stripe ID: ") + Charge->ID(),
-                                              Charge->Amount(), Charge->ReceiptUrl());
-        return true;
+    if (!CardPaymentPossible(ARequest, ARes))
+        return;
+    // An earlier attempt of this same action ended with its process (the key let this one run only because
+    // that one was abandoned): settled first, and when its card was charged, its event is the answer.
+    const QString Key = TServiceIdempotency::RequestKey();
+    if (!Key.isEmpty())
+        for (const TServiceStore::TPendingEvent &Earlier : FStore.PendingEvents(0, Key))
+            if (SettlePendingEvent(Earlier) && ReplayResult(EventReference(Earlier.Code), ARes))
+                return;
+    QString Error;
+    if (FStore.CreateEvent(AEvent, nullptr, Error, ARequest.CardToken(), Key) !=
+        TServiceStore::TOutcome::Committed) {
+        qWarning("pending event not stored: %s", qPrintable(Error));
+        return TServiceHttp::Refuse(ARes, 500, TServiceEndpointsText::tr("The event could not be stored"));
     }
+    ARes.LogEventCode = AEvent.ID();
+    if (TServiceFaults::Hit("card-before-charge")) {
+        FStore.DeletePendingEvent(AEvent.ID());
+        return TServiceHttp::Refuse(ARes, 500, TServiceEndpointsText::tr("The event could not be stored"));
+    }
+    QString ChargeID;
+    if (!SettleCardPayment(ARequest, AEvent, ChargeID, ARes)) {
+        FStore.DeletePendingEvent(AEvent.ID());
+        return;
+    }
+    const TzovPayment_Data_ChargeSuccessful Charge = AEvent.PaymentCharge();
+    const TServiceStore::TOutcome Outcome = FStore.CompletePendingEvent(
+        AEvent.ID(), [&](TDO_Event &AStored) { AStored.PaymentCharge() = Charge; },
+        [&](TServiceSqlSession &S) {
+            return TServiceIdempotency::RecordResult(S, EventReference(AEvent.ID())) &&
+                   !TServiceFaults::Hit("card-after-charge");
+        },
+        Error);
+    if (Outcome == TServiceStore::TOutcome::Committed) {
+        TServiceFaults::Hit("card-after-commit");
+        return SendRecord(ARes, AEvent);
+    }
+    qWarning("event create failed after its charge: %s", qPrintable(Error));
+    // The charge is given back before the event goes: a crash between the two leaves a pending event whose
+    // refunded charge the next start-up deletes it for.
+    const TServiceProcessor::TReply Refund = FProcessor.Refund({{QStringLiteral("charge"), ChargeID}});
+    if (Refund.Status != 200) {
+        qWarning("refund of %s failed: %s", qPrintable(ChargeID), Refund.JSON.constData());
+        // Kept pending: the sweep (or a repeat of this create) completes it, as its charge stands.
+        return TServiceHttp::Refuse(
+            ARes, 500,
+            TServiceEndpointsText::tr(
+                "The event could not be stored yet and its card payment was not refunded; "
+                "the service completes the event later"));
+    }
+    FStore.DeletePendingEvent(AEvent.ID());
     TServiceHttp::Refuse(
-        ARes, 402,
-        TServiceEndpointsText::tr("Payment required: a card token with a receipt e-mail address, or a coupon "
-                                  "transaction"));
-    return false;
+        ARes, 500, TServiceEndpointsText::tr("The event could not be stored; the card payment was refunded"));
+}
+
+void TServiceEndpoints::SettlePendingEvents() {
+    for (const TServiceStore::TPendingEvent &Pending : FStore.PendingEvents(PendingEventAgeMs))
+        SettlePendingEvent(Pending);
+}
+
+bool TServiceEndpoints::SettlePendingEvent(const TServiceStore::TPendingEvent &APending) {
+    if (!APending.Charged) {
+        // Never charged, or its charge was given back: the event never was.
+        FStore.DeletePendingEvent(APending.Code);
+        return false;
+    }
+    // The instructor paid: the event exists, and a repeat of its create is answered with it.
+    auto Charge =
+        TzovPayment_Stripe_Data_CreateChargeResponse::CreateFromJSON(QString::fromUtf8(APending.ChargeReply));
+    QString Error;
+    const TServiceStore::TOutcome Outcome = FStore.CompletePendingEvent(
+        APending.Code,
+        [&](TDO_Event &AStored) {
+            if (Charge)
+                AStored.PaymentCharge() = TzovPayment_Data_ChargeSuccessful(
+                    TClock::NowUTC(), QStringLiteral("Stripe ID: ") + Charge->ID(), Charge->Amount(),
+                    Charge->ReceiptUrl());
+        },
+        [&](TServiceSqlSession &S) {
+            return TServiceIdempotency::RecordResult(S, APending.RequestKey, EventReference(APending.Code));
+        },
+        Error);
+    if (Outcome != TServiceStore::TOutcome::Committed)
+        qWarning("pending event %s not completed: %s", qPrintable(APending.Code), qPrintable(Error));
+    return Outcome == TServiceStore::TOutcome::Committed;
+}
+
+bool TServiceEndpoints::CardPaymentPossible(const TDO_Event_Request &ARequest, TServiceResponse &ARes) {
+    if (ARequest.CardToken().isEmpty()) {
+        TServiceHttp::Refuse(ARes, 402,
+                             TServiceEndpointsText::tr("Payment required: a card token with a receipt e-mail "
+                                                       "address, or a coupon transaction"));
+        return false;
+    }
+    if (ARequest.ReceiptEmail().isEmpty()) {
+        TServiceHttp::Refuse(ARes, 402,
+                             TServiceEndpointsText::tr("A card payment needs a receipt e-mail address"));
+        return false;
+    }
+    return true;
+}
+
+bool TServiceEndpoints::SettleCardPayment(const TDO_Event_Request &ARequest, TDO_Event &AEvent,
+                                          QString &AChargeID, TServiceResponse &ARes) {
+    TDO_Config_Payment Fees;
+    Fees.LoadFrom_File(FStore.PaymentConfigPath());
+    const QMap<QString, QString> Form{
+        {QStringLiteral("source"), ARequest.CardToken()},
+        {QStringLiteral("amount"), QString::number(Fees.CreateEvent_FeeInCents())},
+        {QStringLiteral("currency"), QStringLiteral("usd")},
+        {QStringLiteral("description"), Fees.CreateEvent_Description()},
+        {QStringLiteral("receipt_email"), ARequest.ReceiptEmail()}};
+    const TServiceProcessor::TReply Reply = FProcessor.CreateCharge(Form);
+    auto Charge = TzovPayment_Stripe_Data_CreateChargeResponse::CreateFromJSON(QString::fromUtf8(Reply.JSON));
+    if (Reply.Status != 200 || !Charge || Charge->Error() || Charge->ID().isEmpty() || !Charge->Paid()) {
+        const QString Message = Charge && Charge->Error() && !Charge->Error()->AMessage().isEmpty()
+                                    ? Charge->Error()->AMessage()
+                                    : TServiceEndpointsText::tr("the charge was not made");
+        TServiceHttp::Refuse(ARes, 402, TServiceEndpointsText::tr("Card payment failed: %1").arg(Message));
+        return false;
+    }
+    AChargeID = Charge->ID();
+    AEvent.PaymentCharge() =
+        TzovPayment_Data_ChargeSuccessful(TClock::NowUTC(), QStringLiteral("Stripe ID: ") + Charge->ID(),
+                                          Charge->Amount(), Charge->ReceiptUrl());
+    return true;
 }
 
 bool TServiceEndpoints::InstructorPasswordOK(const QString &APassword, const TDO_Event &AEvent,

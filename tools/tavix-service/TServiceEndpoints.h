@@ -48,6 +48,15 @@ public:
     // lines to print (event code, one student's identifiers), or an empty text with AError.
     QString SeedDemo(QString &AError);
 
+    // At start-up and with each sweep: each card create pending longer than PendingEventAgeMs (its process
+    // ended between storing the event and committing its charge) is completed when its card was charged and
+    // the charge stands, and deleted otherwise.
+    void SettlePendingEvents();
+    // One of them; true when it was completed (its event is ready now).
+    bool SettlePendingEvent(const TServiceStore::TPendingEvent &APending);
+    // Long enough that no create still running on another instance sharing the store is touched.
+    static constexpr qint64 PendingEventAgeMs = 5 * 60 * 1000;
+
 private:
     // The shared precondition of every action on an existing event: normalises the code, loads the event (404
     // when there is none) and, when AInstructorPassword is given, checks it (401). False with the refusal
@@ -86,9 +95,15 @@ private:
     // Writes the event in memory and reads it back; false with a 400 refusal when it would not survive
     // storing.
     static bool EventStorable(const TDO_Event &AEvent, TServiceResponse &ARes);
-    // Charges the card token of a create; AEvent's PaymentCharge is filled on success. Without a card token
-    // (and without a coupon transaction) the request is refused with 402.
-    bool SettleCardPayment(const TDO_Event_Request &ARequest, TDO_Event &AEvent, TServiceResponse &ARes);
+    // A create paid by card: the event stored pending, the card charged, then the event made ready with its
+    // charge in one transaction; when that fails the charge is refunded and the refusal says so.
+    void CreateEventByCard(const TDO_Event_Request &ARequest, TDO_Event &AEvent, TServiceResponse &ARes);
+    // A card token with a receipt address; else 402 (also without a coupon transaction).
+    static bool CardPaymentPossible(const TDO_Event_Request &ARequest, TServiceResponse &ARes);
+    // Charges the card token of a create; AEvent's PaymentCharge and AChargeID are filled on success, else
+    // 402 with the processor's reason.
+    bool SettleCardPayment(const TDO_Event_Request &ARequest, TDO_Event &AEvent, QString &AChargeID,
+                           TServiceResponse &ARes);
     // Uses one redemption of the coupon behind a granted transaction, once, in the caller's transaction;
     // AStored receives the stored transaction as redeemed. False with the refusal's status and reason
     // (AStatus 0 when the database failed).

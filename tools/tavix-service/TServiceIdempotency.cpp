@@ -58,12 +58,19 @@ QString Fingerprint(const TServiceRequest &AReq, bool AEncryptedBody) {
 TServiceIdempotency::TServiceIdempotency(TServiceStore &AStore) : FStore(AStore) {}
 
 bool TServiceIdempotency::RecordResult(TServiceSqlSession &ASession, const QString &AReference) {
-    if (CurrentKey.isEmpty())
+    return RecordResult(ASession, CurrentKey, AReference);
+}
+
+bool TServiceIdempotency::RecordResult(TServiceSqlSession &ASession, const QString &AKey,
+                                       const QString &AReference) {
+    if (AKey.isEmpty())
         return true;
     ResultNamed = true;
     return ASession.Exec("UPDATE idempotency SET result_ref = ?, updated_ms = ? WHERE idem_key = ?",
-                         {AReference, QDateTime::currentMSecsSinceEpoch(), CurrentKey});
+                         {AReference, QDateTime::currentMSecsSinceEpoch(), AKey});
 }
+
+QString TServiceIdempotency::RequestKey() { return CurrentKey; }
 
 void TServiceIdempotency::Replay(int AStatus, const QString &AReason, const QString &AContentType,
                                  const QByteArray &AReply, const QString &AReference,

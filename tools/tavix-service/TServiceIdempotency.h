@@ -36,6 +36,10 @@ public:
     // made, so a repeat is answered from it even when the process ends before the reply is written. True
     // without a key.
     static bool RecordResult(TServiceSqlSession &ASession, const QString &AReference);
+    // The same for the request of AKey, from outside its handler (a start-up completing what a crash left).
+    static bool RecordResult(TServiceSqlSession &ASession, const QString &AKey, const QString &AReference);
+    // The Idempotency-Key of the request the calling thread handles; empty without one.
+    static QString RequestKey();
 
 private:
     void Replay(int AStatus, const QString &AReason, const QString &AContentType, const QByteArray &AReply,

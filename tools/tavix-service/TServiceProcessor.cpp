@@ -1,8 +1,10 @@
 #include "TServiceProcessor.h"
 
 #include "TServiceHttp.h"
+#include "TServiceStore.h"
 #include "util/TDateTime.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -92,6 +94,18 @@ void TServiceProcessor::HandleCharges(const TServiceRequest &AReq, TServiceRespo
     TServiceHttp::SendJSON(ARes, Reply.Status, Reply.JSON);
 }
 
+void TServiceProcessor::HandleRefunds(const TServiceRequest &AReq, TServiceResponse &ARes) {
+    if (!Authorized(AReq, ARes))
+        return;
+    const TReply Reply = Refund(TServiceHttp::ParseForm(AReq.Body));
+    TServiceHttp::SendJSON(ARes, Reply.Status, Reply.JSON);
+}
+
+TServiceProcessor::TReply TServiceProcessor::StoreFailed() {
+    return {500, ErrorJSON(QStringLiteral("api_error"), QString(),
+                           QStringLiteral("The request could not be stored; try again."))};
+}
+
 TServiceProcessor::TReply TServiceProcessor::CreateToken(const QMap<QString, QString> &AForm) {
     const QString CardError = QStringLiteral("card_error");
     QString Number = AForm.value(QStringLiteral("card[number]"));
@@ -130,10 +144,17 @@ TServiceProcessor::TReply TServiceProcessor::CreateToken(const QMap<QString, QSt
 
     const QString TokenID = RandomID("tok_");
     const QString CardID = RandomID("card_");
-    {
-        std::lock_guard<std::mutex> Guard(FLock);
-        FTokens[TokenID] = TToken{Number, CardID, false};
-    }
+    QString Error;
+    if (!FStore ||
+        FStore->Transact(
+            true,
+            [&](TServiceSqlSession &S) {
+                return S.Exec("INSERT INTO card_tokens (id, card_number, card_id, used, created_ms) "
+                              "VALUES (?, ?, ?, 0, ?)",
+                              {TokenID, Number, CardID, QDateTime::currentMSecsSinceEpoch()});
+            },
+            Error) != TServiceStore::TOutcome::Committed)
+        return StoreFailed();
     QJsonObject Card{{QStringLiteral("id"), CardID},
                      {QStringLiteral("object"), QStringLiteral("card")},
                      {QStringLiteral("brand"), Brand(Number)},
@@ -166,40 +187,138 @@ TServiceProcessor::TReply TServiceProcessor::CreateCharge(const QMap<QString, QS
     if (Currency.size() != 3)
         return {400, ErrorJSON(RequestError, QStringLiteral("parameter_invalid"),
                                QStringLiteral("Invalid currency."), QStringLiteral("currency"))};
-    TToken Token;
-    {
-        std::lock_guard<std::mutex> Guard(FLock);
-        auto It = FTokens.find(Source);
-        if (It == FTokens.end())
-            return {400,
-                    ErrorJSON(RequestError, QStringLiteral("resource_missing"),
-                              QStringLiteral("No such token: '%1'").arg(Source), QStringLiteral("source"))};
-        if (It->second.Used)
-            return {400, ErrorJSON(RequestError, QStringLiteral("token_already_used"),
-                                   QStringLiteral("You cannot use a token more than once: %1.").arg(Source),
-                                   QStringLiteral("source"))};
-        It->second.Used = true;
-        Token = It->second;
-    }
-    if (Token.Number == QLatin1String(CardChargeDeclined))
-        return {402, ErrorJSON(QStringLiteral("card_error"), QStringLiteral("card_declined"),
-                               QStringLiteral("Your card was declined."))};
-
+    if (!FStore)
+        return StoreFailed();
     const QString ChargeID = RandomID("ch_");
     const QString Email = AForm.value(QStringLiteral("receipt_email")).trimmed();
-    QJsonObject Charge{
-        {QStringLiteral("id"), ChargeID},
-        {QStringLiteral("object"), QStringLiteral("charge")},
-        {QStringLiteral("amount"), Amount},
-        {QStringLiteral("currency"), Currency},
-        {QStringLiteral("created"), UnixSeconds()},
-        {QStringLiteral("description"), AForm.value(QStringLiteral("description")).trimmed()},
-        {QStringLiteral("paid"), true},
-        {QStringLiteral("status"), QStringLiteral("succeeded")},
-        {QStringLiteral("payment_method"), Token.CardID},
-        {QStringLiteral("receipt_email"), Email.isEmpty() ? QJsonValue() : QJsonValue(Email)},
-        {QStringLiteral("receipt_url"), QStringLiteral("https://pay.tavix.example/receipts/") + ChargeID},
-        {QStringLiteral("failure_message"), QJsonValue()},
-        {QStringLiteral("livemode"), false}};
-    return {200, QJsonDocument(Charge).toJson(QJsonDocument::Compact)};
+    QByteArray ChargeJSON;
+    TReply Refusal;
+    QString Error;
+    // The token is spent and the charge made in one transaction: a crash leaves both or neither.
+    const TServiceStore::TOutcome Outcome = FStore->Transact(
+        true,
+        [&](TServiceSqlSession &S) {
+            Refusal = TReply();
+            std::vector<TSqlRow> Rows;
+            const QByteArray Sql =
+                QByteArray("SELECT card_number, card_id, used FROM card_tokens WHERE id = ?") +
+                FStore->ForUpdate();
+            if (!S.Exec(Sql.constData(), {Source}, &Rows))
+                return false;
+            if (Rows.empty()) {
+                Refusal = {400, ErrorJSON(RequestError, QStringLiteral("resource_missing"),
+                                          QStringLiteral("No such token: '%1'").arg(Source),
+                                          QStringLiteral("source"))};
+                return true;
+            }
+            if (TSql::Int(Rows[0][2]) != 0) {
+                Refusal = {400,
+                           ErrorJSON(RequestError, QStringLiteral("token_already_used"),
+                                     QStringLiteral("You cannot use a token more than once: %1.").arg(Source),
+                                     QStringLiteral("source"))};
+                return true;
+            }
+            if (!S.Exec("UPDATE card_tokens SET used = 1 WHERE id = ?", {Source}))
+                return false;
+            // A declined charge spends its token too.
+            if (TSql::Text(Rows[0][0]) == QLatin1String(CardChargeDeclined)) {
+                Refusal = {402, ErrorJSON(QStringLiteral("card_error"), QStringLiteral("card_declined"),
+                                          QStringLiteral("Your card was declined."))};
+                return true;
+            }
+            QJsonObject Charge{
+                {QStringLiteral("id"), ChargeID},
+                {QStringLiteral("object"), QStringLiteral("charge")},
+                {QStringLiteral("amount"), Amount},
+                {QStringLiteral("currency"), Currency},
+                {QStringLiteral("created"), UnixSeconds()},
+                {QStringLiteral("description"), AForm.value(QStringLiteral("description")).trimmed()},
+                {QStringLiteral("paid"), true},
+                {QStringLiteral("status"), QStringLiteral("succeeded")},
+                {QStringLiteral("payment_method"), TSql::Text(Rows[0][1])},
+                {QStringLiteral("receipt_email"), Email.isEmpty() ? QJsonValue() : QJsonValue(Email)},
+                {QStringLiteral("receipt_url"),
+                 QStringLiteral("https://pay.tavix.example/receipts/") + ChargeID},
+                {QStringLiteral("failure_message"), QJsonValue()},
+                {QStringLiteral("livemode"), false}};
+            ChargeJSON = QJsonDocument(Charge).toJson(QJsonDocument::Compact);
+            return S.Exec("INSERT INTO charges (id, token, amount, reply, refunded, created_ms) "
+                          "VALUES (?, ?, ?, ?, 0, ?)",
+                          {ChargeID, Source, Amount, ChargeJSON, QDateTime::currentMSecsSinceEpoch()});
+        },
+        Error);
+    if (Outcome != TServiceStore::TOutcome::Committed)
+        return StoreFailed();
+    if (Refusal.Status != 0)
+        return Refusal;
+    return {200, ChargeJSON};
+}
+
+TServiceProcessor::TReply TServiceProcessor::Refund(const QMap<QString, QString> &AForm) {
+    const QString RequestError = QStringLiteral("invalid_request_error");
+    const QString ChargeID = AForm.value(QStringLiteral("charge")).trimmed();
+    if (ChargeID.isEmpty())
+        return {400, ErrorJSON(RequestError, QStringLiteral("parameter_missing"),
+                               QStringLiteral("Must provide charge."), QStringLiteral("charge"))};
+    const bool AmountGiven = AForm.contains(QStringLiteral("amount"));
+    bool AmountOk = false;
+    const qint64 Asked = AForm.value(QStringLiteral("amount")).toLongLong(&AmountOk);
+    if (AmountGiven && (!AmountOk || Asked < 1))
+        return {400, ErrorJSON(RequestError, QStringLiteral("parameter_invalid_integer"),
+                               QStringLiteral("Invalid positive integer"), QStringLiteral("amount"))};
+    if (!FStore)
+        return StoreFailed();
+    const QString RefundID = RandomID("re_");
+    QByteArray RefundJSON;
+    TReply Refusal;
+    QString Error;
+    const TServiceStore::TOutcome Outcome = FStore->Transact(
+        true,
+        [&](TServiceSqlSession &S) {
+            Refusal = TReply();
+            std::vector<TSqlRow> Rows;
+            const QByteArray Sql =
+                QByteArray("SELECT amount, refunded FROM charges WHERE id = ?") + FStore->ForUpdate();
+            if (!S.Exec(Sql.constData(), {ChargeID}, &Rows))
+                return false;
+            if (Rows.empty()) {
+                Refusal = {400, ErrorJSON(RequestError, QStringLiteral("resource_missing"),
+                                          QStringLiteral("No such charge: '%1'").arg(ChargeID),
+                                          QStringLiteral("charge"))};
+                return true;
+            }
+            const qint64 Left = TSql::Int(Rows[0][0]) - TSql::Int(Rows[0][1]);
+            if (Left <= 0) {
+                Refusal = {400,
+                           ErrorJSON(RequestError, QStringLiteral("charge_already_refunded"),
+                                     QStringLiteral("Charge %1 has already been refunded.").arg(ChargeID))};
+                return true;
+            }
+            const qint64 Amount = AmountGiven ? Asked : Left;
+            if (Amount > Left) {
+                Refusal = {400, ErrorJSON(RequestError, QStringLiteral("amount_too_large"),
+                                          QStringLiteral("Refund amount is greater than what is left of the "
+                                                         "charge (%1).")
+                                              .arg(Left),
+                                          QStringLiteral("amount"))};
+                return true;
+            }
+            QJsonObject Refund{{QStringLiteral("id"), RefundID},
+                               {QStringLiteral("object"), QStringLiteral("refund")},
+                               {QStringLiteral("charge"), ChargeID},
+                               {QStringLiteral("amount"), Amount},
+                               {QStringLiteral("created"), UnixSeconds()},
+                               {QStringLiteral("status"), QStringLiteral("succeeded")}};
+            RefundJSON = QJsonDocument(Refund).toJson(QJsonDocument::Compact);
+            return S.Exec("UPDATE charges SET refunded = refunded + ? WHERE id = ?", {Amount, ChargeID}) &&
+                   S.Exec(
+                       "INSERT INTO refunds (id, charge, amount, reply, created_ms) VALUES (?, ?, ?, ?, ?)",
+                       {RefundID, ChargeID, Amount, RefundJSON, QDateTime::currentMSecsSinceEpoch()});
+        },
+        Error);
+    if (Outcome != TServiceStore::TOutcome::Committed)
+        return StoreFailed();
+    if (Refusal.Status != 0)
+        return Refusal;
+    return {200, RefundJSON};
 }

@@ -58,6 +58,14 @@ const char *const Migrations[] = {
     " status BIGINT NOT NULL, reason TEXT NOT NULL, content_type TEXT NOT NULL, reply %BYTES%,"
     " result_ref TEXT NOT NULL, created_ms BIGINT NOT NULL, updated_ms BIGINT NOT NULL);"
     "CREATE INDEX idempotency_created ON idempotency (created_ms);",
+    // 2: a card create's event waits as pending, with the token it is paid by and the request that made it,
+    // until its charge commits with it; the card processor stand-in's refunds ("charges.refunded" is the
+    // amount given back).
+    "ALTER TABLE events ADD COLUMN card_token TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE events ADD COLUMN request_key TEXT NOT NULL DEFAULT '';"
+    "CREATE INDEX events_state ON events (state);"
+    "CREATE TABLE refunds (id TEXT PRIMARY KEY, charge TEXT NOT NULL, amount BIGINT NOT NULL,"
+    " reply %BYTES% NOT NULL, created_ms BIGINT NOT NULL);",
 };
 constexpr int SchemaVersion = int(sizeof(Migrations) / sizeof(Migrations[0]));
 
@@ -120,9 +128,11 @@ TServiceStore::~TServiceStore() {
         FSweeper.join();
 }
 
-void TServiceStore::StartSweeping(qint64 AKeepRequestKeysHours, int AIntervalSeconds) {
+void TServiceStore::StartSweeping(qint64 AKeepRequestKeysHours, int AIntervalSeconds,
+                                  std::function<void()> AAlso) {
     if (FSweeper.joinable())
         return;
+    FSweepAlso = std::move(AAlso);
     FSweeper = std::thread([this, AKeepRequestKeysHours, AIntervalSeconds] {
         std::unique_lock<std::mutex> Lock(FSweepLock);
         while (!FSweepWake.wait_for(Lock, std::chrono::seconds(AIntervalSeconds),
@@ -130,6 +140,8 @@ void TServiceStore::StartSweeping(qint64 AKeepRequestKeysHours, int AIntervalSec
             Lock.unlock();
             SweepFiles();
             DeleteOldRequestKeys(AKeepRequestKeysHours);
+            if (FSweepAlso)
+                FSweepAlso();
             Lock.lock();
         }
     });
@@ -374,7 +386,8 @@ bool InsertStudents(TServiceSqlSession &ASession, const TDO_Event &AEvent) {
 
 TServiceStore::TOutcome TServiceStore::CreateEvent(TDO_Event &AEvent,
                                                    const std::function<bool(TServiceSqlSession &)> &AAlso,
-                                                   QString &AError) {
+                                                   QString &AError, const QString &ACardToken,
+                                                   const QString &ARequestKey) {
     QString QuestionSha;
     if (!PutFile(AEvent.Covid19().ResourceFileData(), QuestionSha, AError))
         return TOutcome::Failed;
@@ -396,9 +409,92 @@ TServiceStore::TOutcome TServiceStore::CreateEvent(TDO_Event &AEvent,
                 }
                 AEvent.SetID(NewEventCode());
             }
-            return (!AAlso || AAlso(S)) && InsertEvent(S, AEvent, QuestionSha);
+            if (!(!AAlso || AAlso(S)) || !InsertEvent(S, AEvent, QuestionSha))
+                return false;
+            return ACardToken.isEmpty() ||
+                   S.Exec(
+                       "UPDATE events SET state = 'pending', card_token = ?, request_key = ? WHERE code = ?",
+                       {ACardToken, ARequestKey, TDO_Event::NormalizeID(AEvent.ID())});
         },
         AError);
+}
+
+TServiceStore::TOutcome
+TServiceStore::CompletePendingEvent(const QString &AID, const std::function<void(TDO_Event &)> &AFinish,
+                                    const std::function<bool(TServiceSqlSession &)> &AAlso, QString &AError) {
+    const QString ID = TDO_Event::NormalizeID(AID);
+    return Transact(
+        true,
+        [&](TServiceSqlSession &S) {
+            std::vector<TSqlRow> Rows;
+            const QByteArray Sql =
+                QByteArray("SELECT record FROM events WHERE code = ? AND state = 'pending'") +
+                FDatabase->ForUpdate();
+            TDO_Event Bare;
+            if (!S.Exec(Sql.constData(), {ID}, &Rows))
+                return false;
+            if (Rows.empty() || !ReadRecord(TSql::Bytes(Rows[0][0]), Bare)) {
+                AError = TServiceStoreText::tr("The event %1 is not pending.").arg(ID);
+                return false;
+            }
+            AFinish(Bare);
+            const QByteArray Record = RecordBytes(Bare);
+            return !Record.isEmpty() &&
+                   S.Exec("UPDATE events SET state = 'ready', record = ?, updated_ms = ? WHERE code = ?",
+                          {Record, NowMs(), ID}) &&
+                   (!AAlso || AAlso(S));
+        },
+        AError);
+}
+
+bool TServiceStore::DeletePendingEvent(const QString &AID) {
+    const QString ID = TDO_Event::NormalizeID(AID);
+    QString Error;
+    return Transact(
+               true,
+               [&](TServiceSqlSession &S) {
+                   std::vector<TSqlRow> Rows;
+                   const QByteArray Sql =
+                       QByteArray("SELECT 1 FROM events WHERE code = ? AND state = 'pending'") +
+                       FDatabase->ForUpdate();
+                   if (!S.Exec(Sql.constData(), {ID}, &Rows))
+                       return false;
+                   if (Rows.empty())
+                       return true;
+                   return S.Exec("DELETE FROM students WHERE event_code = ?", {ID}) &&
+                          S.Exec("DELETE FROM events WHERE code = ? AND state = 'pending'", {ID});
+               },
+               Error) == TOutcome::Committed;
+}
+
+std::vector<TServiceStore::TPendingEvent> TServiceStore::PendingEvents(qint64 AOlderThanMs,
+                                                                       const QString &ARequestKey) {
+    std::vector<TSqlRow> Rows;
+    QString Error;
+    Transact(
+        false,
+        [&](TServiceSqlSession &S) {
+            if (!ARequestKey.isEmpty())
+                return S.Exec("SELECT e.code, e.request_key, c.id, c.reply, c.refunded FROM events e "
+                              "LEFT JOIN charges c ON c.token = e.card_token "
+                              "WHERE e.state = 'pending' AND e.request_key = ?",
+                              {ARequestKey}, &Rows);
+            return S.Exec("SELECT e.code, e.request_key, c.id, c.reply, c.refunded FROM events e "
+                          "LEFT JOIN charges c ON c.token = e.card_token "
+                          "WHERE e.state = 'pending' AND e.updated_ms < ?",
+                          {NowMs() - AOlderThanMs}, &Rows);
+        },
+        Error);
+    std::vector<TPendingEvent> Result;
+    for (const TSqlRow &Row : Rows) {
+        TPendingEvent Pending;
+        Pending.Code = TSql::Text(Row[0]);
+        Pending.RequestKey = TSql::Text(Row[1]);
+        Pending.Charged = !TSql::IsNull(Row[2]) && TSql::Int(Row[4]) == 0;
+        Pending.ChargeReply = TSql::Bytes(Row[3]);
+        Result.push_back(Pending);
+    }
+    return Result;
 }
 
 bool TServiceStore::InsertEvent(TServiceSqlSession &ASession, const TDO_Event &AEvent,

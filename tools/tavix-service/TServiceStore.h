@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class TDO_Event;
 class TDO_Coupon_Entry;
@@ -59,8 +60,27 @@ public:
                    bool AForUpdate, qint64 *AVersion = nullptr);
     // Stores a new event under a fresh code (set on AEvent), its question's file first. AAlso runs in the
     // same transaction once the code is chosen, before the event's rows (a coupon's use), and may refuse.
+    // With ACardToken the event is stored as pending (invisible to every fetch) until CompletePendingEvent:
+    // its card is charged between the two, and a start-up finds what a crash left there by the token and
+    // ARequestKey (the Idempotency-Key of the create).
     TOutcome CreateEvent(TDO_Event &AEvent, const std::function<bool(TServiceSqlSession &)> &AAlso,
-                         QString &AError);
+                         QString &AError, const QString &ACardToken = QString(),
+                         const QString &ARequestKey = QString());
+    // Makes a pending event ready in one transaction: AFinish changes its stored record (not its students or
+    // question) first, AAlso runs in the same transaction after it and may refuse.
+    TOutcome CompletePendingEvent(const QString &AID, const std::function<void(TDO_Event &)> &AFinish,
+                                  const std::function<bool(TServiceSqlSession &)> &AAlso, QString &AError);
+    // Removes an event that is still pending (an event already ready stays); false when the database failed.
+    bool DeletePendingEvent(const QString &AID);
+    // Pending events last changed more than AOlderThanMs ago (with ARequestKey: those that request made, of
+    // any age), each with its card's charge when one was made and not refunded.
+    struct TPendingEvent {
+        QString Code;
+        QString RequestKey;
+        bool Charged = false;
+        QByteArray ChargeReply;
+    };
+    std::vector<TPendingEvent> PendingEvents(qint64 AOlderThanMs, const QString &ARequestKey = QString());
     // A new event under its code (which must be free) with its students; the question's file must be stored
     // first (PutFile). False with the session's error (seConflict when the code was taken).
     bool InsertEvent(TServiceSqlSession &ASession, const TDO_Event &AEvent, const QString &AQuestionSha256);
@@ -84,7 +104,9 @@ public:
     // Forgets the outcomes of requests older than AHours.
     void DeleteOldRequestKeys(qint64 AHours);
     // Sweeps every AIntervalSeconds on a thread of its own until the store goes.
-    void StartSweeping(qint64 AKeepRequestKeysHours, int AIntervalSeconds = 900);
+    // AAlso runs with each sweep.
+    void StartSweeping(qint64 AKeepRequestKeysHours, int AIntervalSeconds = 900,
+                       std::function<void()> AAlso = nullptr);
 
     // ---- Uploads
     // The event's uploads without their bytes, from rows alone.
@@ -136,5 +158,6 @@ private:
     std::mutex FSweepLock;
     std::condition_variable FSweepWake;
     bool FStopping = false;
+    std::function<void()> FSweepAlso;
     std::thread FSweeper;
 };

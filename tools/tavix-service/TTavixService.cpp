@@ -143,6 +143,7 @@ TTavixService::TTavixService(const TServiceOptions &AOptions)
     : FOptions(AOptions), FProcessor(QString::fromUtf8(TavixDeployment::payment_test_secret_key)) {
     FOptions.Complete();
     FStore = std::make_unique<TServiceStore>(FOptions.DataFolder, FOptions.Database);
+    FProcessor.SetStore(FStore.get());
     FEndpoints = std::make_unique<TServiceEndpoints>(FOptions, *FStore, FProcessor);
     FIdempotency = std::make_unique<TServiceIdempotency>(*FStore);
     FIdempotency->SetReplayer([this](const QString &AReference, TServiceResponse &ARes) {
@@ -166,7 +167,11 @@ bool TTavixService::Prepare(QString &AError) {
     }
     if (!FStore->Prepare(AError) || !FEndpoints->EnsurePaymentConfig(AError))
         return false;
-    FStore->StartSweeping(TServiceIdempotency::KeepHours);
+    // Card creates a crash left between their event and their charge are settled before anything is served.
+    FEndpoints->SettlePendingEvents();
+    // A store shared with other instances can be left pending by their crashes too, and this one may have
+    // restarted sooner than the pending age.
+    FStore->StartSweeping(TServiceIdempotency::KeepHours, 900, [this] { FEndpoints->SettlePendingEvents(); });
     if (!FStore->StartupNote().isEmpty()) {
         std::printf("%s\n", qPrintable(FStore->StartupNote()));
         std::fflush(stdout);
@@ -249,6 +254,9 @@ void TTavixService::Route() {
                    }));
     FServer->Route("POST", "/v1/charges", Once(false, [this](TServiceRequest &AReq, TServiceResponse &ARes) {
                        FProcessor.HandleCharges(AReq, ARes);
+                   }));
+    FServer->Route("POST", "/v1/refunds", Once(false, [this](TServiceRequest &AReq, TServiceResponse &ARes) {
+                       FProcessor.HandleRefunds(AReq, ARes);
                    }));
 
     // Anything not routed, handlers that failed, and refusals made by the server itself get a reason.
