@@ -759,12 +759,12 @@ Ok to overwrite ?</source>
     <message>
         <location line="+11"/>
         <location line="+5"/>
-        <location line="+294"/>
+        <location line="+413"/>
         <source>No event with the code %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-277"/>
+        <location line="-396"/>
         <source>A student password is required</source>
         <translation type="unfinished"></translation>
     </message>
@@ -774,13 +774,13 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+30"/>
-        <location line="+382"/>
+        <location line="+31"/>
+        <location line="+500"/>
         <source>Unknown or missing action</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-371"/>
+        <location line="-489"/>
         <source>The event name contains a control character</source>
         <translation type="unfinished"></translation>
     </message>
@@ -841,39 +841,51 @@ Ok to overwrite ?</source>
     </message>
     <message>
         <location line="+10"/>
-        <location line="+106"/>
+        <location line="+196"/>
         <source>An event password is required</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-66"/>
-        <location line="+77"/>
-        <location line="+37"/>
+        <location line="-157"/>
+        <location line="+18"/>
+        <location line="+5"/>
+        <location line="+145"/>
+        <location line="+65"/>
         <source>The event could not be stored</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-106"/>
+        <location line="-182"/>
+        <source>The event could not be stored yet and its card payment was not refunded; the service completes the event later</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The event could not be stored; the card payment was refunded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+44"/>
         <source>A card payment needs a receipt e-mail address</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+21"/>
         <source>the charge was not made</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>Card payment failed: %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="-28"/>
         <source>Payment required: a card token with a receipt e-mail address, or a coupon transaction</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+41"/>
         <source>The event password is required</source>
         <translation type="unfinished"></translation>
     </message>
@@ -883,12 +895,17 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+60"/>
+        <location line="+83"/>
         <source>This event was changed elsewhere since you opened it.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+4"/>
+        <source>Student %1 has started or uploaded; removing them needs confirmation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+30"/>
         <source>The uploads could not be listed</source>
         <translation type="unfinished"></translation>
     </message>
@@ -985,7 +1002,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TServiceIdempotency</name>
     <message>
-        <location filename="../tools/tavix-service/TServiceIdempotency.cpp" line="+72"/>
+        <location filename="../tools/tavix-service/TServiceIdempotency.cpp" line="+82"/>
         <source>The first outcome of this request cannot be read</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1082,7 +1099,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TServiceStore</name>
     <message>
-        <location filename="../tools/tavix-service/TServiceStore.cpp" line="+164"/>
+        <location filename="../tools/tavix-service/TServiceStore.cpp" line="+176"/>
         <source>Cannot create the folder %1.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1107,12 +1124,17 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+134"/>
+        <location line="+135"/>
         <source>No event code could be assigned.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+87"/>
+        <location line="+30"/>
+        <source>The event %1 is not pending.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+140"/>
         <source>Cannot create the folder for %1.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1123,7 +1145,7 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+251"/>
+        <location line="+262"/>
         <source>Cannot import %1: not a readable event of this code.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1222,12 +1244,12 @@ Ok to overwrite ?</source>
 <context>
     <name>TTavixService</name>
     <message>
-        <location filename="../tools/tavix-service/TTavixService.cpp" line="+164"/>
+        <location filename="../tools/tavix-service/TTavixService.cpp" line="+165"/>
         <source>Cannot create the data folder %1.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+27"/>
         <source>The deployment names no certificate for the card processor.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1237,7 +1259,7 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+75"/>
+        <location line="+78"/>
         <source>Request body is too large</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1549,7 +1571,7 @@ Without a start code option the configuration start code is used.</source>
 <context>
     <name>TdlgEventAddEdit</name>
     <message>
-        <location filename="../src/ui/TdlgEventAddEdit.cpp" line="+104"/>
+        <location filename="../src/ui/TdlgEventAddEdit.cpp" line="+105"/>
         <source>Duration limited events</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1706,7 +1728,25 @@ Pay again?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+22"/>
+        <location line="+5"/>
+        <source>This event was changed elsewhere since you opened it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Reload the event as it is stored now? The changes made in this window will be lost.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+4"/>
+        <source>Remove %n student(s) who already started: %1?</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+31"/>
         <location line="+3"/>
         <source>Create Event</source>
         <translation type="unfinished"></translation>
@@ -1722,7 +1762,7 @@ Pay again?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+145"/>
+        <location line="+146"/>
         <source>Select Question File</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1773,13 +1813,18 @@ they can verify the student experience</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+56"/>
+        <location line="+116"/>
         <source>Unable to create event.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+0"/>
         <source>Unable to update event.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+33"/>
+        <source>Unable to reload event.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
