@@ -240,17 +240,29 @@ bool TServiceFixture::SeedTransaction(const TDO_Coupon_Transaction &ATransaction
     });
 }
 
+namespace {
+// A connection to the service's database and the database it came from, which must outlive it.
+struct TFixtureSession {
+    std::unique_ptr<TServiceDatabase> Database;
+    std::unique_ptr<TServiceSqlSession> Session;
+};
+} // namespace
+
+static TFixtureSession OpenSession(const QString &AAddress, QString &AError) {
+    TFixtureSession Result;
+    Result.Database = TServiceDatabase::Open(AAddress, AError);
+    if (Result.Database)
+        Result.Session = Result.Database->Session(AError);
+    return Result;
+}
+
 qint64 TServiceFixture::QueryInt(const char *ASql, const std::vector<TSqlValue> &AParams) const {
     QString Error;
-    const std::unique_ptr<TServiceDatabase> Database = TServiceDatabase::Open(
-        DatabaseAddress().isEmpty() ? QDir(DataFolder()).filePath(TServiceStore::SQLiteFileName())
-                                    : DatabaseAddress(),
-        Error);
-    const std::unique_ptr<TServiceSqlSession> Session = Database ? Database->Session(Error) : nullptr;
+    const TFixtureSession Open = OpenSession(StoreAddress(), Error);
     std::vector<TSqlRow> Rows;
-    if (!Session || !Session->Exec(ASql, AParams, &Rows) || Rows.empty() || Rows[0].empty()) {
+    if (!Open.Session || !Open.Session->Exec(ASql, AParams, &Rows) || Rows.empty() || Rows[0].empty()) {
         qWarning("query failed: %s %s", qPrintable(Error),
-                 Session ? qPrintable(Session->LastErrorText()) : "");
+                 Open.Session ? qPrintable(Open.Session->LastErrorText()) : "");
         return -1;
     }
     return TSql::Int(Rows[0][0]);
@@ -258,10 +270,11 @@ qint64 TServiceFixture::QueryInt(const char *ASql, const std::vector<TSqlValue> 
 
 bool TServiceFixture::Exec(const char *ASql, const std::vector<TSqlValue> &AParams) const {
     QString Error;
-    const std::unique_ptr<TServiceDatabase> Database = TServiceDatabase::Open(
-        DatabaseAddress().isEmpty() ? QDir(DataFolder()).filePath(TServiceStore::SQLiteFileName())
-                                    : DatabaseAddress(),
-        Error);
-    const std::unique_ptr<TServiceSqlSession> Session = Database ? Database->Session(Error) : nullptr;
-    return Session && Session->Exec(ASql, AParams);
+    const TFixtureSession Open = OpenSession(StoreAddress(), Error);
+    return Open.Session && Open.Session->Exec(ASql, AParams);
+}
+
+QString TServiceFixture::StoreAddress() const {
+    return DatabaseAddress().isEmpty() ? QDir(DataFolder()).filePath(TServiceStore::SQLiteFileName())
+                                       : DatabaseAddress();
 }

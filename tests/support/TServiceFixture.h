@@ -79,6 +79,8 @@ public:
     qint64 QueryInt(const char *ASql, const std::vector<TSqlValue> &AParams = {}) const;
     // Runs a statement that returns no rows (e.g. to age rows as time passing would); false when it fails.
     bool Exec(const char *ASql, const std::vector<TSqlValue> &AParams = {}) const;
+    // The database the service uses: the SQLite file in the data folder, or this fixture's PostgreSQL one.
+    QString StoreAddress() const;
     // The arguments that point the service at this fixture's database (none for SQLite in the data folder).
     QStringList DatabaseArgs() const;
 
