@@ -2,8 +2,6 @@
 // clients of a class send them at an exam's deadline; and the figures of such a rush.
 #pragma once
 
-#include <httplib.h>
-
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,6 +14,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <httplib.h>
 #include <thread>
 #include <vector>
 

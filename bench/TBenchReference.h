@@ -8,14 +8,13 @@
 #include "crypto/TzovCryptoTool.h"
 #include "net/TNetHTTPClient.h"
 
-#include <httplib.h>
-
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
 #include <atomic>
+#include <httplib.h>
 #include <memory>
 #include <thread>
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "../tests/net/TNetTestData.h"
-
 #include "crypto/TzovCryptoTool.h"
 
 #include <QBuffer>

@@ -1,5 +1,6 @@
 // Container encryption and decryption speed against OpenSSL's own AES-128-CBC, and memory use by data size.
 #include "TBenchSupport.h"
+
 #include "crypto/TzovCryptoStreamTool.h"
 #include "crypto/TzovCryptoTool.h"
 
@@ -9,12 +10,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 
 namespace {
 

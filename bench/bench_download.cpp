@@ -5,6 +5,7 @@
 #include "TBenchReference.h"
 #include "TBenchService.h"
 #include "TBenchSupport.h"
+
 #include "net/TAgent_Client_DownloadUploadedFiles.h"
 #include "util/TzovUtil_ApplicationVersion.h"
 

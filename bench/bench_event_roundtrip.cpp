@@ -1,5 +1,6 @@
 // Encrypted stream save and load of a large event against the bare work on the same bytes, with peak memory.
 #include "TBenchSupport.h"
+
 #include "crypto/TzovCryptoStreamTool.h"
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDO_Event.h"

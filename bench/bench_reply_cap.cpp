@@ -2,6 +2,7 @@
 // cap. Usage: bench_reply_cap [reply MiB (default 1536)] [cap MiB (default: the standard cap)] [chunked] A
 // cap larger than the reply shows what the client held before replies had a cap.
 #include "TBenchSupport.h"
+
 #include "net/TNetHTTPClient.h"
 
 #include <QCoreApplication>

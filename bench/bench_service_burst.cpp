@@ -7,10 +7,9 @@
 // the same way.
 #include "TBenchSupport.h"
 #include "TServiceFixture.h"
+
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDO_UploadedFile.h"
-
-#include <httplib.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -23,6 +22,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <httplib.h>
 #include <mutex>
 #include <thread>
 #include <unistd.h>

@@ -5,6 +5,7 @@
 // an older build can be measured the same way for comparison.
 #include "TBenchSupport.h"
 #include "TServiceFixture.h"
+
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDO_Event.h"
 #include "data/TDO_Event_Request.h"

@@ -1,4 +1,4 @@
-#include "app/TDO_ClientConfig_FileOnDisk.h"
+#include "TDO_ClientConfig_FileOnDisk.h"
 
 #include "crypto/TzovCryptoTool.h"
 

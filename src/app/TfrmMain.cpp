@@ -1,5 +1,7 @@
 #include "TfrmMain.h"
 
+#include "TavixDeployment.h"
+
 #include "app/TDO_ClientConfig_FileOnDisk.h"
 #include "app/TdlgAbout.h"
 #include "data/TDO_ClientConfig.h"
@@ -16,8 +18,6 @@
 #include "ui/TdlgEventFiles.h"
 #include "ui/TdlgEventOpen.h"
 #include "util/TzovUtil_ApplicationVersion.h"
-
-#include "TavixDeployment.h"
 
 #include <QFrame>
 #include <QGridLayout>

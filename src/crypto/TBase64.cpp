@@ -1,8 +1,7 @@
 #include "TBase64.h"
 
-#include <openssl/evp.h>
-
 #include <cstring>
+#include <openssl/evp.h>
 
 QByteArray TBase64::EncodeLines(const QByteArray &AData, int ALineLength, char ABreak) {
     const qsizetype chars = (AData.size() + 2) / 3 * 4;

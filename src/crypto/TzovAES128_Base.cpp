@@ -6,12 +6,11 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <cstring>
+#include <memory>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-
-#include <cstring>
-#include <memory>
 
 namespace {
 

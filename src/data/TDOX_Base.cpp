@@ -1,4 +1,4 @@
-#include "data/TDOX_Base.h"
+#include "TDOX_Base.h"
 
 #include "crypto/TBase64.h"
 #include "util/TDateTimeTool.h"

@@ -1,4 +1,4 @@
-#include "data/TDOX_BaseQuenmark.h"
+#include "TDOX_BaseQuenmark.h"
 
 #include "crypto/TzovCryptoStreamTool.h"
 #include "crypto/TzovCryptoTool.h"

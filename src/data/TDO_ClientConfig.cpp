@@ -1,4 +1,4 @@
-#include "data/TDO_ClientConfig.h"
+#include "TDO_ClientConfig.h"
 
 #include "TavixDeployment.h"
 

@@ -1,4 +1,4 @@
-#include "data/TDO_Config_Payment.h"
+#include "TDO_Config_Payment.h"
 
 #include "TavixDeployment.h"
 

@@ -1,4 +1,4 @@
-#include "data/TDO_CouponCode.h"
+#include "TDO_CouponCode.h"
 
 #include <QRandomGenerator>
 

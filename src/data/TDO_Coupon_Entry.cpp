@@ -1,4 +1,4 @@
-#include "data/TDO_Coupon_Entry.h"
+#include "TDO_Coupon_Entry.h"
 
 TDO_Coupon_Entry::TDO_Coupon_Entry() : TDOX_BaseQuenmark(QStringLiteral("coupon_entry")) {
     TDO_Coupon_Entry::Initialize();

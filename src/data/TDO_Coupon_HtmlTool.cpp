@@ -1,4 +1,4 @@
-#include "data/TDO_Coupon_HtmlTool.h"
+#include "TDO_Coupon_HtmlTool.h"
 
 #include "TavixDeployment.h"
 

@@ -1,4 +1,4 @@
-#include "data/TDO_Coupon_Redeemer.h"
+#include "TDO_Coupon_Redeemer.h"
 
 #include <QCoreApplication>
 

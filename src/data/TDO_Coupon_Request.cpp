@@ -1,4 +1,4 @@
-#include "data/TDO_Coupon_Request.h"
+#include "TDO_Coupon_Request.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "data/TDO_Coupon_Transaction.h"
+#include "TDO_Coupon_Transaction.h"
 
 #include <QUuid>
 

@@ -1,4 +1,4 @@
-#include "data/TDO_Event.h"
+#include "TDO_Event.h"
 
 #include "data/TzovPayment_Data_ChargeSuccessful.h"
 

@@ -1,4 +1,4 @@
-#include "data/TDO_Event_Request.h"
+#include "TDO_Event_Request.h"
 
 #include "data/TDO_Coupon_Transaction.h"
 

@@ -1,4 +1,4 @@
-#include "data/TDO_Event_WithUploadedList.h"
+#include "TDO_Event_WithUploadedList.h"
 
 #include <QDir>
 #include <QSet>

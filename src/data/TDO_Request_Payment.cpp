@@ -1,4 +1,4 @@
-#include "data/TDO_Request_Payment.h"
+#include "TDO_Request_Payment.h"
 
 void TDO_Request_Payment::Payment_Initialize() {
     FCustomerID.clear();

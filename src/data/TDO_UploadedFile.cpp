@@ -1,4 +1,4 @@
-#include "data/TDO_UploadedFile.h"
+#include "TDO_UploadedFile.h"
 
 #include "data/TDO_Coupon_Transaction.h"
 #include "data/TzovPayment_Data_ChargeSuccessful.h"

@@ -1,4 +1,4 @@
-#include "data/TProductID.h"
+#include "TProductID.h"
 
 QString ProductID_ToString(TProductID AValue) {
     switch (AValue) {

@@ -1,4 +1,4 @@
-#include "data/TzovPayment_Data_BillingAddress.h"
+#include "TzovPayment_Data_BillingAddress.h"
 
 TzovPayment_Data_BillingAddress::TzovPayment_Data_BillingAddress()
     : TDOX_BasePlain(QStringLiteral("payment_billing_address")) {

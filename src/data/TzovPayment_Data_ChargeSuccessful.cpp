@@ -1,4 +1,4 @@
-#include "data/TzovPayment_Data_ChargeSuccessful.h"
+#include "TzovPayment_Data_ChargeSuccessful.h"
 
 #include "data/TzovPayment_Stripe_Data_BaseResponse.h"
 

@@ -1,4 +1,4 @@
-#include "data/TzovPayment_Stripe_Data_BaseResponse.h"
+#include "TzovPayment_Stripe_Data_BaseResponse.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>

@@ -1,4 +1,4 @@
-#include "data/TzovPayment_Stripe_Data_CardInformation.h"
+#include "TzovPayment_Stripe_Data_CardInformation.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "flow/TFlowAgent.h"
+#include "TFlowAgent.h"
 
 QString TFlowAgent::FailureDetail(const TAgent_Client_Base &AAgent) {
     return AAgent.OldClient() ? Text_Upgrade() : AAgent.StatusText();

@@ -1,4 +1,4 @@
-#include "flow/TFlow_Upload.h"
+#include "TFlow_Upload.h"
 
 #include "flow/TFlowAgent.h"
 #include "net/TAgent_Client_Upload.h"

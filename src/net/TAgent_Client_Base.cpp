@@ -1,4 +1,4 @@
-#include "net/TAgent_Client_Base.h"
+#include "TAgent_Client_Base.h"
 
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDOX_BasePlain.h"

@@ -1,4 +1,4 @@
-#include "net/TAgent_Client_CheckVersion.h"
+#include "TAgent_Client_CheckVersion.h"
 
 #include "util/TzovUtil_ApplicationVersion.h"
 

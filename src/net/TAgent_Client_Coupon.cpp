@@ -1,4 +1,4 @@
-#include "net/TAgent_Client_Coupon.h"
+#include "TAgent_Client_Coupon.h"
 
 TAgent_Client_Coupon::TAgent_Client_Coupon(const QString &ABaseURL, const TDO_Coupon_Request &ARequest,
                                            QObject *AParent)

@@ -1,10 +1,9 @@
 // Agent creating or redeeming a coupon transaction at the coupon server.
 #pragma once
 
-#include "net/TAgent_Client_Base.h"
-
 #include "data/TDO_Coupon_Request.h"
 #include "data/TDO_Coupon_Transaction.h"
+#include "net/TAgent_Client_Base.h"
 
 // This agent never sets Success: the outcome is whether Transaction() is set.
 class TAgent_Client_Coupon : public TAgent_Client_Base {

@@ -1,4 +1,4 @@
-#include "net/TAgent_Client_Customer.h"
+#include "TAgent_Client_Customer.h"
 
 TAgent_Client_Customer::TAgent_Client_Customer(const QString &ABaseURL, const QString &ACustomerID,
                                                QObject *AParent)

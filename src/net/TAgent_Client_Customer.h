@@ -1,9 +1,8 @@
 // Agent fetching the fee configuration for a customer (plain XML reply).
 #pragma once
 
-#include "net/TAgent_Client_Base.h"
-
 #include "data/TDO_Config_Payment.h"
+#include "net/TAgent_Client_Base.h"
 
 class TAgent_Client_Customer : public TAgent_Client_Base {
     Q_OBJECT

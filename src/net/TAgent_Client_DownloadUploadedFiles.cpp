@@ -1,4 +1,4 @@
-#include "net/TAgent_Client_DownloadUploadedFiles.h"
+#include "TAgent_Client_DownloadUploadedFiles.h"
 
 #include "crypto/THash_SHA256.h"
 #include "util/TDateTime.h"

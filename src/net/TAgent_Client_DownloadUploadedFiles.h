@@ -1,9 +1,8 @@
 // Agent fetching a list of students' answer files and writing each into a new time-stamped folder.
 #pragma once
 
-#include "net/TAgent_Client_Base.h"
-
 #include "data/TDO_UploadedFile.h"
+#include "net/TAgent_Client_Base.h"
 
 #include <QSet>
 

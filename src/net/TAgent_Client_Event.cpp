@@ -1,4 +1,4 @@
-#include "net/TAgent_Client_Event.h"
+#include "TAgent_Client_Event.h"
 
 TAgent_Client_Event::TAgent_Client_Event(const QString &ABaseURL, const TDO_Event_Request &ARequest,
                                          QObject *AParent)

@@ -1,11 +1,10 @@
 // Agent creating, updating or fetching an event.
 #pragma once
 
-#include "net/TAgent_Client_Base.h"
-
 #include "data/TDO_Event.h"
 #include "data/TDO_Event_Request.h"
 #include "data/TDO_Event_WithUploadedList.h"
+#include "net/TAgent_Client_Base.h"
 
 class TAgent_Client_Event : public TAgent_Client_Base {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "net/TAgent_Client_Upload.h"
+#include "TAgent_Client_Upload.h"
 
 TAgent_Client_Upload::TAgent_Client_Upload(const QString &ABaseURL, const TDO_UploadedFile_Request &ARequest,
                                            QObject *AParent)

@@ -1,9 +1,8 @@
 // Agent submitting a student's answer file.
 #pragma once
 
-#include "net/TAgent_Client_Base.h"
-
 #include "data/TDO_UploadedFile.h"
+#include "net/TAgent_Client_Base.h"
 
 class TAgent_Client_Upload : public TAgent_Client_Base {
     Q_OBJECT

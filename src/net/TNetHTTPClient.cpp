@@ -1,4 +1,4 @@
-#include "net/TNetHTTPClient.h"
+#include "TNetHTTPClient.h"
 
 #include "data/TDO_Event.h"
 

@@ -1,6 +1,7 @@
-#include "net/TzovPayment_StripeTool.h"
+#include "TzovPayment_StripeTool.h"
 
 #include "TavixDeployment.h"
+
 #include "util/TDeploymentFiles.h"
 
 #include <QCoreApplication>

@@ -1,11 +1,10 @@
 // Client of the payment processor's REST API: card tokens and charges, and the worker thread for a token.
 #pragma once
 
-#include "net/TAgent_Client_Base.h"
-
 #include "data/TzovPayment_Data_BillingAddress.h"
 #include "data/TzovPayment_Stripe_Data_BaseResponse.h"
 #include "data/TzovPayment_Stripe_Data_CardInformation.h"
+#include "net/TAgent_Client_Base.h"
 
 #include <QList>
 #include <QSslCertificate>

@@ -1,4 +1,4 @@
-#include "ui/TCheckHeaderView.h"
+#include "TCheckHeaderView.h"
 
 #include <QMouseEvent>
 #include <QPainter>

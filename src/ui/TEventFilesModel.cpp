@@ -1,4 +1,4 @@
-#include "ui/TEventFilesModel.h"
+#include "TEventFilesModel.h"
 
 #include "data/TDO_Event_WithUploadedList.h"
 #include "util/TDateTime.h"

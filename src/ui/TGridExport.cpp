@@ -1,12 +1,5 @@
 // glib's headers use names that Qt defines as macros (signals, slots), so they come first.
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-memory.h>
-#include <gsf/gsf-utils.h>
-#include <xlsxwriter.h>
-
-#include "ui/TGridExport.h"
+#include "TGridExport.h"
 
 #include "ui/TUiServices.h"
 #include "util/TDateTime.h"
@@ -22,7 +15,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-utils.h>
 #include <mutex>
+#include <xlsxwriter.h>
 
 namespace {
 

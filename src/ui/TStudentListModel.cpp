@@ -1,4 +1,4 @@
-#include "ui/TStudentListModel.h"
+#include "TStudentListModel.h"
 
 #include "data/TDO_Event.h"
 

@@ -1,4 +1,4 @@
-#include "ui/TUiStyle.h"
+#include "TUiStyle.h"
 
 #include <QEvent>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "ui/TdlgAccommodationPINPrompt.h"
+#include "TdlgAccommodationPINPrompt.h"
 
 TdlgAccommodationPINPrompt::TdlgAccommodationPINPrompt(QWidget *AParent)
     : TdlgSecretPrompt(tr("Accommodation PIN"), tr("Enter the Accommodation PIN"), AParent) {

@@ -1,5 +1,7 @@
 #include "TdlgEventAddEdit.h"
 
+#include "TavixDeployment.h"
+
 #include "data/TDO_ClientConfig.h"
 #include "data/TDO_Config_Payment.h"
 #include "data/TDO_Coupon_Transaction.h"
@@ -22,8 +24,6 @@
 #include "ui/TdlgStripe_CardPaymentInformation.h"
 #include "ui/TframeEventStudents.h"
 #include "util/TzovUtil_ApplicationVersion.h"
-
-#include "TavixDeployment.h"
 
 #include <QCheckBox>
 #include <QComboBox>

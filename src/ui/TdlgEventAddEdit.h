@@ -1,11 +1,11 @@
 // Creates a new event (with its fee paid) or views and changes an existing one.
 #pragma once
 
-#include <QDialog>
-#include <QPointer>
-
 #include "ui/TInstructorModes.h"
 #include "util/TDateTime.h"
+
+#include <QDialog>
+#include <QPointer>
 
 #include <memory>
 

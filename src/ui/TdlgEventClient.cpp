@@ -1,4 +1,4 @@
-#include "ui/TdlgEventClient.h"
+#include "TdlgEventClient.h"
 
 #include "data/TDO_ClientConfig.h"
 #include "flow/TFlowAgent.h"

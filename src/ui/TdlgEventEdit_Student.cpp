@@ -1,4 +1,4 @@
-#include "ui/TdlgEventEdit_Student.h"
+#include "TdlgEventEdit_Student.h"
 
 #include "ui/TUiStyle.h"
 

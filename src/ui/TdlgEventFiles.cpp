@@ -1,4 +1,4 @@
-#include "ui/TdlgEventFiles.h"
+#include "TdlgEventFiles.h"
 
 #include "data/TDO_ClientConfig.h"
 #include "data/TDO_Event_Request.h"

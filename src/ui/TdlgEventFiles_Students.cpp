@@ -1,4 +1,4 @@
-#include "ui/TdlgEventFiles_Students.h"
+#include "TdlgEventFiles_Students.h"
 
 #include "data/TDO_Event_WithUploadedList.h"
 #include "ui/TEventFilesModel.h"

@@ -1,4 +1,4 @@
-#include "ui/TdlgPasswordPrompt.h"
+#include "TdlgPasswordPrompt.h"
 
 #include "ui/TShowHideButton.h"
 #include "ui/TUiStyle.h"

@@ -1,4 +1,4 @@
-#include "ui/TdlgPaymentReceipt_Base.h"
+#include "TdlgPaymentReceipt_Base.h"
 
 #include "data/TDO_ClientConfig.h"
 #include "ui/TBrandingStrip.h"

@@ -1,4 +1,4 @@
-#include "ui/TdlgPaymentReceipt_EventCreate.h"
+#include "TdlgPaymentReceipt_EventCreate.h"
 
 #include "data/TDO_ClientConfig.h"
 #include "data/TDO_Coupon_HtmlTool.h"

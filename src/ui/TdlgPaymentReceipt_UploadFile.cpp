@@ -1,4 +1,4 @@
-#include "ui/TdlgPaymentReceipt_UploadFile.h"
+#include "TdlgPaymentReceipt_UploadFile.h"
 
 #include "data/TDO_ClientConfig.h"
 #include "data/TDO_Coupon_HtmlTool.h"

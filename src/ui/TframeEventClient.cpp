@@ -1,4 +1,4 @@
-#include "ui/TframeEventClient.h"
+#include "TframeEventClient.h"
 
 #include "crypto/THash_SHA256.h"
 #include "data/TDO_ClientConfig.h"

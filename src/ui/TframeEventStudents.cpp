@@ -1,4 +1,4 @@
-#include "ui/TframeEventStudents.h"
+#include "TframeEventStudents.h"
 
 #include "data/TDO_ClientConfig.h"
 #include "ui/TCheckHeaderView.h"

@@ -3,6 +3,7 @@
 #include "TScriptedUi.h"
 #include "TServiceFixture.h"
 #include "TUiTestSupport.h"
+#include "TavixDeployment.h"
 
 #include "app/TDO_ClientConfig_FileOnDisk.h"
 #include "app/TdlgAbout.h"
@@ -18,8 +19,6 @@
 #include "ui/TdlgSelectPaymentMethod.h"
 #include "ui/TdlgStripe_CardPaymentInformation.h"
 #include "util/TzovUtil_ApplicationVersion.h"
-
-#include "TavixDeployment.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,5 +1,6 @@
 // SHA-1, the bare AES-128-CBC cipher and the container codec.
 #include "TestSupport.h"
+
 #include "crypto/TCodec.h"
 #include "crypto/THash_SHA1.h"
 

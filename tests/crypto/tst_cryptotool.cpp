@@ -1,6 +1,7 @@
 // Start-code table, passwords, and the stream and string tools under a start code.
 #include "TavixDeployment.h"
 #include "TestSupport.h"
+
 #include "crypto/TzovCryptoStreamTool.h"
 #include "crypto/TzovCryptoTool.h"
 

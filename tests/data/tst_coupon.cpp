@@ -1,5 +1,6 @@
 // Coupon records and the HTML receipt: normal forms, validity, tokens, expiry, saves and loads, escaping.
 #include "TestSupport.h"
+
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDO_CouponCode.h"
 #include "data/TDO_Coupon_Entry.h"

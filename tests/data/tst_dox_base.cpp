@@ -1,5 +1,6 @@
 // Data-object base: value text forms, document structure, encrypted saves and loads.
 #include "TestSupport.h"
+
 #include "crypto/TzovCryptoStreamTool.h"
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDOX_BaseQuenmark.h"
@@ -7,9 +8,9 @@
 #include <QBuffer>
 #include <QList>
 #include <QPair>
-
 #include <QTemporaryDir>
 #include <QtTest>
+
 #include <functional>
 
 namespace {

@@ -1,5 +1,6 @@
 // Payment records: processor texts, card normalisation, processor replies, charge record, saves and loads.
 #include "TestSupport.h"
+
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDOX_BaseQuenmark.h"
 #include "data/TDO_Config_Payment.h"

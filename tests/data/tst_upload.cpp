@@ -1,6 +1,7 @@
 // Uploaded files, upload requests and the event with its uploaded list, including the build from a store on
 // disk.
 #include "TestSupport.h"
+
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDO_Coupon_Transaction.h"
 #include "data/TDO_Event_WithUploadedList.h"

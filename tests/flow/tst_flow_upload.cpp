@@ -3,6 +3,7 @@
 #include "TFaultProxy.h"
 #include "TServiceFixture.h"
 #include "TServiceTestHttp.h"
+
 #include "data/TDO_Coupon_Request.h"
 #include "data/TDO_Coupon_Transaction.h"
 #include "data/TzovPayment_Data_BillingAddress.h"

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "TAgentTestTool.h"
-
 #include "TServiceFixture.h"
+
 #include "data/TDO_Coupon_Request.h"
 #include "data/TProductID.h"
 #include "net/TAgent_Client_Coupon.h"

@@ -3,6 +3,7 @@
 #include "TServiceDatabase.h"
 #include "TServiceStore.h"
 #include "TTestDatabase.h"
+
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDO_Coupon_Entry.h"
 #include "data/TDO_Coupon_Transaction.h"

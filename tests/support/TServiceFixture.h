@@ -3,8 +3,8 @@
 #pragma once
 
 #include "TServiceDatabase.h"
-#include <QProcess>
 
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 

@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 
 #include <libpq-fe.h>
-
 #include <memory>
 
 namespace {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "TavixDeployment.h"
+
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDOX_BaseQuenmark.h"
 #include "data/TDO_Event.h"

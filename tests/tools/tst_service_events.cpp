@@ -1,6 +1,7 @@
 // The local service's event, upload and coupon endpoints, driven with the records over loopback HTTPS.
 #include "TServiceFixture.h"
 #include "TServiceTestHttp.h"
+
 #include "data/TDO_Config_Payment.h"
 #include "data/TDO_Coupon_Request.h"
 #include "data/TDO_Coupon_Transaction.h"

@@ -1,8 +1,9 @@
 // A request sent again with the same Idempotency-Key (a client whose reply was lost) gets the first outcome:
 // one stored answer, one event, one coupon use; another request under a used key is refused.
-#include "../net/TNetTestData.h"
 #include "TServiceFixture.h"
 #include "TServiceTestHttp.h"
+
+#include "../net/TNetTestData.h"
 #include "data/TDO_Coupon_Request.h"
 #include "data/TDO_Coupon_Transaction.h"
 #include "data/TDO_Event.h"

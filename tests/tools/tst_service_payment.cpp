@@ -4,6 +4,7 @@
 // The processor stand-in's tokens and charges live in the store, with its refunds.
 #include "TServiceFixture.h"
 #include "TServiceTestHttp.h"
+
 #include "data/TDO_Event.h"
 #include "data/TDO_Event_Request.h"
 #include "data/TzovPayment_Data_ChargeSuccessful.h"

@@ -1,6 +1,7 @@
 // The local service against hostile or careless clients, and its time rules, over loopback HTTPS.
 #include "TServiceFixture.h"
 #include "TServiceTestHttp.h"
+
 #include "crypto/TzovCryptoStreamTool.h"
 #include "data/TDO_Coupon_Request.h"
 #include "data/TDO_Coupon_Transaction.h"

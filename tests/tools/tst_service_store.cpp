@@ -1,9 +1,10 @@
 // The service's store under the faults of an exam day: a data folder of the older layout imported once, a
 // coupon's use and its event committed together or not at all (also when the process dies between them),
 // simultaneous uploads of one student, and two service processes serving one store.
-#include "../net/TNetTestData.h"
 #include "TServiceFixture.h"
 #include "TServiceTestHttp.h"
+
+#include "../net/TNetTestData.h"
 #include "crypto/THash_SHA256.h"
 #include "data/TDO_Coupon_Entry.h"
 #include "data/TDO_Coupon_Request.h"

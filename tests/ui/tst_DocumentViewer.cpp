@@ -1,6 +1,7 @@
 // The question document window: its own copy of the bytes, zoom, saving and word-processor conversion.
 #include "TScriptedUi.h"
 #include "TUiTestSupport.h"
+
 #include "ui/TfrmDocumentViewer.h"
 
 #include <QAbstractScrollArea>

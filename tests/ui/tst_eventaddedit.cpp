@@ -2,12 +2,12 @@
 // the service settling each payment once, a declined charge, an update a student's fetch shows, the
 // validation table, the duration lists, the fee request refused, cancelling, the double-payment question and
 // the unsaved-changes question.
-#include "../net/TAgentTestTool.h"
-#include "../net/TStubHttpServer.h"
 #include "TScriptedUi.h"
 #include "TServiceFixture.h"
 #include "TUiTestSupport.h"
 
+#include "../net/TAgentTestTool.h"
+#include "../net/TStubHttpServer.h"
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDO_ClientConfig.h"
 #include "data/TDO_Config_Payment.h"

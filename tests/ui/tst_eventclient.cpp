@@ -4,11 +4,13 @@
 #include "TScriptedUi.h"
 #include "TServiceFixture.h"
 #include "TUiTestSupport.h"
+
 #include "data/TDO_ClientConfig.h"
 #include "data/TDO_Event.h"
 #include "flow/TFlow_Upload.h"
 #include "net/TAgent_Client_Base.h"
 #include "net/TNetHTTPClient.h"
+#include "ui/TUiServices.h"
 #include "ui/TdlgEventClient.h"
 #include "ui/TdlgPasswordPrompt.h"
 #include "ui/TdlgPaymentReceipt_UploadFile.h"
@@ -16,7 +18,6 @@
 #include "ui/TfrmDocumentViewer.h"
 #include "util/TDateTime.h"
 
-#include "ui/TUiServices.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QCryptographicHash>

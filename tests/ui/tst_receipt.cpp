@@ -1,5 +1,6 @@
 // Transaction receipt windows: saved files and their names, local receipt addresses, copy, close guard.
 #include "TScriptedUi.h"
+
 #include "data/TDO_ClientConfig.h"
 #include "data/TDO_Event.h"
 #include "data/TDO_UploadedFile.h"
@@ -18,7 +19,6 @@
 #include <QTest>
 
 #include <ctime>
-
 #include <memory>
 
 Q_DECLARE_METATYPE(TDateTime)

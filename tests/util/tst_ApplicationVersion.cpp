@@ -1,8 +1,8 @@
 // Version text, splitting and comparison; host description; the regular-expression wrapper.
+#include "TavixVersion.h"
+
 #include "util/TRegularExpression.h"
 #include "util/TzovUtil_ApplicationVersion.h"
-
-#include "TavixVersion.h"
 
 #include <QCoreApplication>
 #include <QSysInfo>

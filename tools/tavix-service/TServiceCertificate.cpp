@@ -6,13 +6,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <memory>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-
-#include <memory>
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The fee configuration and the coupon store: transactions granted from coupon entries and redeemed once.
 #include "TServiceEndpoints.h"
-
 #include "TServiceHttp.h"
 #include "TServiceIdempotency.h"
 #include "TServiceStore.h"
+
 #include "data/TDO_Config_Payment.h"
 #include "data/TDO_Coupon_Entry.h"
 #include "data/TDO_Coupon_Request.h"

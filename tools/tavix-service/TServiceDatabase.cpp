@@ -1,8 +1,7 @@
 #include "TServiceDatabase.h"
 
-#include "TServiceDatabaseSQLite.h"
-
 #include "TServiceDatabasePostgres.h"
+#include "TServiceDatabaseSQLite.h"
 
 namespace TSql {
 

@@ -6,13 +6,12 @@
 #include <QWaitCondition>
 #include <QtEndian>
 
-#include <libpq-fe.h>
-#include <poll.h>
-
 #include <climits>
 #include <cstring>
+#include <libpq-fe.h>
 #include <limits>
 #include <mutex>
+#include <poll.h>
 #include <shared_mutex>
 #include <string>
 #include <string_view>

@@ -2,9 +2,8 @@
 
 #include <QFile>
 
-#include <sqlite3.h>
-
 #include <map>
+#include <sqlite3.h>
 #include <string>
 
 namespace {

@@ -1,8 +1,8 @@
 // Demo data for trying the desktop program against the local service: a practice event open now for a
 // week, and a practice quiz with a one-minute limit where a second answer comes in late.
 #include "TServiceEndpoints.h"
-
 #include "TServiceStore.h"
+
 #include "data/TDO_Coupon_Entry.h"
 #include "data/TDO_Event.h"
 #include "data/TzovPayment_Data_ChargeSuccessful.h"

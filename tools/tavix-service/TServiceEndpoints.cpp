@@ -6,6 +6,7 @@
 #include "TServiceOptions.h"
 #include "TServiceProcessor.h"
 #include "TServiceStore.h"
+
 #include "crypto/TzovCryptoStreamTool.h"
 #include "data/TDO_Config_Payment.h"
 #include "data/TDO_Coupon_Transaction.h"
@@ -17,8 +18,6 @@
 #include "data/TzovPayment_Stripe_Data_BaseResponse.h"
 #include "util/TzovUtil_ApplicationVersion.h"
 
-#include <pugixml.hpp>
-
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -26,6 +25,7 @@
 
 #include <array>
 #include <optional>
+#include <pugixml.hpp>
 #include <string_view>
 
 namespace {

@@ -1,11 +1,11 @@
 // The client endpoints of the service: events, uploads and downloads, fees and coupons.
 #pragma once
 
+#include "TServiceHttpServer.h"
 #include "TServiceStore.h"
+
 #include "data/TDO_Event.h"
 #include "data/TProductID.h"
-
-#include "TServiceHttpServer.h"
 
 #include <QString>
 

@@ -2,6 +2,7 @@
 
 #include "TServiceHttp.h"
 #include "TServiceStore.h"
+
 #include "crypto/THash_SHA256.h"
 #include "crypto/TzovCryptoStreamTool.h"
 

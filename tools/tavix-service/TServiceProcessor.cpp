@@ -2,6 +2,7 @@
 
 #include "TServiceHttp.h"
 #include "TServiceStore.h"
+
 #include "util/TDateTime.h"
 
 #include <QDateTime>

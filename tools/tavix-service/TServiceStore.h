@@ -4,6 +4,7 @@
 #pragma once
 
 #include "TServiceDatabase.h"
+
 #include "data/TDO_UploadedFile.h"
 #include "util/TDateTime.h"
 
