@@ -128,6 +128,18 @@ inline TDO_Event_Request NewEventRequest(const QList<TStudentSeed> &AStudents, i
     return Request;
 }
 
+// The instructor's fetch of an event (AAction raFetch or raFetchWithUploadedList), with the password
+// NewEventRequest gives.
+inline TDO_Event_Request NewInstructorFetch(const QString &AEventID,
+                                            TDO_Event_Request::TAction AAction = TDO_Event_Request::raFetch) {
+    TDO_Event_Request Fetch;
+    Fetch.SetAction(AAction);
+    Fetch.SetClientVersion(ClientVersion);
+    Fetch.SetID(AEventID);
+    Fetch.SetPassword(QStringLiteral("Instructor-Secret"));
+    return Fetch;
+}
+
 inline TDO_UploadedFile_Request NewSubmit(const QString &AEventID, const QString &AStudent,
                                           const QString &APassword, const QString &AFilename,
                                           const QByteArray &AData) {

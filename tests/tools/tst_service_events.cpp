@@ -71,11 +71,7 @@ private slots:
 
         QVERIFY2(FService.Restart(), qPrintable(FService.ErrorText()));
 
-        TDO_Event_Request Fetch;
-        Fetch.SetAction(TDO_Event_Request::raFetch);
-        Fetch.SetClientVersion(ClientVersion);
-        Fetch.SetID(Created.ID_Pretty().toLower());
-        Fetch.SetPassword(QStringLiteral("Instructor-Secret"));
+        TDO_Event_Request Fetch = NewInstructorFetch(Created.ID_Pretty().toLower());
         TServiceTestReply Reply = ServicePost(URL("/v1/event"), Fetch);
         QCOMPARE(Reply.Status, 200);
         TDO_Event Fetched;
@@ -222,11 +218,7 @@ private slots:
         QCOMPARE(Third.Status, 409);
 
         // The instructor's list, then one download with the event password.
-        TDO_Event_Request List;
-        List.SetAction(TDO_Event_Request::raFetchWithUploadedList);
-        List.SetClientVersion(ClientVersion);
-        List.SetID(Code);
-        List.SetPassword(QStringLiteral("Instructor-Secret"));
+        TDO_Event_Request List = NewInstructorFetch(Code, TDO_Event_Request::raFetchWithUploadedList);
         TDO_Event_WithUploadedList Listed;
         QVERIFY(ServicePost(URL("/v1/event"), List).Read(Listed));
         QCOMPARE(int(Listed.Uploads().size()), 2);
@@ -251,11 +243,7 @@ private slots:
         TDO_Event_Request Request = NewEventRequest({{"alice", "apple"}}, 1, 1);
         TDO_Event Created;
         QVERIFY(Create(Request, Created));
-        TDO_Event_Request Fetch;
-        Fetch.SetAction(TDO_Event_Request::raFetch);
-        Fetch.SetClientVersion(ClientVersion);
-        Fetch.SetID(Created.ID());
-        Fetch.SetPassword(QStringLiteral("Instructor-Secret"));
+        TDO_Event_Request Fetch = NewInstructorFetch(Created.ID());
         TDO_Event Seen;
         QVERIFY(ServicePost(URL("/v1/event"), Fetch).Read(Seen));
         QCOMPARE(Seen.Name(), Created.Name());
@@ -280,11 +268,7 @@ private slots:
         TDO_Event_Request Request = NewEventRequest({{"s1", "pw1"}, {"s2", "pw2"}});
         TDO_Event Created;
         QVERIFY(Create(Request, Created));
-        TDO_Event_Request Fetch;
-        Fetch.SetAction(TDO_Event_Request::raFetch);
-        Fetch.SetClientVersion(ClientVersion);
-        Fetch.SetID(Created.ID());
-        Fetch.SetPassword(QStringLiteral("Instructor-Secret"));
+        TDO_Event_Request Fetch = NewInstructorFetch(Created.ID());
         const TServiceTestReply Fetched = ServicePost(URL("/v1/event"), Fetch);
         TDO_Event Copy;
         QVERIFY(Fetched.Read(Copy));
@@ -359,11 +343,7 @@ private slots:
                 ? ServicePost(URL("/v1/event"), Update)
                 : ServicePostKeyed(URL("/v1/event"), Update, confirm, "X-Confirm-Remove-Started");
         QCOMPARE(Reply.Status, status);
-        TDO_Event_Request Fetch;
-        Fetch.SetAction(TDO_Event_Request::raFetch);
-        Fetch.SetClientVersion(ClientVersion);
-        Fetch.SetID(Created.ID());
-        Fetch.SetPassword(QStringLiteral("Instructor-Secret"));
+        TDO_Event_Request Fetch = NewInstructorFetch(Created.ID());
         TDO_Event Stored;
         QVERIFY(ServicePost(URL("/v1/event"), Fetch).Read(Stored));
         if (status != 200) {

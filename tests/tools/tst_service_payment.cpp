@@ -133,11 +133,7 @@ private slots:
         QCOMPARE(ChargesWithoutEvent(Service), qint64(0));
         QCOMPARE(EventsWithoutCharge(Service), qint64(0));
 
-        TDO_Event_Request Fetch;
-        Fetch.SetAction(TDO_Event_Request::raFetch);
-        Fetch.SetClientVersion(ClientVersion);
-        Fetch.SetID(Created.ID());
-        Fetch.SetPassword(QStringLiteral("Instructor-Secret"));
+        TDO_Event_Request Fetch = NewInstructorFetch(Created.ID());
         TDO_Event Fetched;
         QVERIFY(ServicePost(URL, Fetch).Read(Fetched));
         QCOMPARE(Fetched.PaymentCharge().ID(), Created.PaymentCharge().ID());

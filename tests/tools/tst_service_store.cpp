@@ -39,11 +39,7 @@ TServiceTestReply CreateWithCoupon(const TServiceFixture &AService, const TDO_Co
 }
 
 TServiceTestReply FetchWithUploads(const TServiceFixture &AService, const QString &AEventID) {
-    TDO_Event_Request Fetch;
-    Fetch.SetAction(TDO_Event_Request::raFetchWithUploadedList);
-    Fetch.SetClientVersion(ClientVersion);
-    Fetch.SetID(AEventID);
-    Fetch.SetPassword(QStringLiteral("Instructor-Secret"));
+    TDO_Event_Request Fetch = NewInstructorFetch(AEventID, TDO_Event_Request::raFetchWithUploadedList);
     return ServicePost(URL(AService, "/v1/event"), Fetch);
 }
 
