@@ -90,6 +90,13 @@ bool DecryptBody(TServiceRequest &AReq, QByteArray &APlain, const char *AWhat, T
         TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("Request body is empty"));
         return false;
     }
+    // Already decrypted once for the request's Idempotency-Key.
+    if (!AReq.DecryptedBody.isEmpty()) {
+        APlain = std::move(AReq.DecryptedBody);
+        AReq.DecryptedBody = QByteArray();
+        std::string().swap(AReq.Body);
+        return true;
+    }
     QByteArray Cipher = QByteArray::fromRawData(AReq.Body.data(), qsizetype(AReq.Body.size()));
     QBuffer Source(&Cipher);
     Source.open(QIODevice::ReadOnly);

@@ -19,6 +19,8 @@ struct TServiceRequest {
     std::string Path;
     std::vector<std::pair<std::string, std::string>> Headers;
     std::string Body;
+    // The body decrypted, by whichever stage decrypted it first (empty until then): it is done once.
+    QByteArray DecryptedBody;
     std::string RemoteAddr;
     // The route's regular expression groups: [0] is the whole path, [1] the first group, ...
     std::vector<std::string> Matches;

@@ -36,8 +36,9 @@ bool UsableKey(const QString &AKey) {
     return true;
 }
 
-// What identifies the request: its method, path and what its body says.
-QString Fingerprint(const TServiceRequest &AReq, bool AEncryptedBody) {
+// What identifies the request: its method, path and what its body says. An encrypted body is decrypted
+// here and left on the request, so its handler does not decrypt it again.
+QString Fingerprint(TServiceRequest &AReq, bool AEncryptedBody) {
     QByteArray Plain;
     if (AEncryptedBody) {
         QByteArray Cipher = QByteArray::fromRawData(AReq.Body.data(), qsizetype(AReq.Body.size()));
@@ -45,7 +46,9 @@ QString Fingerprint(const TServiceRequest &AReq, bool AEncryptedBody) {
         Source.open(QIODevice::ReadOnly);
         QBuffer Dest(&Plain);
         Dest.open(QIODevice::WriteOnly);
-        if (!TzovCryptoStreamTool::Decrypt(&Source, &Dest, TServiceStore::StartCode()))
+        if (TzovCryptoStreamTool::Decrypt(&Source, &Dest, TServiceStore::StartCode()))
+            AReq.DecryptedBody = Plain;
+        else
             Plain = QByteArray::fromStdString(AReq.Body);
     } else {
         Plain = QByteArray::fromStdString(AReq.Body);
