@@ -191,29 +191,18 @@ bool TServiceFixture::SeedEvent(const TDO_Event &AEvent) const {
 }
 
 bool TServiceFixture::SeedUpload(const TDO_Event &AEvent, const TDO_UploadedFile &AUpload) const {
-    return SeedUploads(AEvent, {&AUpload});
-}
-
-bool TServiceFixture::SeedUploads(const TDO_Event &AEvent,
-                                  const std::vector<const TDO_UploadedFile *> &AUploads) const {
     const QString Folder = AEvent.RecommendedStorageUploadFolder();
     if (Folder.isEmpty())
         return false;
     return ImportStaged([&](const QString &AStaging) {
-        // The event goes along, as it is stored now, so the import knows where the uploads belong.
+        // The event goes along, as it is stored now, so the import knows where the upload belongs.
         const QString EventPath =
             QDir(AStaging).filePath(QStringLiteral("events/") + AEvent.RecommendedStorageFilename());
-        QDir().mkpath(QFileInfo(EventPath).absolutePath());
-        if (!AEvent.SaveTo_File(EventPath, TzovCryptoTool::NetworkStartCode()))
-            return false;
-        for (const TDO_UploadedFile *Upload : AUploads) {
-            const QString Path = QDir(AStaging).filePath(QStringLiteral("events/") + Folder) +
-                                 QLatin1Char('/') + Upload->RecommendedStorageFilename();
-            QDir().mkpath(QFileInfo(Path).absolutePath());
-            if (!Upload->SaveTo_File(Path, TzovCryptoTool::NetworkStartCode()))
-                return false;
-        }
-        return true;
+        const QString Path = QDir(AStaging).filePath(QStringLiteral("events/") + Folder) + QLatin1Char('/') +
+                             AUpload.RecommendedStorageFilename();
+        return QDir().mkpath(QFileInfo(Path).absolutePath()) &&
+               AEvent.SaveTo_File(EventPath, TzovCryptoTool::NetworkStartCode()) &&
+               AUpload.SaveTo_File(Path, TzovCryptoTool::NetworkStartCode());
     });
 }
 

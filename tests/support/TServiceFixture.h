@@ -66,10 +66,9 @@ public:
     // Puts records into the service's store through the service program's import (works while it runs). The
     // event must have a code (ID); an event stored under that code is replaced, its uploads kept.
     bool SeedEvent(const TDO_Event &AEvent) const;
-    // Uploads as the service stores them (with their bytes); any times may be set. The event is stored again
-    // as given, with them.
+    // An upload as the service stores it (with its bytes); any times may be set. The event is stored again as
+    // given, with it.
     bool SeedUpload(const TDO_Event &AEvent, const TDO_UploadedFile &AUpload) const;
-    bool SeedUploads(const TDO_Event &AEvent, const std::vector<const TDO_UploadedFile *> &AUploads) const;
     // A coupon transaction as granted (any creation time); one stored under its token is replaced.
     bool SeedTransaction(const TDO_Coupon_Transaction &ATransaction) const;
     bool SeedCoupon(const QString &ACode, int AUsesRemaining, TProductID AProduct,
