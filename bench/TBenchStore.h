@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <vector>
 
 // A PostgreSQL server for the benchmarks: the one TAVIX_BENCH_DATABASE names (a libpq key=value address), or
 // else a throwaway cluster started through the tests' script, which it stops again. The service fixture then
@@ -112,6 +113,19 @@ struct TBenchStoreChoice {
     bool Postgres = false;
     QString Name() const { return Postgres ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"); }
 };
+
+// The stores a benchmark measures: the default one, then PostgreSQL when APostgres can open a cluster (said
+// otherwise). APostgres is left on the default store.
+inline std::vector<TBenchStoreChoice> BenchStores(TBenchPostgres &APostgres) {
+    APostgres.Use(false);
+    QString why;
+    std::vector<TBenchStoreChoice> stores{{false}};
+    if (APostgres.Open(why))
+        stores.push_back({true});
+    else
+        std::printf("PostgreSQL: not measured (%s)\n", qPrintable(why));
+    return stores;
+}
 
 // What the service's data folder shows about where it put the records: event files under "events/" mean a
 // service that keeps files (and ignores --database); a database file in the folder means SQLite; neither,

@@ -290,13 +290,7 @@ int main(int argc, char **argv) {
 
     // The default store first: the fixture makes a PostgreSQL database only when told to.
     TBenchPostgres postgres;
-    postgres.Use(false);
-    QString why;
-    std::vector<TBenchStoreChoice> stores{{false}};
-    if (postgres.Open(why))
-        stores.push_back({true});
-    else
-        std::printf("PostgreSQL: not measured (%s)\n", qPrintable(why));
+    const std::vector<TBenchStoreChoice> stores = BenchStores(postgres);
     for (const TBenchStoreChoice &store : stores) {
         std::printf("\n");
         postgres.Use(store.Postgres);
