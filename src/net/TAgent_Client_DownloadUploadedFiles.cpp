@@ -2,6 +2,7 @@
 
 #include "crypto/THash_SHA256.h"
 #include "util/TDateTime.h"
+#include "util/TSpreadsheetText.h"
 #include "util/TzovUtil_ApplicationVersion.h"
 
 #include <QDir>
@@ -230,11 +231,13 @@ bool TAgent_Client_DownloadUploadedFiles::WriteFile(const TDO_UploadedFile &AEnt
 }
 
 namespace {
+// Names and texts typed by students: a spreadsheet opening the manifest must not run them.
 QString CsvValue(const QString &AValue) {
-    if (!AValue.contains(QLatin1Char(',')) && !AValue.contains(QLatin1Char('"')) &&
-        !AValue.contains(QLatin1Char('\n')) && !AValue.contains(QLatin1Char('\r')))
-        return AValue;
-    QString quoted = AValue;
+    const QString value = TSpreadsheetText::Neutralised(AValue);
+    if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) &&
+        !value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r')))
+        return value;
+    QString quoted = value;
     quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }

@@ -16,6 +16,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTimeEdit;
 class QVBoxLayout;
 class TAgent_Client_Base;
@@ -71,6 +72,7 @@ public:
     static QString Text_DiscardQuestion();
     static QString Text_PayAgainQuestion();
     static QString Text_ChangedElsewhere();
+    static QString Text_QuestionUnreadable();
     static QString Text_ReloadQuestion();
     static QString Text_RemoveStartedQuestion(const QStringList &AStudentIDs);
 
@@ -118,6 +120,8 @@ private:
     void DurationCheckChanged();
     void DurationListChanged();
     void AllowSaveChanged();
+    void UploadLimitsChanged();
+    void WriteUploadLimits();
 
     void StartFeeRequest();
     void FeeCompleted(TAgent_Client_Base *ASender);
@@ -182,6 +186,12 @@ private:
     QLineEdit *txtResource = nullptr;
     QPushButton *btnResource = nullptr;
     QCheckBox *chkAllowSave = nullptr;
+    QLabel *lblUploadSize = nullptr;
+    QSpinBox *spnUploadSize = nullptr;
+    QLabel *lblUploadCount = nullptr;
+    QSpinBox *spnUploadCount = nullptr;
+    QLabel *lblUploadTypes = nullptr;
+    QComboBox *cboUploadTypes = nullptr;
     QGroupBox *grpStudents = nullptr;
     TframeEventStudents *frmStudents = nullptr;
     QPushButton *btnClose = nullptr;

@@ -10,6 +10,7 @@
 #include "ui/TBusyIndicator.h"
 #include "ui/TUiServices.h"
 #include "ui/TUiStyle.h"
+#include "ui/TUploadLimits.h"
 #include "ui/TdlgPasswordPrompt.h"
 #include "ui/TdlgPaymentReceipt_UploadFile.h"
 #include "ui/TfrmDocumentViewer.h"
@@ -165,6 +166,7 @@ QWidget *TframeEventClient::BuildDetails() {
     FQuestionClose = makeValue("lblQuestionCloseValue");
     FAnswerDue = makeValue("lblAnswerDueValue");
     FTimeLeft = makeValue("lblTimeLeft");
+    FUploadLimits = makeValue("lblUploadLimitsValue");
     auto *details = new QFormLayout(FDetails);
     details->setContentsMargins(0, 0, 0, 0);
     details->addRow(tr("Event Name"), FEventName);
@@ -172,6 +174,7 @@ QWidget *TframeEventClient::BuildDetails() {
     details->addRow(tr("Question CLOSE"), FQuestionClose);
     details->addRow(tr("Answer DUE"), FAnswerDue);
     details->addRow(QString(), FTimeLeft);
+    details->addRow(tr("Answer files"), FUploadLimits);
     return FDetails;
 }
 
@@ -422,6 +425,8 @@ void TframeEventClient::EnterState(TViewState AState) {
     FQuestionOpen->setText(LocalTimeText(FEvent.Covid19().AvailabilityStartUTC()));
     FQuestionClose->setText(LocalTimeText(FEvent.Covid19().AvailabilityStopUTC()));
     FAnswerDue->setText(AnswerDueText(FEvent));
+    // The limits are read before a file is chosen, so a student does not pick one that will be refused.
+    FUploadLimits->setText(AState == vsEntry ? QString() : TUploadLimits::Describe(FEvent.Covid19()));
     UpdateTimeLeft();
 
     const bool entry = AState == vsEntry;

@@ -39,8 +39,10 @@ class TframeEventClient : public QWidget {
 public:
     enum TViewState { vsEntry, vsWaiting, vsClosed, vsOpen };
 
-    // Largest answer file the view ever sends (1 MB); the event's own, smaller limit is checked too.
-    static constexpr qint64 MaxAnswerFileBytes = 1048576;
+    // Largest answer file the view ever sends: the largest limit an event may set. The event's own limit is
+    // checked too.
+    static constexpr qint64 MaxAnswerFileBytes =
+        qint64(TDO_Event_Covid19::MaxUploadKilobyteLimit) * TDO_Event_Covid19::BytesPerUploadKilobyte;
     // The limit checked before sending: the smaller of MaxAnswerFileBytes and the event's own limit (the
     // one the service enforces, with the same kilobyte).
     static qint64 AnswerFileLimit(const TDO_Event &AEvent);
@@ -185,6 +187,7 @@ private:
     QLabel *FQuestionClose = nullptr;
     QLabel *FAnswerDue = nullptr;
     QLabel *FTimeLeft = nullptr;
+    QLabel *FUploadLimits = nullptr;
     QLabel *FInstruction = nullptr;
     QPushButton *FGetQuestion = nullptr;
     TButtonBacking *FGetQuestionBacking = nullptr;
