@@ -574,7 +574,11 @@ private slots:
         auto *link = popup->findChild<QLabel *>("lblSupportLink");
         QVERIFY(link);
         if (how == "click") {
-            QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+            // The press must leave the pop-up open: closed, it would never see the release that fires the
+            // link.
+            QTest::mousePress(link, Qt::LeftButton, {}, link->rect().center());
+            QVERIFY(popup && popup->isVisible());
+            QTest::mouseRelease(link, Qt::LeftButton, {}, link->rect().center());
         } else if (how == "keys") {
             QTRY_COMPARE(QApplication::focusWidget(), link);
             QTest::keyClick(link, Qt::Key_Tab);
