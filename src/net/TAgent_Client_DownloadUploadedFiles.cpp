@@ -287,11 +287,19 @@ void TAgent_Client_DownloadUploadedFiles::Execute() {
     FSaved.clear();
     FUsedNames = {QString::fromLatin1(ManifestFilename)};
     auto client = NewClient();
+    // Bytes received over the whole run: the earlier answers' and the current one's so far.
+    qint64 bytesBefore = 0, bytesCurrent = 0;
+    client->SetProgressHandler([&](qint64 ADone, qint64) {
+        bytesCurrent = ADone;
+        emit TAgent_Client_Base::Progress(bytesBefore + ADone, -1);
+    });
     QString folderError;
     const bool haveFolder = MakeFolder(folderError);
 
     for (int i = 0; i < FTotal && !isInterruptionRequested() && !ShutdownFlag()->load(); ++i) {
         TDO_UploadedFile &entry = *FEntries[size_t(i)];
+        bytesBefore += bytesCurrent;
+        bytesCurrent = 0;
         TDownloadFailure failure;
         failure.Index = i;
         failure.Identifier = entry.FormattedUniqueIdentifier();

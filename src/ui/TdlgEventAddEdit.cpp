@@ -16,6 +16,7 @@
 #include "ui/TBusyIndicator.h"
 #include "ui/TDialogLook.h"
 #include "ui/TShowHideButton.h"
+#include "ui/TTransferProgress.h"
 #include "ui/TUiServices.h"
 #include "ui/TUiStyle.h"
 #include "ui/TUploadLimits.h"
@@ -412,10 +413,12 @@ void TdlgEventAddEdit::BuildControls() {
     connect(btnMain, &QPushButton::clicked, this, &TdlgEventAddEdit::btnMainClick);
     aniBusy = new TBusyIndicator(this);
     aniBusy->setObjectName(QStringLiteral("aniBusy"));
+    pnlTransfer = new TTransferProgress(this);
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(16, 6, 16, 14);
     buttons->addWidget(aniBusy);
+    buttons->addWidget(pnlTransfer, 2);
     buttons->addStretch(1);
     buttons->addWidget(btnClose);
     buttons->addWidget(btnMain);
@@ -783,6 +786,8 @@ bool TdlgEventAddEdit::Validate() {
 
 void TdlgEventAddEdit::SetBusy(bool ABusy) {
     aniBusy->SetBusy(ABusy);
+    if (!ABusy)
+        pnlTransfer->Finish();
     for (QWidget *w : std::initializer_list<QWidget *>{pnlEvent, grpTiming, grpResources, grpStudents})
         w->setEnabled(!ABusy);
     if (ABusy)
@@ -914,6 +919,10 @@ void TdlgEventAddEdit::Send(const TDO_Event_Request &ARequest) {
     if (ARequest.Action() == TDO_Event_Request::raUpdateFromCovid19) {
         agent->SetIfMatch(FETag);
         agent->SetConfirmRemoveStarted(FConfirmedRemovals);
+    }
+    if (ARequest.Covid19().ResourceFileData().size() > ProgressFromBytes) {
+        pnlTransfer->Start();
+        connect(agent, &TAgent_Client_Base::Progress, pnlTransfer, &TTransferProgress::SetBytes);
     }
     TFlowAgent::Run(FAgent, agent, this, [this](auto &AAgent) { EventCompleted(&AAgent); });
     SetBusy(true);

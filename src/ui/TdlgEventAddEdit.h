@@ -27,6 +27,7 @@ class TDO_Event;
 class TDO_Event_Request;
 class TframeEventStudents;
 class TShowHideButton;
+class TTransferProgress;
 class TzovPayment_Data_PaymentRequirements;
 
 // Every control writes straight into the dialog's own copy of the event. Create mode fetches the fee
@@ -56,6 +57,10 @@ public:
     TframeEventStudents *Students() const { return frmStudents; }
     const TzovPayment_Data_PaymentRequirements &PaymentReqs() const { return *FPaymentReqs; }
     bool IsBusy() const { return !FAgent.isNull(); }
+    // Bytes sent while a create or update carries a large question; hidden otherwise.
+    TTransferProgress *TransferProgress() const { return pnlTransfer; }
+    // A question larger than this shows the bytes moving while it is sent.
+    static constexpr qint64 ProgressFromBytes = 1024 * 1024;
     // The issue line's text; empty when it is hidden.
     QString IssueText() const;
     // True while the event differs from what was loaded or last sent.
@@ -197,4 +202,5 @@ private:
     QPushButton *btnClose = nullptr;
     QPushButton *btnMain = nullptr;
     TBusyIndicator *aniBusy = nullptr;
+    TTransferProgress *pnlTransfer = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "flow/TFlow_Upload.h"
 #include "net/TAgent_Client_Event.h"
 #include "ui/TBusyIndicator.h"
+#include "ui/TTransferProgress.h"
 #include "ui/TUiServices.h"
 #include "ui/TUiStyle.h"
 #include "ui/TUploadLimits.h"
@@ -66,6 +67,10 @@ TframeEventClient::TframeEventClient(QWidget *AParent) : QWidget(AParent) {
     connect(FUploadFlow, &TFlow_Upload::CheckingStarted, this,
             [this](const QString &AText) { FBusyText->setText(AText); });
     connect(FUploadFlow, &TFlow_Upload::Settled, this, &TframeEventClient::UploadSettled);
+    connect(FUploadFlow, &TFlow_Upload::Progress, this, [this](qint64 ADone, qint64 ATotal) {
+        if (FUploadFlow->IsUnconfirmed())
+            FTransfer->SetBytes(ADone, ATotal);
+    });
     BuildControls();
     EnterState(vsEntry);
     setVisible(false);
@@ -219,6 +224,7 @@ void TframeEventClient::BuildActions() {
     FBusy->SetHideWhenStopped(false);
     FBusyText = new QLabel(tr("Connecting..."), FBusyRow);
     FBusyText->setObjectName(QStringLiteral("lblBusy"));
+    FTransfer = new TTransferProgress(FBusyRow);
     FCancelRequest = new QPushButton(tr("Cancel"), FBusyRow);
     FCancelRequest->setObjectName(QStringLiteral("btnCancelRequest"));
     FCancelRequest->setAutoDefault(false);
@@ -226,6 +232,7 @@ void TframeEventClient::BuildActions() {
     busyRow->setContentsMargins(0, 0, 0, 0);
     busyRow->addWidget(FBusy);
     busyRow->addWidget(FBusyText);
+    busyRow->addWidget(FTransfer, 1);
     busyRow->addWidget(FCancelRequest);
     FBusyRow->hide();
 }
@@ -492,7 +499,11 @@ void TframeEventClient::SetBusy(bool ABusy) {
         const bool uploading = FUploadFlow->IsUnconfirmed();
         FBusyText->setText(uploading ? tr("Uploading...") : tr("Connecting..."));
         FCancelRequest->setVisible(!uploading);
+        if (uploading && FTransfer->isHidden())
+            FTransfer->Start();
     }
+    if (!ABusy || !FUploadFlow->IsUnconfirmed())
+        FTransfer->Finish();
     const bool idle = !ABusy;
     for (QWidget *control : {static_cast<QWidget *>(FEventCode), static_cast<QWidget *>(FStudentIDEdit),
                              static_cast<QWidget *>(FProtectedInfo), static_cast<QWidget *>(FHelpStudentID),

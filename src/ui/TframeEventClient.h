@@ -16,6 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class TBusyIndicator;
+class TTransferProgress;
 class TButtonBacking;
 class TDO_ClientConfig;
 class TDO_Event_Request;
@@ -201,5 +202,7 @@ private:
     TBusyIndicator *FBusy = nullptr;
     QWidget *FBusyRow = nullptr;
     QLabel *FBusyText = nullptr;
+    // The answer's bytes on their way while it uploads.
+    TTransferProgress *FTransfer = nullptr;
     QPushButton *FCancelRequest = nullptr;
 };

@@ -23,6 +23,7 @@
 #include "net/TAgent_Client_Event.h"
 #include "net/TAgent_Client_Upload.h"
 #include "net/TzovPayment_StripeTool.h"
+#include "ui/TTransferProgress.h"
 #include "ui/TUploadLimits.h"
 #include "ui/TdlgCouponCode_PaymentInformation.h"
 #include "ui/TdlgEventAddEdit.h"
@@ -35,14 +36,20 @@
 #include "util/TDateTime.h"
 #include "util/TzovUtil_ApplicationVersion.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -657,6 +664,62 @@ private slots:
         };
         QCOMPARE(window(*alice), 60);
         QCOMPARE(window(*bob), 90);
+    }
+
+    // Updating with a question over 1 MB shows its bytes moving, as the HTTP layer reports them: the last
+    // report has every byte there and back, in words.
+    void largeQuestionShowsProgress() {
+        const QString code = QStringLiteral("BIG001");
+        QVERIFY(FService.SeedEvent(SeedEvent(code)));
+        // Noise does not compress: the document stays large inside the PDF.
+        QImage noise(1200, 1200, QImage::Format_RGB32);
+        QRandomGenerator random(7);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, random.generate());
+        QByteArray pdf;
+        {
+            QBuffer buffer(&pdf);
+            buffer.open(QIODevice::WriteOnly);
+            QPdfWriter writer(&buffer);
+            QPainter painter(&writer);
+            painter.drawImage(QRect(0, 0, 4000, 4000), noise);
+        }
+        QVERIFY2(pdf.size() > TdlgEventAddEdit::ProgressFromBytes, qPrintable(QString::number(pdf.size())));
+        const QString path = FHome.filePath(QStringLiteral("Large question.pdf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size());
+        file.close();
+
+        TdlgEventAddEdit dlg;
+        QSignalSpy sent(&dlg, &TdlgEventAddEdit::RequestFinished);
+        TDO_Event opened = SeedEvent(code);
+        dlg.Prepare(FConfig, &opened);
+        FUi->QueueOpenFileName(path);
+        Child<QPushButton>(dlg, "btnResource")->click();
+        QVERIFY2(FUi->Messages().isEmpty(), qPrintable(FUi->Messages().value(0).Text));
+        TTransferProgress *progress = dlg.TransferProgress();
+        QVERIFY(progress->isHidden());
+        QStringList seen;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (progress->isVisible() && (seen.isEmpty() || seen.last() != progress->Text()))
+                seen << progress->Text();
+        });
+        poll.start(5);
+        dlg.open();
+        Child<QPushButton>(dlg, "btnMain")->click();
+        QVERIFY(progress->isVisible());
+        QVERIFY(sent.wait(30000));
+        QCOMPARE(sent.first().first().toBool(), true);
+        QVERIFY(progress->isHidden());
+        // "2.3 MB of 4.6 MB": up and back; the question went both ways.
+        const QRegularExpression words(QStringLiteral("^[0-9.]+ [kMG]?B of ([0-9.]+ MB)$"));
+        const QRegularExpressionMatch last = words.match(progress->Text());
+        QVERIFY2(last.hasMatch(), qPrintable(progress->Text()));
+        QVERIFY(progress->Text().startsWith(last.captured(1) + QStringLiteral(" of ")));
+        QCOMPARE(progress->Value(), progress->Maximum());
+        QVERIFY2(!seen.isEmpty(), "the progress never showed");
     }
 
     // An update refused by the service says so as an update.

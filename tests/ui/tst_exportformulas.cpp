@@ -8,6 +8,7 @@
 #include "data/TDO_Event_WithUploadedList.h"
 #include "net/TAgent_Client_Base.h"
 #include "ui/TGridExport.h"
+#include "ui/TTransferProgress.h"
 #include "ui/TdlgEventFiles.h"
 #include "ui/TdlgEventFiles_Students.h"
 #include "ui/TdlgEventOpen.h"
@@ -63,8 +64,8 @@ private:
 
     QString Path(const QString &AName) const { return FDir.filePath(AName); }
 
-    // The bulk download of every upload; the manifest's path.
-    QString DownloadAll() {
+    // The bulk download of every upload; the manifest's path. AProgress: the progress line's last words.
+    QString DownloadAll(QString *AProgress = nullptr) {
         TdlgEventFiles dlg;
         dlg.Prepare(FConfig, *FEvent);
         dlg.actCheckAllExecute();
@@ -75,6 +76,8 @@ private:
         dlg.btnDownloadClick();
         if (!finished.wait(20000) || FUi->OpenedUrls().isEmpty())
             return QString();
+        if (AProgress)
+            *AProgress = dlg.findChild<TTransferProgress *>()->Text();
         return QDir(FUi->OpenedUrls().first().toLocalFile()).filePath(QStringLiteral("manifest.csv"));
     }
 
@@ -162,8 +165,14 @@ private slots:
 
     // Names, protected information and received file names in the manifest; numbers stay numbers.
     void manifest() {
-        const QString file = DownloadAll();
+        QString progress;
+        const QString file = DownloadAll(&progress);
         QVERIFY(!file.isEmpty());
+        // The download said how far it got: every file, and the bytes the HTTP layer moved.
+        QVERIFY2(progress.startsWith(QStringLiteral("3 of 3 files, ")) &&
+                     progress.endsWith(QStringLiteral(" received")),
+                 qPrintable(progress));
+        QVERIFY2(!progress.contains(QStringLiteral(" 0 bytes")), qPrintable(progress));
         const QList<QStringList> rows = ReadBackGrid(file, gefCSV);
         VerifyNeutralised(rows, {LinkID, AtID, MinusID, PlusInfo, EqualsInfo, FormulaName});
         const int minutes = int(rows.first().indexOf(QStringLiteral("minutes_late")));
