@@ -426,10 +426,12 @@ bool TServiceEndpoints::CheckEventContent(TDO_Event &AEvent, TServiceResponse &A
     if (Settings.UploadKilobyteLimit() <= 0 || Settings.UploadCountLimit() <= 0)
         return Refuse(
             TServiceEndpointsText::tr("The answer-file size and count limits must be greater than 0"));
-    if (qint64(Settings.UploadKilobyteLimit()) * 1024 > FOptions.MaxBodyBytes / 2)
+    const qint64 MaxKilobytes = qMin(qint64(TDO_Event_Covid19::MaxUploadKilobyteLimit),
+                                     FOptions.MaxBodyBytes / 2 / TDO_Event_Covid19::BytesPerUploadKilobyte);
+    if (Settings.UploadKilobyteLimit() > MaxKilobytes)
         return Refuse(TServiceEndpointsText::tr(
                           "The answer-file size limit is larger than this service accepts (%1 KB)")
-                          .arg(FOptions.MaxBodyBytes / 2 / 1024));
+                          .arg(MaxKilobytes));
     QSet<QString> Seen;
     for (const auto &Student : AEvent.Students().Entries()) {
         // Values read from XML bypass the setters; the stored IDs must be in their clean form.
