@@ -20,16 +20,17 @@ namespace {
 
 using TRows = QList<QStringList>;
 
-// The list as an instructor's school system exports it. Row 5 is blank, 6 repeats 2 with blanks around it,
-// 7 is too long for the service, 10 has an extra time that is no number, 11 repeats 4 in other letter case
-// and 12 has no ID. ALatin swaps the CJK row for one Windows-1252 can hold (with two of its 0x80..0x9F
-// letters).
+// The list as an instructor's school system exports it. Rows 5 and 6 are blank, 7 repeats 2 with blanks
+// around it, 8 is too long for the service, 11 has an extra time that is no number, 12 repeats 4 in other
+// letter case, 13 has no ID and 14 two blank cells between its ID and its extra time. ALatin swaps the CJK
+// row for one Windows-1252 can hold (with two of its 0x80..0x9F letters).
 TRows ClassList(bool ALatin = false) {
     return {
         {u"Student ID"_qs, u"Name"_qs, u"PIN"_qs, u"Extra minutes"_qs},
         {u"00123"_qs, u"Müller, Jürgen"_qs, u"4711"_qs, u"15"_qs},
         {u"00456"_qs, ALatin ? u"Lee \"Bruce\""_qs : u"Lee \"Bruce\" 李小龙"_qs, u"0042"_qs, QString()},
         {u"A-77"_qs, u"Zoë Ångström"_qs, QString(), u"30"_qs},
+        {QString(), QString(), QString(), QString()},
         {QString(), QString(), QString(), QString()},
         {u" 00123 "_qs, u"Müller again"_qs, u"9999"_qs, QString()},
         {QString(70, u'X'), u"Too long"_qs, QString(), QString()},
@@ -39,13 +40,15 @@ TRows ClassList(bool ALatin = false) {
         {u"Q-1"_qs, u"Bad time"_qs, QString(), u"abc"_qs},
         {u"a-77"_qs, u"Case twin"_qs, QString(), QString()},
         {QString(), u"No ID"_qs, QString(), QString()},
+        {u"Z-9"_qs, QString(), QString(), u"5"_qs},
     };
 }
 
 // ID|password|minutes of each imported student, in order.
 QStringList Expected(bool ALatin = false) {
-    return {u"00123|4711|15"_qs, u"00456|0042|0"_qs, u"A-77||30"_qs,
-            ALatin ? u"ÉCOLE-08|€uro|0"_qs : u"学生０１|пароль|0"_qs, u"abcd||0"_qs};
+    return {u"00123|4711|15"_qs, u"00456|0042|0"_qs,
+            u"A-77||30"_qs,      ALatin ? u"ÉCOLE-08|€uro|0"_qs : u"学生０１|пароль|0"_qs,
+            u"abcd||0"_qs,       u"Z-9||5"_qs};
 }
 
 QByteArray Windows1252(const QString &AText) {
@@ -133,24 +136,47 @@ QByteArray OdsContent(const TRows &ARows) {
 <table:table table:name="Class 7B">
 <table:table-column table:number-columns-repeated="4"/>
 )"_qs;
-    for (const QStringList &row : ARows) {
+    const auto blankRow = [](const QStringList &ARow) {
+        return std::all_of(ARow.begin(), ARow.end(), [](const QString &C) { return C.isEmpty(); });
+    };
+    for (qsizetype r = 0; r < ARows.size(); ++r) {
+        const QStringList &row = ARows[r];
+        if (blankRow(row)) {
+            int run = 1;
+            while (r + 1 < ARows.size() && blankRow(ARows[r + 1])) {
+                ++r;
+                ++run;
+            }
+            xml +=
+                uR"(<table:table-row table:number-rows-repeated="%1"><table:table-cell/></table:table-row>)"_qs
+                    .arg(run);
+            continue;
+        }
         xml += u"<table:table-row>"_qs;
-        for (const QString &cell : row) {
-            if (cell.isEmpty())
-                xml += u"<table:table-cell/>"_qs;
-            else if (IsPlainNumber(cell))
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            const QString &cell = row[c];
+            if (cell.isEmpty()) {
+                int run = 1;
+                while (c + 1 < row.size() && row[c + 1].isEmpty()) {
+                    ++c;
+                    ++run;
+                }
+                xml += uR"(<table:table-cell table:number-columns-repeated="%1"/>)"_qs.arg(run);
+            } else if (IsPlainNumber(cell)) {
+                // Shown with digit grouping, as a number format would; the value is the number itself.
                 xml +=
-                    uR"(<table:table-cell office:value-type="float" office:value="%1"><text:p>%1</text:p></table:table-cell>)"_qs
-                        .arg(cell);
-            else if (cell.startsWith(u' '))
+                    uR"(<table:table-cell office:value-type="float" office:value="%1"><text:p>%2</text:p></table:table-cell>)"_qs
+                        .arg(cell, QLocale(QLocale::English).toString(cell.toInt()));
+            } else if (cell.startsWith(u' ')) {
                 // Leading blanks are kept as <text:s/> elements.
                 xml +=
                     uR"(<table:table-cell office:value-type="string"><text:p><text:s/>%1</text:p></table:table-cell>)"_qs
                         .arg(XmlEscaped(cell.mid(1)));
-            else
+            } else {
                 xml +=
                     uR"(<table:table-cell office:value-type="string"><text:p>%1</text:p></table:table-cell>)"_qs
                         .arg(XmlEscaped(cell));
+            }
         }
         xml += u"<table:table-cell table:number-columns-repeated=\"16380\"/></table:table-row>\n"_qs;
     }
@@ -232,12 +258,12 @@ class TestClassListReader : public QObject {
         QCOMPARE(columns.ExtraTime, 3);
         const TClassListImportResult result = TClassListImport::Apply(book.Table, columns);
         QCOMPARE(Students(result), Expected(ALatin));
-        QCOMPARE(result.Rows, (std::vector<int>{2, 3, 4, 8, 9}));
+        QCOMPARE(result.Rows, (std::vector<int>{2, 3, 4, 9, 10, 14}));
         QCOMPARE(
             Refused(result),
-            (QStringList{u"7:the ID is longer than 64 characters"_qs,
-                         u"10:the extra time \"abc\" is not a whole number of minutes from 0 to 100000"_qs}));
-        QCOMPARE(Duplicates(result), (QStringList{u"6=2:00123"_qs, u"11=4:a-77"_qs}));
+            (QStringList{u"8:the ID is longer than 64 characters"_qs,
+                         u"11:the extra time \"abc\" is not a whole number of minutes from 0 to 100000"_qs}));
+        QCOMPARE(Duplicates(result), (QStringList{u"7=2:00123"_qs, u"12=4:a-77"_qs}));
         QCOMPARE(result.BlankRows, 1);
     }
 
