@@ -103,13 +103,14 @@ QVariant TClassListPreviewModel::headerData(int ASection, Qt::Orientation AOrien
         return QVariant();
     if (ASection == FColumnCount)
         return tr("Import");
+    // The role on a second line, so the file's own title stays readable.
     const QString title = ColumnTitle(ASection);
     if (ASection == FColumns.ID)
-        return tr("%1 = Student ID").arg(title);
+        return tr("%1\n(Student ID)").arg(title);
     if (ASection == FColumns.Password)
-        return tr("%1 = Password").arg(title);
+        return tr("%1\n(Password)").arg(title);
     if (ASection == FColumns.ExtraTime)
-        return tr("%1 = Extra time").arg(title);
+        return tr("%1\n(Extra time)").arg(title);
     return title;
 }
 

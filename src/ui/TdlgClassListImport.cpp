@@ -229,13 +229,15 @@ void TdlgClassListImport::Recompute() {
     const int refused = int(FResult.Refused.size());
     const int duplicates = int(FResult.Duplicates.size());
     QStringList parts;
-    parts.append(tr("%n student(s) to import", nullptr, students));
+    parts.append(students == 1 ? tr("1 student to import") : tr("%1 students to import").arg(students));
     if (refused > 0)
-        parts.append(tr("%n row(s) left out", nullptr, refused));
+        parts.append(refused == 1 ? tr("1 row left out") : tr("%1 rows left out").arg(refused));
     if (duplicates > 0)
-        parts.append(tr("%n duplicate(s) ignored", nullptr, duplicates));
+        parts.append(duplicates == 1 ? tr("1 duplicate ignored")
+                                     : tr("%1 duplicates ignored").arg(duplicates));
     if (FResult.BlankRows > 0)
-        parts.append(tr("%n row(s) without an ID skipped", nullptr, FResult.BlankRows));
+        parts.append(FResult.BlankRows == 1 ? tr("1 row without an ID skipped")
+                                            : tr("%1 rows without an ID skipped").arg(FResult.BlankRows));
     lblSummary->setText(parts.join(QStringLiteral("; ")) + u'.');
     QString leftOut = TClassListImport::RefusedText(FResult.Refused, 200);
     const QString dupText = TClassListImport::DuplicatesText(FResult.Duplicates, 200);
@@ -247,7 +249,7 @@ void TdlgClassListImport::Recompute() {
     btnOK->setEnabled(students > 0);
     grdPreview->resizeColumnsToContents();
     for (int c = 0; c < FModel->columnCount(); ++c)
-        grdPreview->setColumnWidth(c, std::min(grdPreview->columnWidth(c), 260));
+        grdPreview->setColumnWidth(c, std::min(grdPreview->columnWidth(c), 220));
 }
 
 bool TdlgClassListImport::Execute() { return exec() == QDialog::Accepted; }

@@ -542,7 +542,9 @@ void TframeEventStudents::ImportPreviewed(const TdlgClassListImport &ADialog) {
     if (duplicates > 0 &&
         !Ui().AskYesNo(
             this, TUiServices::DefaultTitle(),
-            tr("Data contains %n duplicate entries\n(which will be ignored):", nullptr, duplicates) +
+            (duplicates == 1
+                 ? tr("Data contains 1 duplicate entry\n(which will be ignored):")
+                 : tr("Data contains %1 duplicate entries\n(which will be ignored):").arg(duplicates)) +
                 QStringLiteral("\n\n") + TClassListImport::DuplicatesText(result.Duplicates, 8) +
                 QStringLiteral("\n\n") + tr("Proceed?"),
             true))
@@ -561,7 +563,9 @@ void TframeEventStudents::ImportPreviewed(const TdlgClassListImport &ADialog) {
     // Never silently: the rows the service would refuse are named once more after the import.
     if (!result.Refused.empty())
         Ui().ShowMessage(this, mkWarning, TUiServices::DefaultTitle(),
-                         tr("%n row(s) of the list were left out:", nullptr, int(result.Refused.size())) +
+                         (result.Refused.size() == 1
+                              ? tr("1 row of the list was left out:")
+                              : tr("%1 rows of the list were left out:").arg(result.Refused.size())) +
                              QStringLiteral("\n\n") + TClassListImport::RefusedText(result.Refused, 12));
 }
 

@@ -399,7 +399,7 @@ private slots:
         file.write("\xEF\xBB\xBF"
                    "Student ID;Name;PIN;Extra minutes\r\n"
                    "00123;M\xC3\xBCller, J\xC3\xBCrgen;4711;15\r\n"
-                   "00456;\xE6\x9D\x8E\xE5\xB0\x8F\xE9\xBE\x99;0042;\r\n"
+                   "00456;Nguy\xE1\xBB\x85n V\xC4\x83n An;0042;\r\n"
                    "A-77;Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m;;30\r\n"
                    "00789;Ana Lu\xC3\xADsa;5120;\r\n"
                    "00123;M\xC3\xBCller (again);9999;\r\n"
@@ -410,7 +410,7 @@ private slots:
         TdlgClassListImport dlg;
         QString error;
         QVERIFY2(dlg.LoadFile(path, &error), qPrintable(error));
-        dlg.resize(780, 560);
+        dlg.resize(900, 580);
         Shoot(dlg, QStringLiteral("class-list-import"));
     }
 

@@ -135,6 +135,7 @@ private slots:
 
         QCOMPARE(StudentsOf(*FEvent), (QStringList{u"a-77||30"_qs, u"00123|4711|15"_qs, u"00456|0042|0"_qs}));
         QCOMPARE(FUi->Questions().size(), 3); // the file chooser and the two questions
+        QVERIFY(FUi->Questions()[1].Text.startsWith(u"Data contains 1 duplicate entry\n"_qs));
         QVERIFY2(FUi->Questions()[1].Text.contains(u"Row 6: 00123 (as row 2)"_qs),
                  qPrintable(FUi->Questions()[1].Text));
         QVERIFY(FUi->Questions()[2].Text.contains(u"a-77"_qs));
