@@ -17,6 +17,8 @@ class QPushButton;
 class QTimer;
 class TBusyIndicator;
 class TButtonBacking;
+class TElidedLabel;
+class TQuietLabel;
 class TDO_ClientConfig;
 class TDO_Event_Request;
 class TFlow_Upload;
@@ -95,6 +97,10 @@ public:
     static TDateTime DueUTC(const TDO_Event &AEvent);
     // What "Answer DUE" shows for the event.
     static QString AnswerDueText(const TDO_Event &AEvent);
+    // Minutes left at which the time-left line is spoken to screen-reader users, largest first.
+    static constexpr int AnnouncedMinutesLeft[] = {30, 10, 5};
+    // The announced threshold passed between two readings of the seconds left, largest first; 0 for none.
+    static int ThresholdPassed(qint64 ABeforeSecs, qint64 ANowSecs);
     // The state an event is in at TClock::NowUTC().
     static TViewState StateOf(const TDO_Event &AEvent);
 
@@ -171,6 +177,9 @@ private:
     // The SHA-256 of the answer being sent, for the receipt.
     QString FSentSha256;
     QTimer *FTimeLeftTimer = nullptr;
+    // The seconds left at the last reading, and for which event, so a threshold passes once per event.
+    qint64 FTimeLeftSecs = -1;
+    QString FTimeLeftEventID;
     QPointer<TEventClientHelpPopup> FHelp;
 
     QLineEdit *FEventCode = nullptr;
@@ -180,11 +189,11 @@ private:
     QPushButton *FHelpProtectedInfo = nullptr;
     QPushButton *FEnter = nullptr;
     QWidget *FDetails = nullptr;
-    QLabel *FEventName = nullptr;
+    TElidedLabel *FEventName = nullptr;
     QLabel *FQuestionOpen = nullptr;
     QLabel *FQuestionClose = nullptr;
     QLabel *FAnswerDue = nullptr;
-    QLabel *FTimeLeft = nullptr;
+    TQuietLabel *FTimeLeft = nullptr;
     QLabel *FInstruction = nullptr;
     QPushButton *FGetQuestion = nullptr;
     TButtonBacking *FGetQuestionBacking = nullptr;

@@ -3,6 +3,7 @@
 #include "data/TDO_ClientConfig.h"
 #include "ui/TCheckHeaderView.h"
 #include "ui/TGridExport.h"
+#include "ui/TKeyboardAccess.h"
 #include "ui/TStudentListModel.h"
 #include "ui/TUiServices.h"
 #include "ui/TdlgAccommodationPINPrompt.h"
@@ -81,6 +82,7 @@ TframeEventStudents::TframeEventStudents(QWidget *AParent) : QWidget(AParent) {
     gridStudents->installEventFilter(this);
     gridStudents->viewport()->installEventFilter(this);
     gridStudents->setMinimumHeight(160);
+    TKeyboardAccess::SetupGrid(gridStudents, tr("Students"));
 
     btnAdd = new QPushButton(tr("Add..."), this);
     btnAdd->setObjectName(QStringLiteral("btnAdd"));
@@ -90,7 +92,15 @@ TframeEventStudents::TframeEventStudents(QWidget *AParent) : QWidget(AParent) {
     btnDelete->setObjectName(QStringLiteral("btnDelete"));
     btnAccomm = new QPushButton(tr("Show Accommodations..."), this);
     btnAccomm->setObjectName(QStringLiteral("btnAccomm"));
-    for (QPushButton *b : {btnAdd, btnEdit, btnDelete, btnAccomm})
+    // The grid's whole menu from a button, for those who do not right-click.
+    btnMore = new QPushButton(tr("More..."), this);
+    btnMore->setObjectName(QStringLiteral("btnMore"));
+    btnMore->setAccessibleName(tr("More student options"));
+    connect(btnMore, &QPushButton::clicked, this, [this] {
+        std::unique_ptr<QMenu> menu = CreateContextMenu();
+        menu->exec(btnMore->mapToGlobal(QPoint(0, btnMore->height())));
+    });
+    for (QPushButton *b : {btnAdd, btnEdit, btnDelete, btnAccomm, btnMore})
         b->setAutoDefault(false);
     connect(btnAdd, &QPushButton::clicked, this, &TframeEventStudents::actAddExecute);
     connect(btnEdit, &QPushButton::clicked, this, &TframeEventStudents::actEditExecute);
@@ -102,7 +112,10 @@ TframeEventStudents::TframeEventStudents(QWidget *AParent) : QWidget(AParent) {
             actShowAccommExecute();
     });
 
-    lblHint = new QLabel(tr("Right-click to import student IDs and for other options."), this);
+    lblHint = new QLabel(tr("Right-click, the Menu key or \"More...\" to import student IDs and for other "
+                            "options."),
+                         this);
+    lblHint->setWordWrap(true);
     lblHint->setObjectName(QStringLiteral("lblHint"));
     lblHint->setEnabled(false);
 
@@ -111,6 +124,7 @@ TframeEventStudents::TframeEventStudents(QWidget *AParent) : QWidget(AParent) {
     buttons->addWidget(btnAdd);
     buttons->addWidget(btnEdit);
     buttons->addWidget(btnDelete);
+    buttons->addWidget(btnMore);
     buttons->addStretch(1);
     buttons->addWidget(btnAccomm);
 
@@ -162,6 +176,10 @@ void TframeEventStudents::Rebuild() {
         header->resizeSection(c, std::max(title, minimum));
     }
     UpdateActions();
+}
+
+QList<QWidget *> TframeEventStudents::TabChain() const {
+    return {btnAdd, btnEdit, btnDelete, btnMore, btnAccomm, gridStudents};
 }
 
 TAccommMode TframeEventStudents::AccommMode() const { return FModel->AccommMode(); }

@@ -37,6 +37,8 @@ public:
     void Rebuild();
 
     TAccommMode AccommMode() const;
+    // The frame's controls in Tab order (the visual one), for the window that places the frame in its chain.
+    QList<QWidget *> TabChain() const;
     TOperationMode Operation() const { return FOperation; }
     TDO_Event *Event() const { return FEvent; }
     TStudentListModel *Model() const { return FModel; }
@@ -102,5 +104,6 @@ private:
     QPushButton *btnEdit = nullptr;
     QPushButton *btnDelete = nullptr;
     QPushButton *btnAccomm = nullptr;
+    QPushButton *btnMore = nullptr;
     QLabel *lblHint = nullptr;
 };
