@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
 
 namespace {
 
@@ -13,6 +14,30 @@ namespace {
 QPointer<TFocusRing> &Ring() {
     static QPointer<TFocusRing> ring;
     return ring;
+}
+
+// Places the ring over the window rather than inside the control's parent, which would clip its outer edge
+// (a field flush with the edge of its panel).
+class TRingStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint AHint, const QStyleOption *AOption, const QWidget *AWidget,
+                  QStyleHintReturn *AReturn) const override {
+        if (AHint == SH_FocusFrame_AboveWidget)
+            return 1;
+        // No mask: the ring paints its own edges, which move inwards where the window cuts it off.
+        if (AHint == SH_FocusFrame_Mask)
+            return 0;
+        return QProxyStyle::styleHint(AHint, AOption, AWidget, AReturn);
+    }
+};
+
+QStyle *RingStyle() {
+    static QPointer<TRingStyle> style;
+    if (!style) {
+        style = new TRingStyle;
+        style->setParent(qApp);
+    }
+    return style;
 }
 
 } // namespace
@@ -40,18 +65,21 @@ void TFocusRing::Follow(QWidget *AFocused) {
     if (!ring) {
         ring = new TFocusRing(AFocused);
         ring->setObjectName(QStringLiteral("focusRing"));
+        ring->setStyle(RingStyle());
     }
     ring->setWidget(AFocused);
 }
 
 void TFocusRing::paintEvent(QPaintEvent *) {
+    // Four solid bars along the edges: exact pixels whatever the pen rules of the paint engine.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    QPen pen(TUiStyle::Color(TUiColor::FocusIndicator), LineWidth);
-    pen.setJoinStyle(Qt::MiterJoin);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    const int inset = LineWidth / 2;
-    painter.drawRect(rect().adjusted(inset, inset, -inset - (LineWidth % 2 == 0 ? 1 : 0),
-                                     -inset - (LineWidth % 2 == 0 ? 1 : 0)));
+    const QColor color = TUiStyle::Color(TUiColor::FocusIndicator);
+    // A control flush with the window's edge would lose that side of the ring outside the window.
+    QRect all = rect();
+    if (const QWidget *holder = parentWidget())
+        all = all.intersected(QRect(mapFromParent(QPoint(0, 0)), holder->size()));
+    painter.fillRect(QRect(all.left(), all.top(), all.width(), LineWidth), color);
+    painter.fillRect(QRect(all.left(), all.bottom() - LineWidth + 1, all.width(), LineWidth), color);
+    painter.fillRect(QRect(all.left(), all.top(), LineWidth, all.height()), color);
+    painter.fillRect(QRect(all.right() - LineWidth + 1, all.top(), LineWidth, all.height()), color);
 }

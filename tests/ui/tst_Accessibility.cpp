@@ -438,6 +438,15 @@ private slots:
             const QRect around(ring->mapTo(window, QPoint(0, 0)), ring->size());
             const QRect inside(control->mapTo(window, QPoint(0, 0)), control->size());
             QVERIFY2(around.contains(inside) && around != inside, qPrintable(control->objectName()));
+            // Drawn, in its colour, on the left and right of the control (a few controls a window).
+            if (checked < 3) {
+                const QImage shot = window->grab().toImage();
+                const QRect seen = around.intersected(window->rect());
+                for (const QPoint at : {QPoint(seen.left(), seen.center().y()),
+                                        QPoint(seen.right(), seen.center().y())})
+                    QVERIFY2(shot.pixelColor(at) == TUiStyle::Color(TUiColor::FocusIndicator),
+                             qPrintable(control->objectName()));
+            }
             ++checked;
         }
         QVERIFY(checked > 0);
