@@ -442,8 +442,8 @@ private slots:
             if (checked < 3) {
                 const QImage shot = window->grab().toImage();
                 const QRect seen = around.intersected(window->rect());
-                for (const QPoint at : {QPoint(seen.left(), seen.center().y()),
-                                        QPoint(seen.right(), seen.center().y())})
+                for (const QPoint at :
+                     {QPoint(seen.left(), seen.center().y()), QPoint(seen.right(), seen.center().y())})
                     QVERIFY2(shot.pixelColor(at) == TUiStyle::Color(TUiColor::FocusIndicator),
                              qPrintable(control->objectName()));
             }

@@ -467,7 +467,7 @@ void tst_DocumentViewer::keyboard() {
     viewer = NewViewer();
     viewer->Execute(MakeTestPdf(6), QStringLiteral("long.pdf"), true);
     QVERIFY(QTest::qWaitForWindowActive(viewer));
-    auto *view = viewer->findChild<QAbstractScrollArea *>();
+    auto *view = viewer->findChild<QAbstractScrollArea *>(QStringLiteral("pdfView"));
     QVERIFY(view);
     QScrollBar *bar = view->verticalScrollBar();
     viewer->SetZoomSliderPosition(300);
