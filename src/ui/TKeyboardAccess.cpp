@@ -5,6 +5,8 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 
+#include <algorithm>
+
 void TKeyboardAccess::SetupGrid(QAbstractItemView *AGrid, const QString &AName) {
     AGrid->setTabKeyNavigation(false);
     AGrid->setAccessibleName(AName);
