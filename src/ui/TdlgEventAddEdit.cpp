@@ -10,6 +10,7 @@
 #include "data/TDO_Event_WithUploadedList.h"
 #include "data/TzovPayment_Stripe_Data_BaseResponse.h"
 #include "flow/TFlowAgent.h"
+#include "flow/TFlow_EventSave.h"
 #include "net/TAgent_Client_Customer.h"
 #include "net/TAgent_Client_Event.h"
 #include "ui/TBrandingStrip.h"
@@ -135,9 +136,19 @@ TdlgEventAddEdit::TdlgEventAddEdit(QWidget *AParent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     TUiStyle::ApplyWindowBackground(this);
     BuildControls();
+    FSave = new TFlow_EventSave(this);
+    connect(FSave, &TFlow_EventSave::Settled, this, &TdlgEventAddEdit::SaveSettled);
+    connect(FSave, &TFlow_EventSave::CheckingStarted, this, [this](const QString &AText) {
+        lblIssue->setText(AText);
+        lblIssue->setVisible(true);
+    });
 }
 
 TdlgEventAddEdit::~TdlgEventAddEdit() { AbandonRequest(); }
+
+bool TdlgEventAddEdit::IsBusy() const { return !FAgent.isNull() || FSave->IsRunning(); }
+
+bool TdlgEventAddEdit::IsUnconfirmed() const { return FSave->IsUnconfirmed(); }
 
 QWidget *TdlgEventAddEdit::BuildHeader() {
     QGridLayout *bandLayout = nullptr;
@@ -397,9 +408,21 @@ QString TdlgEventAddEdit::Text_DiscardQuestion() {
     return tr("The changes to this event have not been sent to the server and will be lost.\nProceed?");
 }
 
-QString TdlgEventAddEdit::Text_PayAgainQuestion() {
-    return tr("The last attempt to create this event failed after it was sent, so its payment may have gone "
-              "through. The receipt e-mail (or the coupon's use count) tells whether it did.\nPay again?");
+QString TdlgEventAddEdit::Text_Unconfirmed(TOperationMode AOperation) {
+    return AOperation == omAdd ? tr("The event may have been created and paid. Press Create Event again to "
+                                    "find out: the same "
+                                    "request is sent again, and it is never paid twice.")
+                               : tr("The changes may have been stored. Press Update Event again to find out: "
+                                    "the same request "
+                                    "is sent again.");
+}
+
+QString TdlgEventAddEdit::Text_CloseUnconfirmedQuestion(TOperationMode AOperation) {
+    return AOperation == omAdd
+               ? tr("The service has not confirmed this event: it may have been created and paid. If you "
+                    "close now, look for it under View / Edit Event before creating it again.\nClose anyway?")
+               : tr("The service has not confirmed these changes: they may or may not have been stored.\n"
+                    "Close anyway?");
 }
 
 QString TdlgEventAddEdit::Text_ChangedElsewhere() {
@@ -440,7 +463,6 @@ void TdlgEventAddEdit::Prepare(TDO_ClientConfig &AClientConfig, const TDO_Event 
     FOperation = AEvent ? omEdit : omAdd;
     FAccommMode = amHide;
     FPaymentReqs->Initialize();
-    FPaymentMayHaveGoneThrough = false;
     FSucceeded = false;
     const QString caption = FOperation == omAdd ? tr("Create Event") : tr("View / Edit Event");
     setWindowTitle(caption);
@@ -682,15 +704,24 @@ bool TdlgEventAddEdit::Validate() {
 
 void TdlgEventAddEdit::SetBusy(bool ABusy) {
     aniBusy->SetBusy(ABusy);
+    // While a sent request is unconfirmed the form stays as it was sent: the main button may only send that
+    // same request again.
+    const bool locked = ABusy || FSave->IsUnconfirmed();
     for (QWidget *w : std::initializer_list<QWidget *>{pnlEvent, grpTiming, grpResources, grpStudents})
-        w->setEnabled(!ABusy);
+        w->setEnabled(!locked);
     if (ABusy)
         btnMain->setEnabled(false);
+    else if (FSave->IsUnconfirmed())
+        btnMain->setEnabled(true);
     else
         Validate();
 }
 
-void TdlgEventAddEdit::AbandonRequest() { TAgent_Client_Base::Abandon(FAgent); }
+void TdlgEventAddEdit::AbandonRequest() {
+    TAgent_Client_Base::Abandon(FAgent);
+    if (FSave)
+        FSave->Abandon();
+}
 
 void TdlgEventAddEdit::StartFeeRequest() {
     AbandonRequest();
@@ -741,7 +772,14 @@ bool TdlgEventAddEdit::Pay(TDO_Event_Request &ARequest) {
 }
 
 void TdlgEventAddEdit::btnMainClick() {
-    if (!Validate() || !FClientConfig)
+    if (!FClientConfig || IsBusy())
+        return;
+    if (FSave->State() == TFlow_EventSave::esUnconfirmed) {
+        SetBusy(true);
+        FSave->TryAgain();
+        return;
+    }
+    if (!Validate())
         return;
     if (!FEvent->HasStudents()) {
         Ui().ShowError(this, tr("All students must be identified."),
@@ -757,9 +795,6 @@ void TdlgEventAddEdit::btnMainClick() {
     request.SetClientVersion(TzovUtil_ApplicationVersion::Version_AsString());
     if (FOperation == omAdd) {
         request.SetAction(TDO_Event_Request::raCreateFromCovid19);
-        // A create that failed after it was sent may have paid already; paying again needs a Yes.
-        if (FPaymentMayHaveGoneThrough && !Ui().AskYesNo(this, windowTitle(), Text_PayAgainQuestion()))
-            return;
         if (!Pay(request))
             return;
     } else {
@@ -800,44 +835,41 @@ QStringList TdlgEventAddEdit::RemovedStartedStudents() const {
 
 void TdlgEventAddEdit::Send(const TDO_Event_Request &ARequest) {
     AbandonRequest();
-    auto *agent = new TAgent_Client_Event(FClientConfig->ServerBaseURL(), ARequest);
-    // Create and update change the service: the press's key makes a repeat answer with the first outcome.
-    agent->SetIdempotencyKey(TAgent_Client_Base::NewIdempotencyKey());
-    if (ARequest.Action() == TDO_Event_Request::raUpdateFromCovid19) {
-        agent->SetIfMatch(FETag);
-        agent->SetConfirmRemoveStarted(FConfirmedRemovals);
-    }
-    TFlowAgent::Run(FAgent, agent, this, [this](auto &AAgent) { EventCompleted(&AAgent); });
+    // Busy first: a request that cannot be written settles at once.
     SetBusy(true);
+    const bool update = ARequest.Action() == TDO_Event_Request::raUpdateFromCovid19;
+    FSave->Start(FClientConfig->ServerBaseURL(), ARequest, update ? FETag : QByteArray(),
+                 update ? FConfirmedRemovals : QStringList());
 }
 
-void TdlgEventAddEdit::EventCompleted(TAgent_Client_Base *ASender) {
-    auto *agent = qobject_cast<TAgent_Client_Event *>(ASender);
-    if (!agent || agent != FAgent)
-        return;
-    FAgent.clear();
+void TdlgEventAddEdit::SaveSettled() {
     SetBusy(false);
     const bool create = FOperation == omAdd;
-    const bool success = agent->Success() && agent->Event();
-    if (success) {
-        FPaymentMayHaveGoneThrough = false;
+    if (FSave->State() == TFlow_EventSave::esSaved && FSave->Event()) {
         FSucceeded = true;
         if (create) {
-            FEvent->Duplicate(*agent->Event());
+            FEvent->Duplicate(*FSave->Event());
             TdlgPaymentReceipt_EventCreate receipt(this);
             emit RequestFinished(true);
             receipt.Execute(*FClientConfig, *FEvent);
         } else {
             // The stored version is now this one: a second save from this window must not look stale.
-            FETag = agent->ETag();
+            FETag = FSave->ETag();
             FConfirmedRemovals.clear();
-            FSavedEvent = std::make_unique<TDO_Event>(*agent->Event());
+            FSavedEvent = std::make_unique<TDO_Event>(*FSave->Event());
             emit RequestFinished(true);
         }
         accept();
         return;
     }
-    if (!create && agent->StatusCode() == 412) {
+    const QString first = create ? tr("Unable to create event.") : tr("Unable to update event.");
+    if (FSave->State() == TFlow_EventSave::esUnconfirmed) {
+        Ui().ShowError(this, first, FSave->Detail() + QLatin1Char('\n') + Text_Unconfirmed(FOperation));
+        emit RequestFinished(false);
+        return;
+    }
+    const int status = FSave->LastStatusCode();
+    if (!create && status == 412) {
         emit RequestFinished(false);
         if (Ui().AskYesNo(this, windowTitle(),
                           Text_ChangedElsewhere() + QStringLiteral("\n\n") + Text_ReloadQuestion()))
@@ -846,27 +878,21 @@ void TdlgEventAddEdit::EventCompleted(TAgent_Client_Base *ASender) {
     }
     // Students who started after this copy was fetched (or whose uploads this window did not know of) are
     // only named by the service: ask about every student left out, and send again naming them.
-    if (!create && agent->StatusCode() == 409) {
+    if (!create && status == 409) {
         const QStringList removed = RemovedStudents();
         if (!removed.isEmpty() && removed != FConfirmedRemovals) {
             emit RequestFinished(false);
             if (Ui().AskYesNo(this, windowTitle(),
-                              agent->Reason() + QStringLiteral("\n\n") +
+                              FSave->ServiceReason() + QStringLiteral("\n\n") +
                                   Text_RemoveStartedQuestion(removed))) {
                 FConfirmedRemovals = removed;
-                TDO_Event_Request request(agent->Request());
+                const TDO_Event_Request request(FSave->Request());
                 Send(request);
             }
             return;
         }
     }
-    // Lost on the way back (status 2) or unreadable after the service answered (status 4): the service may
-    // have created the event and taken the payment.
-    if (create && (agent->StatusCode() == TAgent_Client_Base::asFailed ||
-                   agent->StatusCode() == TAgent_Client_Base::asUnreadable))
-        FPaymentMayHaveGoneThrough = true;
-    const QString first = create ? tr("Unable to create event.") : tr("Unable to update event.");
-    Ui().ShowError(this, first, TFlowAgent::FailureDetail(*agent));
+    Ui().ShowError(this, first, FSave->Detail());
     emit RequestFinished(false);
 }
 
@@ -903,9 +929,13 @@ void TdlgEventAddEdit::ReloadCompleted(TAgent_Client_Base *ASender) {
 }
 
 void TdlgEventAddEdit::done(int AResult) {
-    if (AResult != QDialog::Accepted && !FSucceeded && IsModified() &&
-        !Ui().AskYesNo(this, windowTitle(), Text_DiscardQuestion()))
-        return;
+    if (AResult != QDialog::Accepted && !FSucceeded) {
+        if (FSave->IsUnconfirmed()) {
+            if (!Ui().AskYesNo(this, windowTitle(), Text_CloseUnconfirmedQuestion(FOperation)))
+                return;
+        } else if (IsModified() && !Ui().AskYesNo(this, windowTitle(), Text_DiscardQuestion()))
+            return;
+    }
     AbandonRequest();
     aniBusy->SetBusy(false);
     QDialog::done(AResult);

@@ -24,6 +24,7 @@ class TBusyIndicator;
 class TDO_ClientConfig;
 class TDO_Event;
 class TDO_Event_Request;
+class TFlow_EventSave;
 class TframeEventStudents;
 class TShowHideButton;
 class TzovPayment_Data_PaymentRequirements;
@@ -54,13 +55,16 @@ public:
     TDO_Event &Event() { return *FEvent; }
     TframeEventStudents *Students() const { return frmStudents; }
     const TzovPayment_Data_PaymentRequirements &PaymentReqs() const { return *FPaymentReqs; }
-    bool IsBusy() const { return !FAgent.isNull(); }
+    bool IsBusy() const;
     // The issue line's text; empty when it is hidden.
     QString IssueText() const;
     // True while the event differs from what was loaded or last sent.
     bool IsModified() const;
-    // True after a create that failed once its request may have reached the service.
-    bool PaymentMayHaveGoneThrough() const { return FPaymentMayHaveGoneThrough; }
+    // True from the press of the main button until the service's answer settles it: the event may be
+    // stored (and a create paid) without the dialog knowing. Pressing the main button then sends the very
+    // same request again.
+    bool IsUnconfirmed() const;
+    TFlow_EventSave *SaveFlow() const { return FSave; }
 
     // Runs the checks, marks the labels and sets the main button; true when the event may be sent.
     bool Validate();
@@ -69,7 +73,8 @@ public:
     QByteArray ETag() const { return FETag; }
 
     static QString Text_DiscardQuestion();
-    static QString Text_PayAgainQuestion();
+    static QString Text_Unconfirmed(TOperationMode AOperation);
+    static QString Text_CloseUnconfirmedQuestion(TOperationMode AOperation);
     static QString Text_ChangedElsewhere();
     static QString Text_ReloadQuestion();
     static QString Text_RemoveStartedQuestion(const QStringList &AStudentIDs);
@@ -125,7 +130,7 @@ private:
     // The payment step of a create; false when it was cancelled or refused.
     bool Pay(TDO_Event_Request &ARequest);
     void Send(const TDO_Event_Request &ARequest);
-    void EventCompleted(TAgent_Client_Base *ASender);
+    void SaveSettled();
     // Started or uploaded students (as the dialog knows them) the edited list leaves out.
     QStringList RemovedStartedStudents() const;
     // Students of the loaded event the edited list leaves out.
@@ -140,8 +145,8 @@ private:
     std::unique_ptr<TDO_Event> FEvent;
     QString FAuthPassword;
     QPointer<TAgent_Client_Base> FAgent;
+    TFlow_EventSave *FSave = nullptr;
     bool FUpdatingUI = false;
-    bool FPaymentMayHaveGoneThrough = false;
     bool FSucceeded = false;
     // The event as loaded, to tell whether closing loses anything.
     std::unique_ptr<TDO_Event> FSavedEvent;

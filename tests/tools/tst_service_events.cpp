@@ -304,29 +304,41 @@ private slots:
     }
 
     // s1 has checked out, s2 has only uploaded, s3 has done neither: an update that leaves out s1 or s2 must
-    // name them in X-Confirm-Remove-Started (without regard to case), or it is refused and nothing changes.
+    // name them in X-Confirm-Remove-Started (without regard to case, each ID percent-encoded so one with a
+    // comma can be named), or it is refused and nothing changes. "first" is s1's ID where a row renames it.
     void removingStartedStudentNeedsConfirmation_data() {
+        QTest::addColumn<QString>("first");
         QTest::addColumn<QStringList>("removed");
         QTest::addColumn<QByteArray>("confirm");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("named");
-        QTest::newRow("checked out, unconfirmed") << QStringList{"s1"} << QByteArray() << 409 << "s1";
-        QTest::newRow("uploaded only, unconfirmed") << QStringList{"s2"} << QByteArray() << 409 << "s2";
-        QTest::newRow("one of two confirmed") << QStringList{"s1", "s2"} << QByteArray("s1") << 409 << "s2";
-        QTest::newRow("checked out, confirmed") << QStringList{"s1"} << QByteArray("S1") << 200 << QString();
+        QTest::newRow("checked out, unconfirmed") << "s1" << QStringList{"s1"} << QByteArray() << 409 << "s1";
+        QTest::newRow("uploaded only, unconfirmed")
+            << "s1" << QStringList{"s2"} << QByteArray() << 409 << "s2";
+        QTest::newRow("one of two confirmed")
+            << "s1" << QStringList{"s1", "s2"} << QByteArray("s1") << 409 << "s2";
+        QTest::newRow("checked out, confirmed")
+            << "s1" << QStringList{"s1"} << QByteArray("S1") << 200 << QString();
         QTest::newRow("both confirmed")
-            << QStringList{"s1", "s2"} << QByteArray(" s2 , s1") << 200 << QString();
-        QTest::newRow("not started") << QStringList{"s3"} << QByteArray() << 200 << QString();
+            << "s1" << QStringList{"s1", "s2"} << QByteArray(" s2 , s1") << 200 << QString();
+        QTest::newRow("comma in the ID, encoded") << QStringLiteral("Lee,\u00dc%1") << QStringList{"s1"}
+                                                  << QByteArray("lee%2C%C3%9C%251") << 200 << QString();
+        QTest::newRow("comma in the ID, raw")
+            << QStringLiteral("Lee,\u00dc%1") << QStringList{"s1"} << QStringLiteral("Lee,\u00dc%1").toUtf8()
+            << 409 << QStringLiteral("Lee,\u00dc%1");
+        QTest::newRow("not started") << "s1" << QStringList{"s3"} << QByteArray() << 200 << QString();
     }
     void removingStartedStudentNeedsConfirmation() {
+        QFETCH(QString, first);
         QFETCH(QStringList, removed);
         QFETCH(QByteArray, confirm);
         QFETCH(int, status);
         QFETCH(QString, named);
-        TDO_Event_Request Request = NewEventRequest({{"s1", "pw1"}, {"s2", "pw2"}, {"s3", "pw3"}});
+        removed.replaceInStrings(QStringLiteral("s1"), first);
+        TDO_Event_Request Request = NewEventRequest({{first, "pw1"}, {"s2", "pw2"}, {"s3", "pw3"}});
         TDO_Event Created;
         QVERIFY(Create(Request, Created));
-        QCOMPARE(StudentFetch(Created.ID(), "s1", "pw1", true).Status, 200);
+        QCOMPARE(StudentFetch(Created.ID(), first, "pw1", true).Status, 200);
         QCOMPARE(
             ServicePost(URL("/v1/event/upload"), NewSubmit(Created.ID(), "s2", "pw2", "a.pdf", "x")).Status,
             200);

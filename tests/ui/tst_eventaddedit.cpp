@@ -2,6 +2,7 @@
 // the service settling each payment once, a declined charge, an update a student's fetch shows, the
 // validation table, the duration lists, the fee request refused, cancelling, the double-payment question and
 // the unsaved-changes question.
+#include "TFaultProxy.h"
 #include "TScriptedUi.h"
 #include "TServiceFixture.h"
 #include "TUiTestSupport.h"
@@ -18,6 +19,7 @@
 #include "data/TDO_UploadedFile.h"
 #include "data/TProductID.h"
 #include "data/TzovPayment_Data_ChargeSuccessful.h"
+#include "flow/TFlowRetry.h"
 #include "net/TAgent_Client_Event.h"
 #include "net/TzovPayment_StripeTool.h"
 #include "ui/TdlgCouponCode_PaymentInformation.h"
@@ -38,33 +40,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QtTest>
 
 #include <functional>
-
-namespace {
-
-// Accepts a connection, reads the request and drops the connection without answering.
-class TDroppingServer : public QTcpServer {
-public:
-    TDroppingServer() { listen(QHostAddress::LocalHost, 0); }
-    QString BaseURL() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
-
-protected:
-    void incomingConnection(qintptr AHandle) override {
-        auto *socket = new QTcpSocket(this);
-        socket->setSocketDescriptor(AHandle);
-        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-            socket->readAll();
-            socket->abort();
-        });
-    }
-};
-
-} // namespace
 
 class TestEventAddEdit : public QObject {
     Q_OBJECT
@@ -414,7 +396,7 @@ private slots:
                  qPrintable(FUi->Messages().first().Text));
         QVERIFY(dlg.isVisible());
         QVERIFY(dlg.Event().ID().isEmpty());
-        QVERIFY(!dlg.PaymentMayHaveGoneThrough());
+        QVERIFY(!dlg.IsUnconfirmed());
         // Pressing again starts over with the payment method, without the double-payment question.
         OnModal<TdlgSelectPaymentMethod>([](TdlgSelectPaymentMethod *ADlg) { ADlg->reject(); });
         Child<QPushButton>(dlg, "btnMain")->click();
@@ -446,7 +428,7 @@ private slots:
                      QLatin1String("The event could not be stored; the card payment was refunded")),
                  qPrintable(FUi->Messages().first().Text));
         QVERIFY(dlg.Event().ID().isEmpty());
-        QVERIFY(!dlg.PaymentMayHaveGoneThrough());
+        QVERIFY(!dlg.IsUnconfirmed());
         FUi->QueueYes();
         dlg.reject();
     }
@@ -534,7 +516,7 @@ private slots:
         QCOMPARE(FUi->Messages().size(), 1);
         QCOMPARE(FUi->Messages().first().Text,
                  QStringLiteral("Unable to update event.\nThe event password is wrong"));
-        QVERIFY(!dlg.PaymentMayHaveGoneThrough());
+        QVERIFY(!dlg.IsUnconfirmed());
     }
 
     // Two windows opened on one event: the first saves twice (its second save names the version its first
@@ -831,37 +813,56 @@ private slots:
         QVERIFY(FUi->Messages().isEmpty());
     }
 
-    // A create lost after it was sent may have paid: pressing again asks before paying again.
-    void doublePaymentQuestion() {
+    // Every reply to a paid create lost after the service acted: the dialog says the event may have been
+    // created and paid, keeps the form as it was sent, and asks before closing; pressing Create Event again
+    // sends the same request under the same key, without a payment dialog, and ends in the one event and
+    // the one charge.
+    void lostCreateNeverPaysTwice() {
+        TFaultProxy proxy(FService.Port(), FService.CertificatePath(), FService.KeyPath());
+        QVERIFY(proxy.Start());
+        FConfig.SetServerBaseURL(proxy.BaseURL());
+        TFlowRetry::SetDefaultBounds({2, 20000, 50, 5000});
+        const auto restore = qScopeGuard([] { TFlowRetry::SetDefaultBounds({}); });
         TdlgEventAddEdit dlg;
         OpenForCreate(dlg);
         FillEvent(dlg, 1);
-        TDroppingServer dropper;
-        FConfig.SetServerBaseURL(dropper.BaseURL());
+        const qint64 events = FService.QueryInt("SELECT COUNT(*) FROM events");
+        const qint64 charges = FService.QueryInt("SELECT COUNT(*) FROM charges");
+        proxy.ResetCounts();
+        for (int i = 0; i < 12; ++i)
+            proxy.AddFault(TFaultProxy::fDropReply);
         QSignalSpy sent(&dlg, &TdlgEventAddEdit::RequestFinished);
         PayByCard();
         Child<QPushButton>(dlg, "btnMain")->click();
         QVERIFY(sent.wait(30000));
+        QCOMPARE(sent.first().first().toBool(), false);
         QCOMPARE(FUi->Messages().size(), 1);
         QCOMPARE(FUi->Messages().first().FirstLine(), QStringLiteral("Unable to create event."));
-        QVERIFY(dlg.PaymentMayHaveGoneThrough());
+        QVERIFY2(FUi->Messages().first().Text.endsWith(TdlgEventAddEdit::Text_Unconfirmed(omAdd)),
+                 qPrintable(FUi->Messages().first().Text));
+        QVERIFY(dlg.IsUnconfirmed());
+        QVERIFY(!Child<QLineEdit>(dlg, "txtName")->isEnabled());
+        QVERIFY(Child<QPushButton>(dlg, "btnMain")->isEnabled());
 
-        // A payment dialog that should not appear is closed at once, so a fault fails here instead of
-        // hanging.
-        OnModal<TdlgSelectPaymentMethod>([](TdlgSelectPaymentMethod *ADlg) { ADlg->reject(); });
         FUi->QueueNo();
-        Child<QPushButton>(dlg, "btnMain")->click();
-        QCOMPARE(YesNoQuestions(), QStringList{TdlgEventAddEdit::Text_PayAgainQuestion()});
-        QCOMPARE(FModalsSeen, 2); // no new payment dialog
-        QVERIFY(dlg.isVisible());
-        QVERIFY(!dlg.IsBusy());
-
-        FUi->QueueYes();
-        Child<QPushButton>(dlg, "btnMain")->click();
-        QCOMPARE(FModalsSeen, 3);
-        FUi->QueueYes();
         dlg.reject();
-        QVERIFY(!dlg.isVisible());
+        QCOMPARE(YesNoQuestions(), QStringList{TdlgEventAddEdit::Text_CloseUnconfirmedQuestion(omAdd)});
+        QVERIFY(dlg.isVisible());
+
+        proxy.ClearFaults();
+        ConfirmReceipt();
+        Child<QPushButton>(dlg, "btnMain")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 30000);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(FModalsSeen, 3); // method, card, receipt: no second payment
+        QVERIFY(!dlg.Event().ID().isEmpty());
+        QCOMPARE(FService.QueryInt("SELECT COUNT(*) FROM events"), events + 1);
+        QCOMPARE(FService.QueryInt("SELECT COUNT(*) FROM charges"), charges + 1);
+        QSet<QByteArray> keys;
+        for (const TFaultProxy::TSeen &seen : proxy.Seen())
+            if (seen.Path == "/v1/event")
+                keys.insert(seen.Key);
+        QCOMPARE(keys.size(), 1);
     }
 
     void unsavedChanges_data() {

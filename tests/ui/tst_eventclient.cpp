@@ -900,10 +900,10 @@ void tst_eventclient::uploadRepliesLost() {
     QVERIFY(proxy.Start());
     const QString serviceURL = FConfig.ServerBaseURL();
     FConfig.SetServerBaseURL(proxy.BaseURL());
-    TFlow_Upload::SetDefaultBounds({2, 20000, 50});
+    TFlowRetry::SetDefaultBounds({2, 20000, 50});
     auto restore = qScopeGuard([&] {
         FConfig.SetServerBaseURL(serviceURL);
-        TFlow_Upload::SetDefaultBounds({});
+        TFlowRetry::SetDefaultBounds({});
     });
 
     TdlgEventClient dlg(FConfig);

@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSet>
+#include <QUrl>
 
 #include <array>
 #include <optional>
@@ -620,11 +621,14 @@ void TServiceEndpoints::UpdateEvent(TDO_Event_Request &ARequest, const QString &
         return;
     if (!FStore.PutFile(Event.Covid19().ResourceFileData(), QuestionSha, Error))
         return TServiceHttp::Refuse(ARes, 500, TServiceEndpointsText::tr("The event could not be stored"));
-    // Student IDs compare as the store keys them: without regard to case.
+    // Student IDs compare as the store keys them: without regard to case. Each is percent-encoded, so an ID
+    // with a comma can be named.
     QSet<QString> Confirmed;
-    for (const QString &Part : AConfirmRemoved.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        if (!Part.trimmed().isEmpty())
-            Confirmed.insert(Part.trimmed().toCaseFolded());
+    for (const QString &Part : AConfirmRemoved.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString ID = QUrl::fromPercentEncoding(Part.trimmed().toLatin1()).trimmed();
+        if (!ID.isEmpty())
+            Confirmed.insert(ID.toCaseFolded());
+    }
     bool Gone = false, Stale = false;
     QString UnconfirmedStudent;
     qint64 Version = 0;
