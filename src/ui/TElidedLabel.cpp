@@ -1,26 +1,31 @@
 #include "TElidedLabel.h"
 
-#include <QResizeEvent>
+#include <QPainter>
+#include <QStyle>
 
 #include <algorithm>
 
 TElidedLabel::TElidedLabel(QWidget *AParent) : QLabel(AParent) {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
 void TElidedLabel::SetFullText(const QString &AText) {
-    FFullText = AText;
+    // One line: a line break in outside text would otherwise grow the label downwards.
+    QString line = AText;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    setText(line);
     setToolTip(AText);
     setAccessibleName(AText);
-    updateGeometry();
-    Elide();
+}
+
+QString TElidedLabel::ShownText() const {
+    return fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, contentsRect().width()));
 }
 
 QSize TElidedLabel::sizeHint() const {
     const QFontMetrics fm(font());
-    const int full = fm.horizontalAdvance(FFullText) + 2 * margin() + 4;
+    const int full = fm.horizontalAdvance(text()) + 2 * margin() + 4;
     return {std::min(full, fm.averageCharWidth() * PreferredChars), fm.height() + 2 * margin()};
 }
 
@@ -29,14 +34,15 @@ QSize TElidedLabel::minimumSizeHint() const {
     return {fm.horizontalAdvance(QStringLiteral("M\u2026")) + 2 * margin(), fm.height() + 2 * margin()};
 }
 
-void TElidedLabel::resizeEvent(QResizeEvent *AEvent) {
-    QLabel::resizeEvent(AEvent);
-    Elide();
-}
-
-void TElidedLabel::Elide() {
-    // Single line: a newline in outside text would otherwise grow the label downwards.
-    QString line = FFullText;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    setText(fontMetrics().elidedText(line, Qt::ElideRight, std::max(0, contentsRect().width())));
+void TElidedLabel::paintEvent(QPaintEvent *AEvent) {
+    // Text that fits is drawn by the label itself, selection included.
+    const QString shown = ShownText();
+    if (shown == text()) {
+        QLabel::paintEvent(AEvent);
+        return;
+    }
+    QPainter painter(this);
+    drawFrame(&painter);
+    style()->drawItemText(&painter, contentsRect(), int(alignment()), palette(), isEnabled(), shown,
+                          foregroundRole());
 }

@@ -1,5 +1,5 @@
-// A label for text from outside (an event name, a file name): elided to the room it is given, never
-// widening its window, with the whole text in its tooltip and accessible name.
+// A label for text from outside (an event name, a file name): drawn elided in the room it is given, never
+// widening its window, with the whole text in its text(), tooltip and accessible name.
 #pragma once
 
 #include <QLabel>
@@ -13,16 +13,12 @@ public:
     explicit TElidedLabel(QWidget *AParent = nullptr);
 
     void SetFullText(const QString &AText);
-    QString FullText() const { return FFullText; }
+    // The text as drawn now: the whole text, or its elided form when the room is short.
+    QString ShownText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
-    void resizeEvent(QResizeEvent *AEvent) override;
-
-private:
-    void Elide();
-
-    QString FFullText;
+    void paintEvent(QPaintEvent *AEvent) override;
 };

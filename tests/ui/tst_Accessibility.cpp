@@ -13,6 +13,7 @@
 #include "data/TDO_Event.h"
 #include "data/TDO_Event_WithUploadedList.h"
 #include "data/TDO_UploadedFile.h"
+#include "ui/TElidedLabel.h"
 #include "ui/TFocusRing.h"
 #include "ui/TUiStyle.h"
 #include "ui/TdlgCouponCode_PaymentInformation.h"
@@ -254,7 +255,7 @@ private slots:
         TDO_ClientConfig_FileOnDisk file(QString::fromLatin1(TfrmMain::ConfigFilename), ConfigFolder());
         file.Config().SetServerBaseURL(FConfig.ServerBaseURL());
         QVERIFY(file.Save());
-        FLongName = QStringLiteral("Contracts ").repeated(30);
+        FLongName = QStringLiteral("Contracts ").repeated(30).trimmed() + QLatin1Char('!');
         QCOMPARE(FLongName.size(), 300);
         TFocusRing::Install();
     }
@@ -450,6 +451,28 @@ private slots:
             ++checked;
         }
         QVERIFY(checked > 0);
+    }
+
+    // A name from outside shows elided, and a screen reader and the tooltip still give all of it.
+    void elidedNameKeepsWholeText_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("files") << "files"
+                               << "lblEventName";
+        QTest::newRow("receipt") << "receiptEvent"
+                                 << "lblEventName";
+    }
+    void elidedNameKeepsWholeText() {
+        QFETCH(QString, kind);
+        QFETCH(QString, label);
+        TWindow w = Build(kind, FLongName);
+        QVERIFY(QTest::qWaitForWindowExposed(w.Widget.get()));
+        auto *name = w.Widget->findChild<TElidedLabel *>(label);
+        QVERIFY(name);
+        QVERIFY(name->width() < name->fontMetrics().horizontalAdvance(FLongName));
+        QVERIFY(name->ShownText().endsWith(QChar(0x2026)));
+        QCOMPARE(name->toolTip(), FLongName);
+        QCOMPARE(QAccessible::queryAccessibleInterface(name)->text(QAccessible::Name), FLongName);
     }
 
     // Each window fits the screen at the scale people use, with a 300-character event name and file name:
