@@ -64,6 +64,7 @@ void TFlow_EventSave::SendTry() {
         agent->SetIfMatch(FIfMatch);
         agent->SetConfirmRemoveStarted(FConfirmRemoveStarted);
     }
+    connect(agent, &TAgent_Client_Base::Progress, this, &TFlow_EventSave::Progress);
     TFlowAgent::Run(FAgent, agent, this, [this](TAgent_Client_Event &AAgent) { TryCompleted(AAgent); });
 }
 

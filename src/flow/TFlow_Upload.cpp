@@ -57,6 +57,7 @@ void TFlow_Upload::SendTry() {
     agent->SetIdempotencyKey(FKey);
     agent->SetRequestBody(FBody);
     agent->SetTransferTimeout(FRetry.Bounds().TryMsec);
+    connect(agent, &TAgent_Client_Base::Progress, this, &TFlow_Upload::Progress);
     TFlowAgent::Run(FAgent, agent, this, [this](TAgent_Client_Upload &AAgent) { TryCompleted(AAgent); });
 }
 

@@ -69,6 +69,8 @@ signals:
     void CheckingStarted(const QString &AText);
     // Once per run, after Receipt or NotSubmitted.
     void Settled();
+    // Bytes of the current try moved so far and their total (the agent's Progress), on the UI thread.
+    void Progress(qint64 ADone, qint64 ATotal);
 
 private:
     void SendTry();

@@ -17,13 +17,16 @@
 #include "ui/TBusyIndicator.h"
 #include "ui/TDialogLook.h"
 #include "ui/TShowHideButton.h"
+#include "ui/TTransferProgress.h"
 #include "ui/TUiServices.h"
 #include "ui/TUiStyle.h"
+#include "ui/TUploadLimits.h"
 #include "ui/TdlgCouponCode_PaymentInformation.h"
 #include "ui/TdlgPaymentReceipt_EventCreate.h"
 #include "ui/TdlgSelectPaymentMethod.h"
 #include "ui/TdlgStripe_CardPaymentInformation.h"
 #include "ui/TframeEventStudents.h"
+#include "ui/TfrmDocumentViewer.h"
 #include "util/TzovUtil_ApplicationVersion.h"
 
 #include <QCheckBox>
@@ -38,8 +41,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QTimeEdit>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -84,43 +89,78 @@ bool SameEdits(const TDO_Event &A, const TDO_Event &B) {
            a.AvailabilityStopUTC() == b.AvailabilityStopUTC() &&
            a.DurationLimit_InMinutes() == b.DurationLimit_InMinutes() &&
            a.ResourceFilename() == b.ResourceFilename() && a.ResourceFileData() == b.ResourceFileData() &&
-           a.ResourceAllowSave() == b.ResourceAllowSave() && SameStudents(A.Students(), B.Students());
+           a.ResourceAllowSave() == b.ResourceAllowSave() &&
+           a.UploadKilobyteLimit() == b.UploadKilobyteLimit() &&
+           a.UploadCountLimit() == b.UploadCountLimit() &&
+           a.UploadFileExtenstions() == b.UploadFileExtenstions() && SameStudents(A.Students(), B.Students());
 }
 
-// The pop-up of the "About duration limits and accommodations..." link; a click anywhere closes it.
+// A label that keeps its mouse presses: a press the label passed on would reach the pop-up, which closes on
+// a press, before the release that fires the link. The release closes the pop-up once the link had its turn.
+class TPopupLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void mousePressEvent(QMouseEvent *AEvent) override {
+        QLabel::mousePressEvent(AEvent);
+        AEvent->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent *AEvent) override {
+        QPointer<QWidget> popup = window();
+        QLabel::mouseReleaseEvent(AEvent);
+        if (popup)
+            popup->close();
+    }
+};
+
+// The pop-up of the "About duration limits and accommodations..." link; a click anywhere closes it, a click
+// on the support link (or Tab to it and Enter) opens it in the browser first.
 class TInformationPopup : public QFrame {
 public:
     explicit TInformationPopup(QWidget *AParent) : QFrame(AParent, Qt::Popup) {
         setObjectName(QStringLiteral("frmInformation"));
         setAttribute(Qt::WA_DeleteOnClose);
         setFrameShape(QFrame::Box);
-        auto *text = new QLabel(this);
+        auto *text = new TPopupLabel(this);
         text->setObjectName(QStringLiteral("lblInformationText"));
         text->setTextFormat(Qt::RichText);
-        text->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-        text->setOpenExternalLinks(false);
+        text->setTextInteractionFlags(Qt::NoTextInteraction);
         const QString support = QString::fromUtf8(TavixDeployment::support_forum_address);
         const auto esc = [](const QString &AText) { return AText.toHtmlEscaped(); };
-        text->setText(
-            QStringLiteral("<b>%1</b> %2<br>%3<br>%4<br><br><b>%5</b> %6<br>%7<br><br>%8<br>%9<br><br>"
-                           "%10<a href=\"%11\">%12</a>")
-                .arg(esc(TdlgEventAddEdit::tr("Duration limited events")),
-                     esc(TdlgEventAddEdit::tr("track time from")),
-                     esc(TdlgEventAddEdit::tr("when each student downloads the question")),
-                     esc(TdlgEventAddEdit::tr("until they submit answer files.")),
-                     esc(TdlgEventAddEdit::tr("To set up accommodations,")),
-                     esc(TdlgEventAddEdit::tr("click the")),
-                     esc(TdlgEventAddEdit::tr("Show Accommodations tab, top right of table.")),
-                     esc(TdlgEventAddEdit::tr("Administrators can hide accommodation details")),
-                     esc(TdlgEventAddEdit::tr("from instructors, if needed.")))
-                .arg(esc(TdlgEventAddEdit::tr("See ")), esc(support), esc(support)));
-        connect(text, &QLabel::linkActivated, this, [this](const QString &ALink) {
+        text->setText(QStringLiteral("<b>%1</b> %2<br>%3<br>%4<br><br><b>%5</b> %6<br>%7<br><br>%8<br>%9")
+                          .arg(esc(TdlgEventAddEdit::tr("Duration limited events")),
+                               esc(TdlgEventAddEdit::tr("track time from")),
+                               esc(TdlgEventAddEdit::tr("when each student downloads the question")),
+                               esc(TdlgEventAddEdit::tr("until they submit answer files.")),
+                               esc(TdlgEventAddEdit::tr("To set up accommodations,")),
+                               esc(TdlgEventAddEdit::tr("click the")),
+                               esc(TdlgEventAddEdit::tr("Show Accommodations tab, top right of table.")),
+                               esc(TdlgEventAddEdit::tr("Administrators can hide accommodation details")),
+                               esc(TdlgEventAddEdit::tr("from instructors, if needed."))));
+        auto *see = new TPopupLabel(TdlgEventAddEdit::tr("See "), this);
+        see->setTextFormat(Qt::PlainText);
+        auto *link = new TPopupLabel(this);
+        link->setObjectName(QStringLiteral("lblSupportLink"));
+        link->setTextFormat(Qt::RichText);
+        link->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(esc(support), esc(support)));
+        link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        link->setFocusPolicy(Qt::StrongFocus);
+        link->setOpenExternalLinks(false);
+        connect(link, &QLabel::linkActivated, this, [this](const QString &ALink) {
             Ui().OpenUrl(QUrl(ALink));
             close();
         });
+        auto *linkRow = new QHBoxLayout;
+        linkRow->setSpacing(0);
+        linkRow->addWidget(see);
+        linkRow->addWidget(link);
+        linkRow->addStretch(1);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(14, 12, 14, 12);
         layout->addWidget(text);
+        layout->addLayout(linkRow);
+        setFocusProxy(link);
     }
 
 protected:
@@ -138,6 +178,11 @@ TdlgEventAddEdit::TdlgEventAddEdit(QWidget *AParent)
     BuildControls();
     FSave = new TFlow_EventSave(this);
     connect(FSave, &TFlow_EventSave::Settled, this, &TdlgEventAddEdit::SaveSettled);
+    // Shown only while a large question is on its way (Send starts it).
+    connect(FSave, &TFlow_EventSave::Progress, this, [this](qint64 ADone, qint64 ATotal) {
+        if (!pnlTransfer->isHidden())
+            pnlTransfer->SetBytes(ADone, ATotal);
+    });
     connect(FSave, &TFlow_EventSave::CheckingStarted, this, [this](const QString &AText) {
         lblIssue->setText(AText);
         lblIssue->setVisible(true);
@@ -322,11 +367,40 @@ QWidget *TdlgEventAddEdit::BuildResourceArea() {
     chkAllowSave->setObjectName(QStringLiteral("chkAllowSave"));
     connect(chkAllowSave, &QCheckBox::toggled, this, &TdlgEventAddEdit::AllowSaveChanged);
 
+    // What students may upload: the event record's own limits, which the service enforces.
+    lblUploadSize = new QLabel(tr("Largest answer file"), grpResources);
+    lblUploadSize->setObjectName(QStringLiteral("lblUploadSize"));
+    spnUploadSize = new QSpinBox(grpResources);
+    spnUploadSize->setObjectName(QStringLiteral("spnUploadSize"));
+    spnUploadSize->setRange(1, TUploadLimits::MaxMegabytes());
+    spnUploadSize->setSuffix(tr(" MB"));
+    lblUploadSize->setBuddy(spnUploadSize);
+    lblUploadCount = new QLabel(tr("Uploads per student"), grpResources);
+    lblUploadCount->setObjectName(QStringLiteral("lblUploadCount"));
+    spnUploadCount = new QSpinBox(grpResources);
+    spnUploadCount->setObjectName(QStringLiteral("spnUploadCount"));
+    spnUploadCount->setRange(1, TUploadLimits::MaxUploadCount);
+    lblUploadCount->setBuddy(spnUploadCount);
+    lblUploadTypes = new QLabel(tr("Accepted files"), grpResources);
+    lblUploadTypes->setObjectName(QStringLiteral("lblUploadTypes"));
+    cboUploadTypes = new QComboBox(grpResources);
+    cboUploadTypes->setObjectName(QStringLiteral("cboUploadTypes"));
+    lblUploadTypes->setBuddy(cboUploadTypes);
+    connect(spnUploadSize, &QSpinBox::valueChanged, this, &TdlgEventAddEdit::UploadLimitsChanged);
+    connect(spnUploadCount, &QSpinBox::valueChanged, this, &TdlgEventAddEdit::UploadLimitsChanged);
+    connect(cboUploadTypes, &QComboBox::currentIndexChanged, this, &TdlgEventAddEdit::UploadLimitsChanged);
+
     auto *grid = new QGridLayout(grpResources);
     grid->addWidget(lblResource, 0, 0);
     grid->addWidget(txtResource, 0, 1);
     grid->addWidget(btnResource, 0, 2);
     grid->addWidget(chkAllowSave, 1, 1, 1, 2);
+    grid->addWidget(lblUploadSize, 2, 0);
+    grid->addWidget(spnUploadSize, 2, 1, Qt::AlignLeft);
+    grid->addWidget(lblUploadCount, 3, 0);
+    grid->addWidget(spnUploadCount, 3, 1, Qt::AlignLeft);
+    grid->addWidget(lblUploadTypes, 4, 0);
+    grid->addWidget(cboUploadTypes, 4, 1, 1, 2);
     grid->setColumnStretch(1, 1);
     return grpResources;
 }
@@ -370,10 +444,12 @@ void TdlgEventAddEdit::BuildControls() {
     connect(btnMain, &QPushButton::clicked, this, &TdlgEventAddEdit::btnMainClick);
     aniBusy = new TBusyIndicator(this);
     aniBusy->setObjectName(QStringLiteral("aniBusy"));
+    pnlTransfer = new TTransferProgress(this);
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(16, 6, 16, 14);
     buttons->addWidget(aniBusy);
+    buttons->addWidget(pnlTransfer, 2);
     buttons->addStretch(1);
     buttons->addWidget(btnClose);
     buttons->addWidget(btnMain);
@@ -388,10 +464,10 @@ void TdlgEventAddEdit::BuildControls() {
 
     // The visual order, the students' own controls included (a compound widget in the chain would swallow
     // the focus).
-    QList<QWidget *> order{txtID,       txtName,      txtPassword,    btnPasswordShowHide, dtpOpenDate,
-                           dtpOpenTime, dtpCloseDate, dtpCloseTime,   chkDurationLimit,    cboDays,
-                           cboHours,    cboMinutes,   lblInformation, txtResource,         btnResource,
-                           chkAllowSave};
+    QList<QWidget *> order{txtID,        txtName,       txtPassword,    btnPasswordShowHide, dtpOpenDate,
+                           dtpOpenTime,  dtpCloseDate,  dtpCloseTime,   chkDurationLimit,    cboDays,
+                           cboHours,     cboMinutes,    lblInformation, txtResource,         btnResource,
+                           chkAllowSave, spnUploadSize, spnUploadCount, cboUploadTypes};
     order << frmStudents->TabChain() << btnClose << btnMain;
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -425,6 +501,10 @@ QString TdlgEventAddEdit::Text_CloseUnconfirmedQuestion(TOperationMode AOperatio
                     "Close anyway?");
 }
 
+QString TdlgEventAddEdit::Text_QuestionUnreadable() {
+    return tr("Students could not open this question file.");
+}
+
 QString TdlgEventAddEdit::Text_ChangedElsewhere() {
     return tr("This event was changed elsewhere since you opened it.");
 }
@@ -455,10 +535,12 @@ void TdlgEventAddEdit::Prepare(TDO_ClientConfig &AClientConfig, const TDO_Event 
         FEvent->Duplicate(*AEvent);
     } else {
         FEvent->Initialize();
-        // The dialog has no control for the accepted answer files; a new event takes the usual twelve
-        // rather than none, which the service refuses.
-        FEvent->Covid19().SetUploadFileExtenstions(
-            TDO_Event_Covid19::TextToList(TDO_Event::Default_AcceptUpload_FileExtenstions()));
+        // The record's own defaults (1000 KB, no file types) refuse an ordinary scanned answer; a new event
+        // starts with room for one and accepts the usual documents and images.
+        TDO_Event_Covid19 &settings = FEvent->Covid19();
+        settings.SetUploadKilobyteLimit(
+            qint32(TUploadLimits::DefaultMegabytes * TDO_Event_Covid19::BytesPerUploadKilobyte));
+        settings.SetUploadFileExtenstions(TUploadLimits::FileTypeChoices().constLast().Extensions);
     }
     FOperation = AEvent ? omEdit : omAdd;
     FAccommMode = amHide;
@@ -545,6 +627,7 @@ void TdlgEventAddEdit::WriteControls() {
     WriteDuration();
     txtResource->setText(FEvent->Covid19().ResourceFilename());
     chkAllowSave->setChecked(FEvent->Covid19().ResourceAllowSave());
+    WriteUploadLimits();
     txtPassword->setText(FEvent->Password());
     btnPasswordShowHide->SetMasked(true);
     frmStudents->Setup(FEvent.get(), FOperation, FClientConfig);
@@ -609,6 +692,41 @@ void TdlgEventAddEdit::AllowSaveChanged() {
     FEvent->Covid19().SetResourceAllowSave(chkAllowSave->isChecked());
 }
 
+void TdlgEventAddEdit::WriteUploadLimits() {
+    const TDO_Event_Covid19 &settings = FEvent->Covid19();
+    const qint64 kilobyte = TDO_Event_Covid19::BytesPerUploadKilobyte;
+    // A limit set in kilobytes elsewhere shows rounded up; it is only rewritten when the user changes it.
+    spnUploadSize->setValue(int((qint64(settings.UploadKilobyteLimit()) + kilobyte - 1) / kilobyte));
+    spnUploadCount->setValue(settings.UploadCountLimit());
+    cboUploadTypes->clear();
+    for (const TUploadLimits::TFileTypes &choice : TUploadLimits::FileTypeChoices())
+        cboUploadTypes->addItem(choice.Name, choice.Extensions);
+    int index = TUploadLimits::FindFileTypes(settings.UploadFileExtenstions());
+    if (index < 0 && !settings.UploadFileExtenstions().isEmpty()) {
+        // A list set elsewhere stays selectable as it is.
+        cboUploadTypes->addItem(TUploadLimits::FileTypesText(settings.UploadFileExtenstions()),
+                                settings.UploadFileExtenstions());
+        index = cboUploadTypes->count() - 1;
+    }
+    cboUploadTypes->setCurrentIndex(qMax(index, 0));
+}
+
+void TdlgEventAddEdit::UploadLimitsChanged() {
+    if (FUpdatingUI)
+        return;
+    // Only the control the user changed writes: a limit the controls can only show rounded or clamped (set
+    // elsewhere) stays as it is until the user changes that one.
+    TDO_Event_Covid19 &settings = FEvent->Covid19();
+    const QObject *control = sender();
+    if (control == spnUploadSize)
+        settings.SetUploadKilobyteLimit(
+            qint32(spnUploadSize->value() * TDO_Event_Covid19::BytesPerUploadKilobyte));
+    else if (control == spnUploadCount)
+        settings.SetUploadCountLimit(spnUploadCount->value());
+    else if (control == cboUploadTypes)
+        settings.SetUploadFileExtenstions(cboUploadTypes->currentData().toStringList());
+}
+
 void TdlgEventAddEdit::btnResourceClick() {
     if (IsBusy())
         return;
@@ -624,8 +742,21 @@ void TdlgEventAddEdit::btnResourceClick() {
                        QDir::toNativeSeparators(path));
         return;
     }
-    // A file that cannot be read leaves the document empty; validation marks it.
-    FEvent->Covid19().SetResourceFileNameAndData(path);
+    // Loaded aside first: a file that cannot be read, or that the students' viewer cannot open, is refused
+    // with the reason and the previous choice stays.
+    TDO_Event_Covid19 chosen;
+    if (!chosen.SetResourceFileNameAndData(path)) {
+        Ui().ShowError(this, tr("The question file could not be read."), QDir::toNativeSeparators(path));
+        return;
+    }
+    QString reason;
+    if (!TfrmDocumentViewer::CanOpenPdf(chosen.ResourceFileData(), &reason)) {
+        Ui().ShowError(this, Text_QuestionUnreadable(),
+                       reason + QLatin1Char('\n') + QDir::toNativeSeparators(path));
+        return;
+    }
+    FEvent->Covid19().SetResourceFilename(chosen.ResourceFilename());
+    FEvent->Covid19().SetResourceFileData(chosen.ResourceFileData());
     FUpdatingUI = true;
     txtResource->setText(FEvent->Covid19().ResourceFilename());
     FUpdatingUI = false;
@@ -648,6 +779,8 @@ void TdlgEventAddEdit::ShowInformation() {
     frame.moveCenter(lblInformation->mapToGlobal(lblInformation->rect().center()));
     popup->move(frame.topLeft());
     popup->show();
+    // From the keyboard: the link has the focus, Enter opens it, Escape closes the pop-up.
+    popup->setFocus();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -704,6 +837,8 @@ bool TdlgEventAddEdit::Validate() {
 
 void TdlgEventAddEdit::SetBusy(bool ABusy) {
     aniBusy->SetBusy(ABusy);
+    if (!ABusy)
+        pnlTransfer->Finish();
     // While a sent request is unconfirmed the form stays as it was sent: the main button may only send that
     // same request again.
     const bool locked = ABusy || FSave->IsUnconfirmed();
@@ -754,6 +889,7 @@ void TdlgEventAddEdit::FeeCompleted(TAgent_Client_Base *ASender) {
 
 bool TdlgEventAddEdit::Pay(TDO_Event_Request &ARequest) {
     TdlgSelectPaymentMethod method(this);
+    method.SetFee(FPaymentReqs->ProductAmount_inCents(), FPaymentReqs->ProductDescription());
     if (!method.Execute(*FClientConfig))
         return false;
     if (method.PaymentMethod() == TdlgSelectPaymentMethod::pmStripe) {
@@ -788,6 +924,12 @@ void TdlgEventAddEdit::btnMainClick() {
     }
     if (FEvent->Students().Count_StudentsWithoutPasswords() > 0) {
         Ui().ShowError(this, tr("All students must have a password."));
+        return;
+    }
+    // The document as stored may predate the check made when a file is chosen.
+    QString reason;
+    if (!TfrmDocumentViewer::CanOpenPdf(FEvent->Covid19().ResourceFileData(), &reason)) {
+        Ui().ShowError(this, Text_QuestionUnreadable(), reason);
         return;
     }
     TDO_Event_Request request(*FEvent);
@@ -835,6 +977,8 @@ QStringList TdlgEventAddEdit::RemovedStartedStudents() const {
 
 void TdlgEventAddEdit::Send(const TDO_Event_Request &ARequest) {
     AbandonRequest();
+    if (ARequest.Covid19().ResourceFileData().size() > ProgressFromBytes)
+        pnlTransfer->Start();
     // Busy first: a request that cannot be written settles at once.
     SetBusy(true);
     const bool update = ARequest.Action() == TDO_Event_Request::raUpdateFromCovid19;

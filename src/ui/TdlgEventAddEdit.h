@@ -16,6 +16,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTimeEdit;
 class QVBoxLayout;
 class TAgent_Client_Base;
@@ -27,6 +28,7 @@ class TDO_Event_Request;
 class TFlow_EventSave;
 class TframeEventStudents;
 class TShowHideButton;
+class TTransferProgress;
 class TzovPayment_Data_PaymentRequirements;
 
 // Every control writes straight into the dialog's own copy of the event. Create mode fetches the fee
@@ -56,6 +58,10 @@ public:
     TframeEventStudents *Students() const { return frmStudents; }
     const TzovPayment_Data_PaymentRequirements &PaymentReqs() const { return *FPaymentReqs; }
     bool IsBusy() const;
+    // Bytes sent while a create or update carries a large question; hidden otherwise.
+    TTransferProgress *TransferProgress() const { return pnlTransfer; }
+    // A question larger than this shows the bytes moving while it is sent.
+    static constexpr qint64 ProgressFromBytes = 1024 * 1024;
     // The issue line's text; empty when it is hidden.
     QString IssueText() const;
     // True while the event differs from what was loaded or last sent.
@@ -76,6 +82,7 @@ public:
     static QString Text_Unconfirmed(TOperationMode AOperation);
     static QString Text_CloseUnconfirmedQuestion(TOperationMode AOperation);
     static QString Text_ChangedElsewhere();
+    static QString Text_QuestionUnreadable();
     static QString Text_ReloadQuestion();
     static QString Text_RemoveStartedQuestion(const QStringList &AStudentIDs);
 
@@ -124,6 +131,8 @@ private:
     void DurationCheckChanged();
     void DurationListChanged();
     void AllowSaveChanged();
+    void UploadLimitsChanged();
+    void WriteUploadLimits();
 
     void StartFeeRequest();
     void FeeCompleted(TAgent_Client_Base *ASender);
@@ -188,9 +197,16 @@ private:
     QLineEdit *txtResource = nullptr;
     QPushButton *btnResource = nullptr;
     QCheckBox *chkAllowSave = nullptr;
+    QLabel *lblUploadSize = nullptr;
+    QSpinBox *spnUploadSize = nullptr;
+    QLabel *lblUploadCount = nullptr;
+    QSpinBox *spnUploadCount = nullptr;
+    QLabel *lblUploadTypes = nullptr;
+    QComboBox *cboUploadTypes = nullptr;
     QGroupBox *grpStudents = nullptr;
     TframeEventStudents *frmStudents = nullptr;
     QPushButton *btnClose = nullptr;
     QPushButton *btnMain = nullptr;
     TBusyIndicator *aniBusy = nullptr;
+    TTransferProgress *pnlTransfer = nullptr;
 };

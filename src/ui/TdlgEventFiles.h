@@ -24,6 +24,7 @@ class TBusyIndicator;
 class TCheckHeaderView;
 class TDO_ClientConfig;
 class TDO_Event_WithUploadedList;
+class TTransferProgress;
 class TEventFilesModel;
 
 // Usage: TdlgEventFiles dlg(this); dlg.Execute(config, event);
@@ -130,6 +131,8 @@ private:
     QPushButton *btnMore = nullptr;
     QPushButton *btnClose = nullptr;
     QProgressBar *barProgress = nullptr;
+    // The download's files, bytes and time left.
+    TTransferProgress *pnlTransfer = nullptr;
     TBusyIndicator *aniBusy = nullptr;
     QMenu *FMenu = nullptr;
 

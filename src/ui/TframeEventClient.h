@@ -16,6 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class TBusyIndicator;
+class TTransferProgress;
 class TButtonBacking;
 class TElidedLabel;
 class TQuietLabel;
@@ -41,8 +42,10 @@ class TframeEventClient : public QWidget {
 public:
     enum TViewState { vsEntry, vsWaiting, vsClosed, vsOpen };
 
-    // Largest answer file the view ever sends (1 MB); the event's own, smaller limit is checked too.
-    static constexpr qint64 MaxAnswerFileBytes = 1048576;
+    // Largest answer file the view ever sends: the largest limit an event may set. The event's own limit is
+    // checked too.
+    static constexpr qint64 MaxAnswerFileBytes =
+        qint64(TDO_Event_Covid19::MaxUploadKilobyteLimit) * TDO_Event_Covid19::BytesPerUploadKilobyte;
     // The limit checked before sending: the smaller of MaxAnswerFileBytes and the event's own limit (the
     // one the service enforces, with the same kilobyte).
     static qint64 AnswerFileLimit(const TDO_Event &AEvent);
@@ -194,6 +197,7 @@ private:
     QLabel *FQuestionClose = nullptr;
     QLabel *FAnswerDue = nullptr;
     TQuietLabel *FTimeLeft = nullptr;
+    QLabel *FUploadLimits = nullptr;
     QLabel *FInstruction = nullptr;
     QPushButton *FGetQuestion = nullptr;
     TButtonBacking *FGetQuestionBacking = nullptr;
@@ -207,5 +211,7 @@ private:
     TBusyIndicator *FBusy = nullptr;
     QWidget *FBusyRow = nullptr;
     QLabel *FBusyText = nullptr;
+    // The answer's bytes on their way while it uploads.
+    TTransferProgress *FTransfer = nullptr;
     QPushButton *FCancelRequest = nullptr;
 };

@@ -2,6 +2,8 @@
 #include "TServiceFixture.h"
 #include "TServiceTestHttp.h"
 
+#include "crypto/TzovCryptoStreamTool.h"
+#include "crypto/TzovCryptoTool.h"
 #include "data/TDO_Config_Payment.h"
 #include "data/TDO_Coupon_Request.h"
 #include "data/TDO_Coupon_Transaction.h"
@@ -235,6 +237,51 @@ private slots:
         QCOMPARE(Got.FileData(), QByteArray(1024, 'a'));
         Download.SetPassword(QStringLiteral("apple"));
         QCOMPARE(ServicePost(URL("/v1/event/upload"), Download).Status, 401);
+    }
+
+    // The upload's reply carries the stored file however the request wrote its Base64 (the service copies
+    // that text into the reply instead of encoding the file again), and a look-alike of the file element
+    // elsewhere in the request is not taken for it.
+    void uploadReplyCarriesTheFile_data() {
+        QTest::addColumn<QByteArray>("From");
+        QTest::addColumn<QByteArray>("To");
+        QTest::newRow("as the client writes it") << QByteArray() << QByteArray();
+        QTest::newRow("CR LF breaks") << QByteArray("\n") << QByteArray("\r\n");
+        QTest::newRow("one line") << QByteArray("\n") << QByteArray("");
+        QTest::newRow("a look-alike in a comment first")
+            << QByteArray("<filedata") << QByteArray("<!-- <filedata>QUJD</filedata> --><filedata");
+    }
+    void uploadReplyCarriesTheFile() {
+        QFETCH(QByteArray, From);
+        QFETCH(QByteArray, To);
+        TDO_Event_Request Request = NewEventRequest({{"carol", "pear"}}, 2000, 5);
+        TDO_Event Created;
+        QVERIFY(Create(Request, Created));
+        QByteArray File(300001, Qt::Uninitialized);
+        for (int i = 0; i < File.size(); ++i)
+            File[i] = char((i * 7919) >> 3);
+        QBuffer Plain;
+        Plain.open(QIODevice::WriteOnly);
+        QVERIFY(NewSubmit(Created.ID(), "carol", "pear", "a.pdf", File).SaveTo_Stream(&Plain, QString()));
+        QByteArray Text = Plain.data();
+        if (!From.isEmpty()) {
+            const qsizetype Start = Text.indexOf("<filedata");
+            const qsizetype End = Text.indexOf("</filedata>");
+            QVERIFY(Start > 0 && End > Start);
+            Text = Text.left(Start) + Text.mid(Start, End - Start).replace(From, To) + Text.mid(End);
+        }
+        QBuffer Source(&Text);
+        Source.open(QIODevice::ReadOnly);
+        QBuffer Body;
+        Body.open(QIODevice::WriteOnly);
+        QVERIFY(TzovCryptoStreamTool::Encrypt(&Source, &Body, TzovCryptoTool::NetworkStartCode()));
+        const QByteArray Sent = Body.data();
+        const TServiceTestReply Reply = ServiceSend(URL("/v1/event/upload"), &Sent);
+        QCOMPARE(Reply.Status, 200);
+        TDO_UploadedFile Stored;
+        QVERIFY(Reply.Read(Stored));
+        QCOMPARE(Stored.Filename(), QStringLiteral("a.pdf"));
+        QVERIFY(Stored.FileData() == File);
     }
 
     // The service keeps events in memory, yet a file changed behind its back (restored, or seeded as here)
