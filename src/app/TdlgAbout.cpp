@@ -40,6 +40,7 @@ TdlgAbout::TdlgAbout(QWidget *AParent) : QDialog(AParent) {
     txtServerBaseURL = new QLineEdit(this);
     txtServerBaseURL->setObjectName(QStringLiteral("txtServerBaseURL"));
     TUiStyle::SetMutedField(txtServerBaseURL);
+    txtServerBaseURL->setAccessibleName(tr("Server address"));
 
     auto *btnClose = new QPushButton(tr("Close"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSslSocket>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -86,6 +87,7 @@ void TfrmMain::FormCreate() {
     setTabOrder(optEditEvent, optStudentClient);
     setTabOrder(optStudentClient, optDownloadFiles);
     setTabOrder(optDownloadFiles, btnSelect);
+    setTabOrder(btnSelect, btnAbout);
 
     // The About box is made once and reused.
     FAbout = new TdlgAbout(this);
@@ -173,6 +175,16 @@ void TfrmMain::BuildButtons(QVBoxLayout *ALayout) {
     lblVersion->setText(tr("v%1").arg(TzovUtil_ApplicationVersion::Version_AsString()));
     lblVersion->setToolTip(tr("Double-click for details"));
     lblVersion->installEventFilter(this);
+    // The same box from the keyboard: a button in the Tab order, and F1 anywhere in the window.
+    btnAbout = new QPushButton(tr("About..."), this);
+    btnAbout->setObjectName(QStringLiteral("btnAbout"));
+    btnAbout->setAccessibleName(tr("About Tavix Corlan"));
+    btnAbout->setFlat(true);
+    btnAbout->setAutoDefault(false);
+    TUiStyle::ScaleFont(btnAbout, 0.85);
+    connect(btnAbout, &QPushButton::clicked, this, &TfrmMain::lblVersionDblClick);
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, &TfrmMain::lblVersionDblClick);
 
     auto *goRow = new QHBoxLayout;
     goRow->setContentsMargins(24, 8, 24, 8);
@@ -183,6 +195,7 @@ void TfrmMain::BuildButtons(QVBoxLayout *ALayout) {
     auto *versionRow = new QHBoxLayout;
     versionRow->setContentsMargins(8, 0, 8, 0);
     versionRow->addWidget(lblVersion);
+    versionRow->addWidget(btnAbout);
     versionRow->addStretch(1);
     ALayout->addLayout(versionRow);
 }

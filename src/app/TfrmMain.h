@@ -75,5 +75,6 @@ private:
     QRadioButton *optStudentClient = nullptr;
     QRadioButton *optDownloadFiles = nullptr;
     QPushButton *btnSelect = nullptr;
+    QPushButton *btnAbout = nullptr;
     QLabel *lblVersion = nullptr;
 };

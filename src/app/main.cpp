@@ -1,6 +1,7 @@
 // Program entry of the desktop client: the main window and the event loop.
 #include "app/TfrmMain.h"
 #include "net/TAgent_Client_Base.h"
+#include "ui/TFocusRing.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -13,6 +14,7 @@ int main(int argc, char *argv[]) {
     QApplication App(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavix Corlan"));
     QApplication::setOrganizationName(QStringLiteral("Tavix"));
+    TFocusRing::Install();
 
     auto MainWindow = std::make_unique<TfrmMain>();
     MainWindow->show();

@@ -6,6 +6,8 @@ TShowHideButton::TShowHideButton(QWidget *AParent) : QToolButton(AParent) {
     setText(QStringLiteral("●/A"));
     setCheckable(true);
     setFocusPolicy(Qt::TabFocus);
+    // The face is a symbol; a screen reader says what the toggle does, and its pressed state says which.
+    setAccessibleName(tr("Show password"));
     connect(this, &QToolButton::toggled, this, &TShowHideButton::Apply);
     Apply();
 }

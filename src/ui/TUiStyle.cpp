@@ -38,6 +38,8 @@ QColor TUiStyle::Color(TUiColor ARole) {
         return QColor(0xFF, 0xFF, 0xE1);
     case TUiColor::AmountBox:
         return QColor(0xE0, 0xE0, 0xE0);
+    case TUiColor::FocusIndicator:
+        return QColor(0x00, 0x27, 0x5C);
     }
     return QColor(Qt::black);
 }

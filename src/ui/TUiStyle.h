@@ -29,6 +29,7 @@ enum class TUiColor {
     TextMuted,           // small secondary text: the version line, the server address (grey 808080)
     HelpPopup,           // background of the short help pop-ups (pale yellow FFFFE1)
     AmountBox,           // the grey box that shows an amount to pay (E0E0E0)
+    FocusIndicator,      // the ring round the focused control (dark navy 00275C, 3:1 on every backing)
 };
 
 // A frame behind a push button whose colour follows the button's enabled state.

@@ -103,6 +103,9 @@ TdlgCouponCode_PaymentInformation::TdlgCouponCode_PaymentInformation(QWidget *AP
         auto *label = new QLabel(ALabel, this);
         label->setObjectName(QLatin1String(ALabelName));
         label->setBuddy(AField);
+        // A list reads its current entry as its name; the caption is what says which list it is.
+        if (qobject_cast<QComboBox *>(AField))
+            AField->setAccessibleName(QString(ALabel).remove(QLatin1Char('*')));
         form->addWidget(label, row, 0);
         form->addWidget(AField, row, 1);
         ++row;
@@ -112,6 +115,15 @@ TdlgCouponCode_PaymentInformation::TdlgCouponCode_PaymentInformation(QWidget *AP
     addRow(tr("Country*"), cboCountry, "lblCountry");
     addRow(tr("State / Province*"), stkState, "lblState");
     addRow(tr("ZIP / Postcode*"), txtZip, "lblZip");
+    // The caption labels the page that holds them, not the list or the field themselves.
+    cboState->setAccessibleName(tr("State / Province"));
+    txtState->setAccessibleName(tr("State / Province"));
+    // Screen readers on Linux name a list by the label it is the buddy of, found beside the list; the shown
+    // caption sits outside the page that holds it, so a hidden one stands beside it.
+    auto *stateName = new QLabel(tr("State / Province"), stkState);
+    stateName->setObjectName(QStringLiteral("lblStateName"));
+    stateName->setBuddy(cboState);
+    stateName->hide();
     form->setColumnStretch(1, 1);
     form->setColumnMinimumWidth(1, 260);
 

@@ -43,6 +43,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QUrl>
@@ -234,6 +235,9 @@ QWidget *TdlgEventAddEdit::BuildEventArea() {
     txtPassword = new QLineEdit(pnlEvent);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     lblPassword->setBuddy(txtPassword);
+    // Required is also shown by colour once validated; a screen reader needs it in words.
+    txtName->setAccessibleDescription(tr("Required"));
+    txtPassword->setAccessibleDescription(tr("Required"));
     btnPasswordShowHide = new TShowHideButton(txtPassword, pnlEvent);
     btnPasswordShowHide->setObjectName(QStringLiteral("btnPasswordShowHide"));
 
@@ -279,6 +283,11 @@ QWidget *TdlgEventAddEdit::BuildTimingArea() {
     dtpCloseDate = makeDate("dtpCloseDate");
     dtpCloseTime = makeTime("dtpCloseTime");
     lblClose->setBuddy(dtpCloseDate);
+    // The date's caption names the date; each half of a moment gets a name of its own.
+    dtpOpenDate->setAccessibleName(tr("Question OPEN date"));
+    dtpOpenTime->setAccessibleName(tr("Question OPEN time"));
+    dtpCloseDate->setAccessibleName(tr("Question CLOSE date"));
+    dtpCloseTime->setAccessibleName(tr("Question CLOSE time"));
     connect(dtpOpenDate, &QDateEdit::dateChanged, this, &TdlgEventAddEdit::OpenChanged);
     connect(dtpOpenTime, &QTimeEdit::timeChanged, this, &TdlgEventAddEdit::OpenChanged);
     connect(dtpCloseDate, &QDateEdit::dateChanged, this, &TdlgEventAddEdit::CloseChanged);
@@ -295,6 +304,10 @@ QWidget *TdlgEventAddEdit::BuildTimingArea() {
     lblDays->setBuddy(cboDays);
     lblHours->setBuddy(cboHours);
     lblMinutes->setBuddy(cboMinutes);
+    // A list reads its current entry as its name; the caption is what says which list it is.
+    cboDays->setAccessibleName(tr("Duration LIMIT days"));
+    cboHours->setAccessibleName(tr("Duration LIMIT hours"));
+    cboMinutes->setAccessibleName(tr("Duration LIMIT minutes"));
     connect(chkDurationLimit, &QCheckBox::toggled, this, &TdlgEventAddEdit::DurationCheckChanged);
     for (QComboBox *box : {cboDays, cboHours, cboMinutes})
         connect(box, &QComboBox::currentIndexChanged, this, &TdlgEventAddEdit::DurationListChanged);
@@ -347,6 +360,8 @@ QWidget *TdlgEventAddEdit::BuildResourceArea() {
     btnResource->setObjectName(QStringLiteral("btnResource"));
     btnResource->setAutoDefault(false);
     btnResource->setMaximumWidth(36);
+    btnResource->setAccessibleName(tr("Choose question file"));
+    btnResource->setToolTip(btnResource->accessibleName());
     connect(btnResource, &QPushButton::clicked, this, &TdlgEventAddEdit::btnResourceClick);
     chkAllowSave = new QCheckBox(tr("Let students save question PDF"), grpResources);
     chkAllowSave->setObjectName(QStringLiteral("chkAllowSave"));
@@ -447,13 +462,22 @@ void TdlgEventAddEdit::BuildControls() {
     layout->addLayout(buttons);
     resize(900, 560);
 
-    QWidget *order[] = {txtName,       txtPassword,    btnPasswordShowHide, dtpOpenDate, dtpOpenTime,
-                        dtpCloseDate,  dtpCloseTime,   chkDurationLimit,    cboDays,     cboHours,
-                        cboMinutes,    lblInformation, txtResource,         btnResource, chkAllowSave,
-                        spnUploadSize, spnUploadCount, cboUploadTypes,      frmStudents, btnClose,
-                        btnMain};
-    for (size_t i = 1; i < std::size(order); ++i)
+    // The visual order, the students' own controls included (a compound widget in the chain would swallow
+    // the focus).
+    QList<QWidget *> order{txtID,        txtName,       txtPassword,    btnPasswordShowHide, dtpOpenDate,
+                           dtpOpenTime,  dtpCloseDate,  dtpCloseTime,   chkDurationLimit,    cboDays,
+                           cboHours,     cboMinutes,    lblInformation, txtResource,         btnResource,
+                           chkAllowSave, spnUploadSize, spnUploadCount, cboUploadTypes};
+    order << frmStudents->TabChain() << btnClose << btnMain;
+    for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
+}
+
+void TdlgEventAddEdit::showEvent(QShowEvent *AEvent) {
+    QDialog::showEvent(AEvent);
+    // The first field a person fills, not the read-only code above it.
+    if (!AEvent->spontaneous())
+        txtName->setFocus();
 }
 
 QString TdlgEventAddEdit::Text_DiscardQuestion() {

@@ -128,6 +128,8 @@ void TdlgEventEdit_Student::BuildAccommodations() {
     for (const auto &[list, caption] : lists) {
         auto *label = new QLabel(caption, grpAccommodations);
         label->setBuddy(list);
+        // A list reads its current entry as its name; the caption is what says which list it is.
+        list->setAccessibleName(tr("Extra time %1").arg(caption));
         durationRow->addWidget(list);
         durationRow->addWidget(label);
         durationRow->addSpacing(6);
@@ -167,6 +169,11 @@ void TdlgEventEdit_Student::BuildAccommodations() {
     lblClose = new QLabel(tr("Question CLOSE"), grpAccommodations);
     lblClose->setObjectName(QStringLiteral("lblClose"));
     lblClose->setBuddy(dtCloseDate);
+    // The date's caption names the date; each half of a moment gets a name of its own.
+    dtOpenDate->setAccessibleName(tr("Question OPEN date"));
+    tmOpenTime->setAccessibleName(tr("Question OPEN time"));
+    dtCloseDate->setAccessibleName(tr("Question CLOSE date"));
+    tmCloseTime->setAccessibleName(tr("Question CLOSE time"));
 
     auto *acc = new QGridLayout(grpAccommodations);
     acc->setContentsMargins(0, 0, 0, 0);

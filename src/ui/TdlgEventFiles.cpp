@@ -9,8 +9,10 @@
 #include "ui/TBrandingStrip.h"
 #include "ui/TBusyIndicator.h"
 #include "ui/TCheckHeaderView.h"
+#include "ui/TElidedLabel.h"
 #include "ui/TEventFilesModel.h"
 #include "ui/TGridExport.h"
+#include "ui/TKeyboardAccess.h"
 #include "ui/TTransferProgress.h"
 #include "ui/TUiServices.h"
 #include "ui/TUiStyle.h"
@@ -95,8 +97,10 @@ TdlgEventFiles::TdlgEventFiles(QWidget *AParent)
         return label;
     };
     lblEventCode = makeValue("lblEventCode", true);
-    lblEventName = makeValue("lblEventName", true);
-    lblEventName->setWordWrap(true);
+    // The name comes from outside: elided on one line, never widening the window nor pushing the list down.
+    lblEventName = new TElidedLabel(this);
+    lblEventName->setObjectName(QStringLiteral("lblEventName"));
+    TUiStyle::ScaleFont(lblEventName, 1.4, true);
     lblOpen = makeValue("lblOpen");
     lblClose = makeValue("lblClose");
     lblLimit = makeValue("lblLimit");
@@ -111,14 +115,21 @@ TdlgEventFiles::TdlgEventFiles(QWidget *AParent)
     auto *info = new QGridLayout;
     info->setHorizontalSpacing(18);
     info->setVerticalSpacing(2);
-    info->addWidget(makeCaption(tr("Event Code")), 0, 0);
+    // Each caption labels its value for screen readers.
+    auto captionOf = [&makeCaption](const QString &AText, QLabel *AValue) {
+        QLabel *caption = makeCaption(AText);
+        caption->setBuddy(AValue);
+        return caption;
+    };
+    info->addWidget(captionOf(tr("Event Code"), lblEventCode), 0, 0);
     info->addWidget(lblEventCode, 1, 0);
-    info->addWidget(makeCaption(tr("Event")), 0, 1);
+    info->addWidget(captionOf(tr("Event"), lblEventName), 0, 1);
     info->addWidget(lblEventName, 1, 1);
-    info->addWidget(makeCaption(tr("Question OPEN")), 0, 2);
+    info->addWidget(captionOf(tr("Question OPEN"), lblOpen), 0, 2);
     info->addWidget(lblOpen, 1, 2);
-    info->addWidget(makeCaption(tr("Question CLOSE")), 0, 3);
+    info->addWidget(captionOf(tr("Question CLOSE"), lblClose), 0, 3);
     info->addWidget(lblClose, 1, 3);
+    lblLimitTitle->setBuddy(lblLimit);
     info->addWidget(lblLimitTitle, 0, 4);
     info->addWidget(lblLimit, 1, 4);
     info->setColumnStretch(1, 1);
@@ -144,6 +155,7 @@ TdlgEventFiles::TdlgEventFiles(QWidget *AParent)
         auto *caption = new QLabel(text, pnlCounts);
         auto *number = new QLabel(pnlCounts);
         number->setObjectName(QLatin1String(countNames[column]));
+        caption->setBuddy(number);
         TUiStyle::ScaleFont(number, 1.5, true);
         for (QLabel *label : {caption, number}) {
             label->setAlignment(Qt::AlignCenter);
@@ -173,6 +185,12 @@ TdlgEventFiles::TdlgEventFiles(QWidget *AParent)
         select->addWidget(button);
     }
     select->addStretch(1);
+    // The grid's whole menu from a button, for those who do not right-click.
+    btnMore = new QPushButton(tr("More..."), this);
+    btnMore->setObjectName(QStringLiteral("btnMore"));
+    btnMore->setAccessibleName(tr("More options for the answer files"));
+    btnMore->setAutoDefault(false);
+    select->addWidget(btnMore);
 
     // The list.
     FModel = new TEventFilesModel(this);
@@ -197,9 +215,12 @@ TdlgEventFiles::TdlgEventFiles(QWidget *AParent)
     gridUploads->setContextMenuPolicy(Qt::CustomContextMenu);
     FHeader->setStretchLastSection(true);
     FHeader->setHighlightSections(false);
-    gridUploads->setMinimumSize(620, 260);
-    lblHint = new QLabel(tr("Right-click any cell for more options."), this);
+    gridUploads->setMinimumSize(620, 200);
+    TKeyboardAccess::SetupGrid(gridUploads, tr("Answer files"));
+    lblHint =
+        new QLabel(tr("Right-click any cell, press the Menu key or \"More...\" for more options."), this);
     lblHint->setObjectName(QStringLiteral("lblHint"));
+    lblHint->setWordWrap(true);
     TUiStyle::SetTextColor(lblHint, TUiColor::TextMuted);
 
     // Download, progress and close.
@@ -286,6 +307,8 @@ TdlgEventFiles::TdlgEventFiles(QWidget *AParent)
     connect(btnCheckOnTime, &QPushButton::clicked, this, &TdlgEventFiles::actCheckOnTimeExecute);
     connect(btnCheckLate, &QPushButton::clicked, this, &TdlgEventFiles::actCheckLateExecute);
     connect(btnRefresh, &QPushButton::clicked, this, &TdlgEventFiles::actRefreshExecute);
+    connect(btnMore, &QPushButton::clicked, this,
+            [this] { ContextMenu()->popup(btnMore->mapToGlobal(QPoint(0, btnMore->height()))); });
     connect(btnDownload, &QPushButton::clicked, this, &TdlgEventFiles::btnDownloadClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -330,7 +353,7 @@ void TdlgEventFiles::FillAll() {
 
 void TdlgEventFiles::FillHeader() {
     lblEventCode->setText(FEvent->ID_Pretty());
-    lblEventName->setText(FEvent->Name());
+    lblEventName->SetFullText(FEvent->Name());
     lblOpen->setText(HeaderMoment(FEvent->Covid19().AvailabilityStartUTC()));
     lblClose->setText(HeaderMoment(FEvent->Covid19().AvailabilityStopUTC()));
     const int limit = FEvent->Covid19().DurationLimit_InMinutes();

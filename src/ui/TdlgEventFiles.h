@@ -19,6 +19,7 @@ class TAgent_Client_Base;
 class TAgent_Client_DownloadUploadedFiles;
 class TAgent_Client_Event;
 class TBrandingStrip;
+class TElidedLabel;
 class TBusyIndicator;
 class TCheckHeaderView;
 class TDO_ClientConfig;
@@ -107,7 +108,7 @@ private:
     TEventFilesModel *FModel = nullptr;
     TBrandingStrip *rectBrand = nullptr;
     QLabel *lblEventCode = nullptr;
-    QLabel *lblEventName = nullptr;
+    TElidedLabel *lblEventName = nullptr;
     QLabel *lblOpen = nullptr;
     QLabel *lblClose = nullptr;
     QLabel *lblLimitTitle = nullptr;
@@ -127,6 +128,7 @@ private:
     QLabel *lblDownload = nullptr;
     QPushButton *btnDownload = nullptr;
     QPushButton *btnRefresh = nullptr;
+    QPushButton *btnMore = nullptr;
     QPushButton *btnClose = nullptr;
     QProgressBar *barProgress = nullptr;
     // The download's files, bytes and time left.

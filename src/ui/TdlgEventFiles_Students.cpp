@@ -3,6 +3,7 @@
 #include "data/TDO_Event_WithUploadedList.h"
 #include "ui/TEventFilesModel.h"
 #include "ui/TGridExport.h"
+#include "ui/TKeyboardAccess.h"
 #include "ui/TUiServices.h"
 #include "ui/TUiStyle.h"
 
@@ -143,6 +144,7 @@ TdlgEventFiles_Students::TdlgEventFiles_Students(QWidget *AParent)
     gridStudents->setSortingEnabled(true);
     gridStudents->setContextMenuPolicy(Qt::CustomContextMenu);
     gridStudents->setMinimumSize(420, 320);
+    TKeyboardAccess::SetupGrid(gridStudents, tr("Student activity"));
 
     btnExport = new QPushButton(tr("Export..."), this);
     btnExport->setObjectName(QStringLiteral("btnExport"));
@@ -152,7 +154,9 @@ TdlgEventFiles_Students::TdlgEventFiles_Students(QWidget *AParent)
     btnClose->setDefault(true);
 
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(new QLabel(tr("Right-click any cell for more options."), this), 1);
+    auto *hint = new QLabel(tr("Right-click any cell or press the Menu key for more options."), this);
+    hint->setWordWrap(true);
+    buttons->addWidget(hint, 1);
     buttons->addWidget(btnExport);
     buttons->addWidget(btnClose);
     auto *layout = new QVBoxLayout(this);

@@ -29,7 +29,6 @@ TdlgSecretPrompt::TdlgSecretPrompt(const QString &ACaption, const QString &ALabe
     FLabel->setBuddy(FEdit);
     FShowHide = new TShowHideButton(FEdit, this);
     FShowHide->setObjectName(QStringLiteral("btnShowHide"));
-    FShowHide->setFocusPolicy(Qt::NoFocus);
 
     auto *buttons = new QDialogButtonBox(this);
     FOK = buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);

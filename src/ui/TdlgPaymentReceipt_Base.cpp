@@ -2,6 +2,7 @@
 
 #include "data/TDO_ClientConfig.h"
 #include "ui/TBrandingStrip.h"
+#include "ui/TElidedLabel.h"
 #include "ui/TUiServices.h"
 #include "ui/TUiStyle.h"
 #include "util/TTimeText.h"
@@ -146,9 +147,10 @@ QWidget *TdlgPaymentReceipt_Base::AddField(const QString &AObjectName, const QSt
         box->setReadOnly(true);
         value = box;
     } else {
-        auto *text = new QLabel(AValue, this);
+        // Values come from outside (an event name, a file name): elided, never widening the receipt.
+        auto *text = new TElidedLabel(this);
+        text->SetFullText(AValue);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        text->setTextFormat(Qt::PlainText);
         value = text;
     }
     value->setObjectName(AObjectName);
@@ -171,6 +173,14 @@ void TdlgPaymentReceipt_Base::FinishPrepare(const QString &ASummaryPath, const Q
                                             const QString &AReceiptUrl) {
     FLines = ALines;
     FReceiptUrl = AReceiptUrl;
+    // Tab follows the page: the fields top to bottom (they are made after the buttons), then the buttons.
+    QList<QWidget *> order;
+    for (int row = 0; row < FFields->rowCount(); ++row)
+        if (QLayoutItem *item = FFields->itemAtPosition(row, 1); item && item->widget())
+            order << item->widget();
+    order << FView << FCopy << FOpenFolder << FConfirm << FClose;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
     FView->setVisible(!FReceiptUrl.isEmpty());
     FConfirm->setChecked(false);
     FClose->setEnabled(false);

@@ -126,6 +126,9 @@ TdlgStripe_CardPaymentInformation::TdlgStripe_CardPaymentInformation(QWidget *AP
         auto *label = new QLabel(ALabel, this);
         label->setObjectName(QLatin1String(ALabelName));
         label->setBuddy(AField);
+        // A list reads its current entry as its name; the caption is what says which list it is.
+        if (qobject_cast<QComboBox *>(AField))
+            AField->setAccessibleName(QString(ALabel).remove(QLatin1Char('*')));
         form->addWidget(label, row, 0);
         form->addWidget(AField, row, 1, 1, 3);
         ++row;
@@ -141,9 +144,15 @@ TdlgStripe_CardPaymentInformation::TdlgStripe_CardPaymentInformation(QWidget *AP
     auto *lblExpiration = new QLabel(tr("Expiration* (mm/yyyy)"), this);
     lblExpiration->setObjectName(QStringLiteral("lblExpiration"));
     lblExpiration->setBuddy(cboExpMonth);
+    cboExpMonth->setAccessibleName(tr("Expiration month"));
+    cboExpYear->setAccessibleName(tr("Expiration year"));
     auto *expiry = new QHBoxLayout;
     expiry->addWidget(cboExpMonth);
-    expiry->addWidget(new QLabel(QStringLiteral("/"), this));
+    // Screen readers on Linux name a list by the label it is the buddy of.
+    auto *slash = new QLabel(QStringLiteral("/"), this);
+    slash->setAccessibleName(cboExpYear->accessibleName());
+    slash->setBuddy(cboExpYear);
+    expiry->addWidget(slash);
     expiry->addWidget(cboExpYear);
     expiry->addStretch(1);
     auto *lblCVC = new QLabel(tr("CVC*"), this);

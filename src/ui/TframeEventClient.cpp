@@ -8,6 +8,8 @@
 #include "flow/TFlow_Upload.h"
 #include "net/TAgent_Client_Event.h"
 #include "ui/TBusyIndicator.h"
+#include "ui/TElidedLabel.h"
+#include "ui/TQuietLabel.h"
 #include "ui/TTransferProgress.h"
 #include "ui/TUiServices.h"
 #include "ui/TUiStyle.h"
@@ -60,6 +62,7 @@ TframeEventClient::TframeEventClient(QWidget *AParent) : QWidget(AParent) {
     connect(FReadWatcher, &QFutureWatcherBase::finished, this,
             [this] { AnswerFileRead(FReadWatcher->result()); });
     FTimeLeftTimer = new QTimer(this);
+    FTimeLeftTimer->setObjectName(QStringLiteral("tmrTimeLeft"));
     // Well within a minute, so the minutes shown are never a whole minute behind.
     FTimeLeftTimer->setInterval(15000);
     connect(FTimeLeftTimer, &QTimer::timeout, this, &TframeEventClient::UpdateTimeLeft);
@@ -121,9 +124,11 @@ QLayout *TframeEventClient::BuildEntry() {
         edit->installEventFilter(this);
         return edit;
     };
-    auto makeHelp = [this](const char *AName) {
+    auto makeHelp = [this](const char *AName, const QString &AAccessibleName) {
         auto *button = new QPushButton(QStringLiteral("?"), this);
         button->setObjectName(QLatin1String(AName));
+        button->setAccessibleName(AAccessibleName);
+        button->setToolTip(AAccessibleName);
         button->setFixedWidth(28);
         button->setAutoDefault(false);
         return button;
@@ -138,19 +143,27 @@ QLayout *TframeEventClient::BuildEntry() {
     FProtectedInfo->setPlaceholderText(
         tr("Disambiguator: Your instructor may need this info to help identify you."));
     FProtectedInfo->setToolTip(FProtectedInfo->placeholderText());
-    FHelpStudentID = makeHelp("btnHelpStudentID");
-    FHelpProtectedInfo = makeHelp("btnHelpProtectedInfo");
+    FHelpStudentID = makeHelp("btnHelpStudentID", tr("Help on student ID"));
+    FHelpProtectedInfo = makeHelp("btnHelpProtectedInfo", tr("Help on last 4 digits"));
+    // All three are needed before "Enter" does anything; a screen reader says so with each.
+    for (QLineEdit *edit : {FEventCode, FStudentIDEdit, FProtectedInfo})
+        edit->setAccessibleDescription(tr("Required"));
     FEnter = new QPushButton(tr("Enter"), this);
     FEnter->setObjectName(QStringLiteral("btnEnter"));
     FEnter->setAutoDefault(false);
 
+    auto caption = [this](const QString &AText, QWidget *ABuddy) {
+        auto *label = new QLabel(AText, this);
+        label->setBuddy(ABuddy);
+        return label;
+    };
     auto *entry = new QGridLayout;
-    entry->addWidget(new QLabel(tr("Event Code"), this), 0, 0);
+    entry->addWidget(caption(tr("Event Code"), FEventCode), 0, 0);
     entry->addWidget(FEventCode, 0, 1);
-    entry->addWidget(new QLabel(tr("Name or other ID"), this), 1, 0);
+    entry->addWidget(caption(tr("Name or other ID"), FStudentIDEdit), 1, 0);
     entry->addWidget(FStudentIDEdit, 1, 1);
     entry->addWidget(FHelpStudentID, 1, 2);
-    entry->addWidget(new QLabel(tr("Last 4 digits of phone"), this), 2, 0);
+    entry->addWidget(caption(tr("Last 4 digits of phone"), FProtectedInfo), 2, 0);
     entry->addWidget(FProtectedInfo, 2, 1);
     entry->addWidget(FHelpProtectedInfo, 2, 2);
     entry->addWidget(FEnter, 3, 1, Qt::AlignLeft);
@@ -166,11 +179,13 @@ QWidget *TframeEventClient::BuildDetails() {
         label->setTextFormat(Qt::PlainText);
         return label;
     };
-    FEventName = makeValue("lblEventNameValue");
+    FEventName = new TElidedLabel(FDetails);
+    FEventName->setObjectName(QStringLiteral("lblEventNameValue"));
     FQuestionOpen = makeValue("lblQuestionOpenValue");
     FQuestionClose = makeValue("lblQuestionCloseValue");
     FAnswerDue = makeValue("lblAnswerDueValue");
-    FTimeLeft = makeValue("lblTimeLeft");
+    FTimeLeft = new TQuietLabel(FDetails);
+    FTimeLeft->setObjectName(QStringLiteral("lblTimeLeft"));
     FUploadLimits = makeValue("lblUploadLimitsValue");
     auto *details = new QFormLayout(FDetails);
     details->setContentsMargins(0, 0, 0, 0);
@@ -194,6 +209,9 @@ QWidget *TframeEventClient::BuildAnswerRow() {
     FAnswerFile->installEventFilter(this);
     FBrowseAnswerFile = new QPushButton(QStringLiteral("..."), FAnswerRow);
     FBrowseAnswerFile->setObjectName(QStringLiteral("btnBrowseAnswerFile"));
+    FBrowseAnswerFile->setAccessibleName(tr("Choose answer file"));
+    FBrowseAnswerFile->setToolTip(FBrowseAnswerFile->accessibleName());
+    FAnswerFileLabel->setBuddy(FAnswerFile);
     FBrowseAnswerFile->setFixedWidth(36);
     FBrowseAnswerFile->setAutoDefault(false);
     auto *answerRow = new QHBoxLayout(FAnswerRow);
@@ -367,11 +385,25 @@ TDateTime TframeEventClient::DueUTC(const TDO_Event &AEvent) {
     }
 }
 
+int TframeEventClient::ThresholdPassed(qint64 ABeforeSecs, qint64 ANowSecs) {
+    for (int minutes : AnnouncedMinutesLeft)
+        if (ABeforeSecs > minutes * 60 && ANowSecs <= minutes * 60)
+            return minutes;
+    return 0;
+}
+
 void TframeEventClient::UpdateTimeLeft() {
     const TDateTime due = DueUTC(FEvent);
     const bool shown = due.IsSet() && FViewState != vsEntry;
-    FTimeLeft->setText(shown ? TTimeText::TimeLeft(due, TClock::NowUTC()) : QString());
+    const TDateTime now = TClock::NowUTC();
+    FTimeLeft->setText(shown ? TTimeText::TimeLeft(due, now) : QString());
     FTimeLeft->setVisible(shown);
+    // The line changes every minute; a screen reader speaks it only as 30, 10 and 5 minutes left pass.
+    const qint64 secsLeft = shown ? (due.MSecs() - now.MSecs()) / 1000 : -1;
+    if (shown && FTimeLeftEventID == FEvent.ID() && ThresholdPassed(FTimeLeftSecs, secsLeft) > 0)
+        FTimeLeft->Announce();
+    FTimeLeftSecs = secsLeft;
+    FTimeLeftEventID = shown ? FEvent.ID() : QString();
     if (shown && !FTimeLeftTimer->isActive())
         FTimeLeftTimer->start();
     else if (!shown)
@@ -428,7 +460,7 @@ void TframeEventClient::EnterState(TViewState AState) {
     FStudentIDEdit->setText(FStudentID);
     FProtectedInfo->setText(FStudentProtectedInfo);
     FEventCode->setText(FEvent.ID_Pretty());
-    FEventName->setText(FEvent.Name());
+    FEventName->SetFullText(FEvent.Name());
     FQuestionOpen->setText(LocalTimeText(FEvent.Covid19().AvailabilityStartUTC()));
     FQuestionClose->setText(LocalTimeText(FEvent.Covid19().AvailabilityStopUTC()));
     FAnswerDue->setText(AnswerDueText(FEvent));
@@ -476,7 +508,11 @@ void TframeEventClient::Perform(TDO_ClientConfig &AClientConfig) {
     FClientConfig = &AClientConfig;
     EnterState(vsEntry);
     setVisible(true);
-    FStudentIDEdit->setFocus();
+    // The first empty field of the three, from the top.
+    if (FEventCode->text().isEmpty())
+        FEventCode->setFocus();
+    else
+        FStudentIDEdit->setFocus();
 }
 
 bool TframeEventClient::IsBusy() const { return FBusy->IsBusy(); }

@@ -18,6 +18,8 @@ class QTimer;
 class TBusyIndicator;
 class TTransferProgress;
 class TButtonBacking;
+class TElidedLabel;
+class TQuietLabel;
 class TDO_ClientConfig;
 class TDO_Event_Request;
 class TFlow_Upload;
@@ -98,6 +100,10 @@ public:
     static TDateTime DueUTC(const TDO_Event &AEvent);
     // What "Answer DUE" shows for the event.
     static QString AnswerDueText(const TDO_Event &AEvent);
+    // Minutes left at which the time-left line is spoken to screen-reader users, largest first.
+    static constexpr int AnnouncedMinutesLeft[] = {30, 10, 5};
+    // The announced threshold passed between two readings of the seconds left, largest first; 0 for none.
+    static int ThresholdPassed(qint64 ABeforeSecs, qint64 ANowSecs);
     // The state an event is in at TClock::NowUTC().
     static TViewState StateOf(const TDO_Event &AEvent);
 
@@ -174,6 +180,9 @@ private:
     // The SHA-256 of the answer being sent, for the receipt.
     QString FSentSha256;
     QTimer *FTimeLeftTimer = nullptr;
+    // The seconds left at the last reading, and for which event, so a threshold passes once per event.
+    qint64 FTimeLeftSecs = -1;
+    QString FTimeLeftEventID;
     QPointer<TEventClientHelpPopup> FHelp;
 
     QLineEdit *FEventCode = nullptr;
@@ -183,11 +192,11 @@ private:
     QPushButton *FHelpProtectedInfo = nullptr;
     QPushButton *FEnter = nullptr;
     QWidget *FDetails = nullptr;
-    QLabel *FEventName = nullptr;
+    TElidedLabel *FEventName = nullptr;
     QLabel *FQuestionOpen = nullptr;
     QLabel *FQuestionClose = nullptr;
     QLabel *FAnswerDue = nullptr;
-    QLabel *FTimeLeft = nullptr;
+    TQuietLabel *FTimeLeft = nullptr;
     QLabel *FUploadLimits = nullptr;
     QLabel *FInstruction = nullptr;
     QPushButton *FGetQuestion = nullptr;

@@ -3,6 +3,7 @@
 #include "data/TDO_ClientConfig.h"
 #include "ui/TCheckHeaderView.h"
 #include "ui/TGridExport.h"
+#include "ui/TKeyboardAccess.h"
 #include "ui/TStudentListModel.h"
 #include "ui/TUiServices.h"
 #include "ui/TdlgAccommodationPINPrompt.h"
@@ -82,6 +83,7 @@ TframeEventStudents::TframeEventStudents(QWidget *AParent) : QWidget(AParent) {
     gridStudents->installEventFilter(this);
     gridStudents->viewport()->installEventFilter(this);
     gridStudents->setMinimumHeight(160);
+    TKeyboardAccess::SetupGrid(gridStudents, tr("Students"));
 
     btnAdd = new QPushButton(tr("Add..."), this);
     btnAdd->setObjectName(QStringLiteral("btnAdd"));
@@ -94,7 +96,15 @@ TframeEventStudents::TframeEventStudents(QWidget *AParent) : QWidget(AParent) {
     btnImportFile = new QPushButton(tr("Import from File..."), this);
     btnImportFile->setObjectName(QStringLiteral("btnImportFile"));
     btnImportFile->setToolTip(tr("Import student IDs from a CSV, TSV, XLSX or ODS class list"));
-    for (QPushButton *b : {btnAdd, btnEdit, btnDelete, btnAccomm, btnImportFile})
+    // The grid's whole menu from a button, for those who do not right-click.
+    btnMore = new QPushButton(tr("More..."), this);
+    btnMore->setObjectName(QStringLiteral("btnMore"));
+    btnMore->setAccessibleName(tr("More student options"));
+    connect(btnMore, &QPushButton::clicked, this, [this] {
+        std::unique_ptr<QMenu> menu = CreateContextMenu();
+        menu->exec(btnMore->mapToGlobal(QPoint(0, btnMore->height())));
+    });
+    for (QPushButton *b : {btnAdd, btnEdit, btnDelete, btnAccomm, btnImportFile, btnMore})
         b->setAutoDefault(false);
     connect(btnAdd, &QPushButton::clicked, this, &TframeEventStudents::actAddExecute);
     connect(btnEdit, &QPushButton::clicked, this, &TframeEventStudents::actEditExecute);
@@ -107,7 +117,10 @@ TframeEventStudents::TframeEventStudents(QWidget *AParent) : QWidget(AParent) {
             actShowAccommExecute();
     });
 
-    lblHint = new QLabel(tr("Right-click to import student IDs and for other options."), this);
+    lblHint = new QLabel(tr("Right-click, the Menu key or \"More...\" to import student IDs and for other "
+                            "options."),
+                         this);
+    lblHint->setWordWrap(true);
     lblHint->setObjectName(QStringLiteral("lblHint"));
     lblHint->setEnabled(false);
 
@@ -117,6 +130,7 @@ TframeEventStudents::TframeEventStudents(QWidget *AParent) : QWidget(AParent) {
     buttons->addWidget(btnEdit);
     buttons->addWidget(btnDelete);
     buttons->addWidget(btnImportFile);
+    buttons->addWidget(btnMore);
     buttons->addStretch(1);
     buttons->addWidget(btnAccomm);
 
@@ -168,6 +182,10 @@ void TframeEventStudents::Rebuild() {
         header->resizeSection(c, std::max(title, minimum));
     }
     UpdateActions();
+}
+
+QList<QWidget *> TframeEventStudents::TabChain() const {
+    return {btnAdd, btnEdit, btnDelete, btnMore, btnAccomm, gridStudents};
 }
 
 TAccommMode TframeEventStudents::AccommMode() const { return FModel->AccommMode(); }

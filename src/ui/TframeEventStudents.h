@@ -40,6 +40,8 @@ public:
     void Rebuild();
 
     TAccommMode AccommMode() const;
+    // The frame's controls in Tab order (the visual one), for the window that places the frame in its chain.
+    QList<QWidget *> TabChain() const;
     TOperationMode Operation() const { return FOperation; }
     TDO_Event *Event() const { return FEvent; }
     TStudentListModel *Model() const { return FModel; }
@@ -111,5 +113,6 @@ private:
     QPushButton *btnDelete = nullptr;
     QPushButton *btnAccomm = nullptr;
     QPushButton *btnImportFile = nullptr;
+    QPushButton *btnMore = nullptr;
     QLabel *lblHint = nullptr;
 };

@@ -13,14 +13,22 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <QPdfSelection>
 #include <QPdfView>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSlider>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -60,11 +68,32 @@ TfrmDocumentViewer::TfrmDocumentViewer(QWidget *AOwner)
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    FView = new QPdfView(central);
+    // The page as a picture, and beside it on request the same pages as text a screen reader reads (and
+    // a person can enlarge as text) whether or not saving is allowed.
+    auto *split = new QSplitter(Qt::Horizontal, central);
+    split->setObjectName(QStringLiteral("splDocument"));
+    split->setChildrenCollapsible(false);
+    FView = new QPdfView(split);
     FView->setObjectName(QStringLiteral("pdfView"));
     FView->setPageMode(QPdfView::PageMode::MultiPage);
     FView->setZoomMode(QPdfView::ZoomMode::Custom);
-    layout->addWidget(FView, 1);
+    FView->setAccessibleName(tr("Question pages"));
+    FView->setAccessibleDescription(tr("Pictures of the pages; Show Text gives their text."));
+    FView->verticalScrollBar()->setAccessibleName(tr("Scroll through the pages"));
+    FView->horizontalScrollBar()->setAccessibleName(tr("Scroll across the page"));
+    FText = new QPlainTextEdit(split);
+    FText->setObjectName(QStringLiteral("memText"));
+    FText->setReadOnly(true);
+    FText->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    FText->setAccessibleName(tr("Question text"));
+    FText->verticalScrollBar()->setAccessibleName(tr("Scroll through the text"));
+    FText->horizontalScrollBar()->setAccessibleName(tr("Scroll across the text"));
+    FText->hide();
+    split->addWidget(FView);
+    split->addWidget(FText);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    layout->addWidget(split, 1);
 
     FBusy = new TBusyIndicator(FView);
     FBusy->setGeometry(8, 8, 32, 32);
@@ -77,12 +106,19 @@ TfrmDocumentViewer::TfrmDocumentViewer(QWidget *AOwner)
     FZoomSlider->setSingleStep(ZoomSliderScale);
     FZoomSlider->setPageStep(10 * ZoomSliderScale);
     FZoomSlider->setValue(100 * ZoomSliderScale);
+    FZoomSlider->setAccessibleName(tr("Zoom"));
     FZoomLabel = new QLabel(QStringLiteral("100%"), central);
     FZoomLabel->setObjectName(QStringLiteral("lblZoom"));
     FZoomLabel->setMinimumWidth(FZoomLabel->fontMetrics().horizontalAdvance(QStringLiteral("3000%")));
     FZoomLabel->setCursor(Qt::PointingHandCursor);
     FZoomLabel->setToolTip(tr("Click for 100%"));
     FZoomLabel->installEventFilter(this);
+    FTextButton = new QPushButton(tr("Text"), central);
+    FTextButton->setObjectName(QStringLiteral("btnText"));
+    FTextButton->setCheckable(true);
+    FTextButton->setAccessibleName(tr("Show the question as text"));
+    FTextButton->setToolTip(tr("The pages' text beside the pictures (Ctrl+T)"));
+    zoomRow->addWidget(FTextButton);
     zoomRow->addWidget(FZoomSlider, 1);
     zoomRow->addWidget(FZoomLabel);
     layout->addLayout(zoomRow);
@@ -120,6 +156,13 @@ TfrmDocumentViewer::TfrmDocumentViewer(QWidget *AOwner)
         SetZoomSliderPosition(100);
         ApplyZoom(100);
     });
+
+    FShowText = viewMenu->addAction(tr("Show Text"));
+    FShowText->setObjectName(QStringLiteral("actShowText"));
+    FShowText->setCheckable(true);
+    FShowText->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    connect(FShowText, &QAction::toggled, this, &TfrmDocumentViewer::SetTextShown);
+    connect(FTextButton, &QPushButton::toggled, this, &TfrmDocumentViewer::SetTextShown);
 
     FView->setDocument(FPdf);
     ApplyZoom(100);
@@ -274,9 +317,52 @@ void TfrmDocumentViewer::ApplyZoom(int APercent) {
     FZoomLabel->setText(QString::number(APercent) + QLatin1Char('%'));
 }
 
+bool TfrmDocumentViewer::IsTextShown() const { return FShowText->isChecked(); }
+
+QString TfrmDocumentViewer::PagesText() const {
+    QString text;
+    const int pages = FPdf->status() == QPdfDocument::Status::Ready ? FPdf->pageCount() : 0;
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            text += QStringLiteral("\n\n");
+        text += tr("Page %1 of %2").arg(page + 1).arg(pages) + QLatin1Char('\n');
+        text += FPdf->getAllText(page).text();
+    }
+    return text;
+}
+
+void TfrmDocumentViewer::SetTextShown(bool AShown) {
+    // The menu and the button are one switch.
+    const QSignalBlocker menu(FShowText);
+    const QSignalBlocker button(FTextButton);
+    FShowText->setChecked(AShown);
+    FTextButton->setChecked(AShown);
+    FText->setVisible(AShown);
+    if (!AShown)
+        return;
+    UpdateText();
+    // Start at the page on display.
+    const QString heading =
+        tr("Page %1 of %2").arg(FView->pageNavigator()->currentPage() + 1).arg(FPdf->pageCount());
+    QTextCursor at = FText->document()->find(heading);
+    at.clearSelection();
+    if (!at.isNull()) {
+        at.movePosition(QTextCursor::StartOfBlock);
+        FText->setTextCursor(at);
+    }
+    FText->setFocus();
+}
+
+void TfrmDocumentViewer::UpdateText() {
+    const QString text = PagesText();
+    if (FText->toPlainText() != text)
+        FText->setPlainText(text);
+}
+
 void TfrmDocumentViewer::CloseDocument() {
     AbandonConversion();
     FPdf->close();
+    FText->clear();
     FDisplayBuffer.close();
     FDisplayBytes.clear();
     FDocument.clear();
@@ -320,6 +406,8 @@ bool TfrmDocumentViewer::ShowPdf(const QByteArray &APdf) {
     }
     SetZoomSliderPosition(100);
     ApplyZoom(100);
+    if (IsTextShown())
+        UpdateText();
     emit DocumentShown();
     return true;
 }

@@ -13,7 +13,9 @@ class QAction;
 class QLabel;
 class QPdfDocument;
 class QPdfView;
+class QPlainTextEdit;
 class QProcess;
+class QPushButton;
 class QSlider;
 class QTemporaryDir;
 class QTimer;
@@ -70,6 +72,11 @@ public:
     void actSaveAsExecute();
     void tbarZoomChange(int ASliderValue);
     void lblZoomClick();
+    // The pages' text beside their pictures (View > Show Text, the "Text" button, Ctrl+T).
+    void SetTextShown(bool AShown);
+    bool IsTextShown() const;
+    // Every page's text under a "Page n of m" line, as the text view shows it.
+    QString PagesText() const;
 
 signals:
     // The document (or its converted form) is on display.
@@ -95,6 +102,7 @@ private:
     // Ends the converter and every process it started (its process group).
     static void KillProcessTree(QProcess *AProcess);
     void UpdateActions();
+    void UpdateText();
 
     QByteArray FDocument;
     QString FFilename;
@@ -106,6 +114,9 @@ private:
     QPdfDocument *FPdf = nullptr;
     QPdfView *FView = nullptr;
     QSlider *FZoomSlider = nullptr;
+    QPlainTextEdit *FText = nullptr;
+    QPushButton *FTextButton = nullptr;
+    QAction *FShowText = nullptr;
     QLabel *FZoomLabel = nullptr;
     TBusyIndicator *FBusy = nullptr;
     QAction *FSaveAs = nullptr;

@@ -13,6 +13,7 @@
 #include "data/TDO_Event_WithUploadedList.h"
 #include "data/TDO_UploadedFile.h"
 #include "net/TAgent_Client_Base.h"
+#include "ui/TFocusRing.h"
 #include "ui/TStudentListModel.h"
 #include "ui/TUiServices.h"
 #include "ui/TdlgClassListImport.h"
@@ -75,6 +76,24 @@ private:
         if (!FOutDir.isEmpty())
             QVERIFY2(picture.save(FOutDir + QLatin1Char('/') + AName + QStringLiteral(".png")),
                      qPrintable(AName));
+    }
+
+    // The window as it shows on a AScreen screen at scale AScale: sized to the room the screen leaves (less
+    // a title bar and a panel) in logical pixels and drawn at the scale.
+    void ShootScaled(QWidget &AWidget, const QSize &AScreen, qreal AScale, const QString &AName) {
+        const QSize room(int(AScreen.width() / AScale), int(AScreen.height() / AScale) - 80);
+        const QSize oldSize = AWidget.size();
+        AWidget.resize(room);
+        QTest::qWait(150);
+        QPixmap picture(AWidget.size() * AScale);
+        picture.setDevicePixelRatio(AScale);
+        picture.fill(Qt::white);
+        AWidget.render(&picture);
+        QVERIFY(picture.width() > 50 && picture.height() > 50);
+        if (!FOutDir.isEmpty())
+            QVERIFY2(picture.save(FOutDir + QLatin1Char('/') + AName + QStringLiteral(".png")),
+                     qPrintable(AName));
+        AWidget.resize(oldSize);
     }
 
     // Answers each password prompt with the next entry, shooting the one that follows a refusal.
@@ -216,6 +235,7 @@ private slots:
         FConfig->Config().SetServerBaseURL(FService.BaseURL());
         FConfig->Config().Brand().SetLabel_Text(QStringLiteral("Northfield College"));
         QVERIFY(FConfig->Save());
+        TFocusRing::Install();
     }
     void cleanupTestCase() { QTRY_COMPARE_WITH_TIMEOUT(TAgent_Client_Base::RunningCount(), 0, 20000); }
 
@@ -225,6 +245,11 @@ private slots:
         window.show();
         QVERIFY(checked.wait(20000));
         Shoot(window, QStringLiteral("main-window"));
+        // The focus ring on the green "Go", as Tab leaves the choices.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.findChild<QPushButton *>("btnSelect")->setFocus(Qt::TabFocusReason);
+        Shoot(window, QStringLiteral("focus-style"));
         window.About()->SetServerBaseURL(window.ClientConfig().ServerBaseURL());
         Shoot(*window.About(), QStringLiteral("about"));
     }
@@ -302,6 +327,7 @@ private slots:
         create.findChild<QLineEdit *>("txtResource")->setText(create.Event().Covid19().ResourceFilename());
         create.Validate();
         Shoot(create, QStringLiteral("event-create"));
+        ShootScaled(create, QSize(1366, 768), 1.25, QStringLiteral("event-create-1366x768-125"));
         // The answer-file limits an instructor sets: 10 MB (a new event's own), two uploads, PDF or Word.
         create.findChild<QSpinBox *>("spnUploadCount")->setValue(2);
         auto *types = create.findChild<QComboBox *>("cboUploadTypes");
@@ -427,6 +453,8 @@ private slots:
                         QStringLiteral("Practice question.pdf"), true);
         viewer->resize(700, 600);
         Shoot(*viewer, QStringLiteral("document-viewer"));
+        viewer->SetTextShown(true);
+        Shoot(*viewer, QStringLiteral("document-viewer-text"));
         viewer->close();
     }
 

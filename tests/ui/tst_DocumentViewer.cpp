@@ -13,8 +13,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPdfView>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -50,6 +52,7 @@ private slots:
     void closingEndsTheWholeConversion();
     void realConverter();
     void keyboard();
+    void textViewReadsThePages();
     void fitsTheScreen();
     void secondExecuteReplacesDocument();
     void closeReleasesWindow();
@@ -464,7 +467,7 @@ void tst_DocumentViewer::keyboard() {
     viewer = NewViewer();
     viewer->Execute(MakeTestPdf(6), QStringLiteral("long.pdf"), true);
     QVERIFY(QTest::qWaitForWindowActive(viewer));
-    auto *view = viewer->findChild<QAbstractScrollArea *>();
+    auto *view = viewer->findChild<QAbstractScrollArea *>(QStringLiteral("pdfView"));
     QVERIFY(view);
     QScrollBar *bar = view->verticalScrollBar();
     viewer->SetZoomSliderPosition(300);
@@ -538,4 +541,41 @@ void tst_DocumentViewer::closeReleasesWindow() {
 }
 
 QTEST_MAIN(tst_DocumentViewer)
+// The pages' text beside the picture, from the menu, the button or Ctrl+T, for a screen reader; saving need
+// not be allowed.
+void tst_DocumentViewer::textViewReadsThePages() {
+    auto *viewer = new TfrmDocumentViewer;
+    QPointer<TfrmDocumentViewer> guard(viewer);
+    viewer->Execute(MakeTestPdf(2, QStringLiteral("Explain consideration")), QStringLiteral("q.pdf"), false);
+    QVERIFY(QTest::qWaitForWindowExposed(viewer));
+    auto *text = viewer->findChild<QPlainTextEdit *>(QStringLiteral("memText"));
+    auto *button = viewer->findChild<QPushButton *>(QStringLiteral("btnText"));
+    QVERIFY(text && button);
+    QVERIFY(!text->isVisible());
+    QVERIFY(!viewer->findChild<QAction *>(QStringLiteral("actSaveAs"))->isEnabled());
+
+    viewer->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(viewer));
+    QTest::keyClick(viewer, Qt::Key_T, Qt::ControlModifier);
+    QVERIFY(text->isVisible());
+    QVERIFY(button->isChecked());
+    QCOMPARE(QApplication::focusWidget(), text);
+    const QString shown = text->toPlainText();
+    for (const char *line :
+         {"Page 1 of 2", "Explain consideration 1", "Page 2 of 2", "Explain consideration 2"})
+        QVERIFY2(shown.contains(QLatin1String(line)), qPrintable(shown));
+    QVERIFY(shown.indexOf(QLatin1String("consideration 1")) < shown.indexOf(QLatin1String("Page 2 of 2")));
+
+    // A new document replaces the text shown.
+    viewer->Execute(MakeTestPdf(1, QStringLiteral("Define estoppel")), QStringLiteral("r.pdf"), false);
+    QVERIFY(text->toPlainText().contains(QLatin1String("Define estoppel 1")));
+    QVERIFY(!text->toPlainText().contains(QLatin1String("consideration")));
+
+    button->click();
+    QVERIFY(!text->isVisible());
+    QVERIFY(!viewer->findChild<QAction *>(QStringLiteral("actShowText"))->isChecked());
+    viewer->close();
+    QTRY_VERIFY(guard.isNull());
+}
+
 #include "tst_DocumentViewer.moc"

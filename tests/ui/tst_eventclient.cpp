@@ -10,6 +10,7 @@
 #include "flow/TFlow_Upload.h"
 #include "net/TAgent_Client_Base.h"
 #include "net/TNetHTTPClient.h"
+#include "ui/TQuietLabel.h"
 #include "ui/TUiServices.h"
 #include "ui/TdlgEventClient.h"
 #include "ui/TdlgPasswordPrompt.h"
@@ -18,6 +19,7 @@
 #include "ui/TfrmDocumentViewer.h"
 #include "util/TDateTime.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -419,6 +421,31 @@ void tst_eventclient::passwordRetryThenQuestion() {
                  .match(timeLeft->text())
                  .hasMatch(),
              qPrintable(timeLeft->text()));
+    // The line is spoken only as 30, 10 and 5 minutes left pass, not on each tick; a reader visiting it
+    // reads the text now shown.
+    {
+        auto *timeLeftLabel = qobject_cast<TQuietLabel *>(timeLeft);
+        QVERIFY(timeLeftLabel);
+        QSignalSpy announced(timeLeftLabel, &TQuietLabel::Announced);
+        auto *tick = frame.findChild<QTimer *>(QStringLiteral("tmrTimeLeft"));
+        QVERIFY(tick && tick->isActive());
+        const TDateTime due = TframeEventClient::DueUTC(frame.Event());
+        const auto restore = qScopeGuard([] { TClock::Reset(); });
+        const struct {
+            int SecsLeft;
+            int Announced;
+        } ticks[] = {{45 * 60, 0}, {31 * 60, 0},     {30 * 60 - 10, 1}, {29 * 60, 1},
+                     {20 * 60, 1}, {10 * 60 + 5, 1}, {9 * 60 + 50, 2},  {9 * 60, 2},
+                     {6 * 60, 2},  {4 * 60 + 59, 3}, {3 * 60, 3},       {60, 3}};
+        for (const auto &t : ticks) {
+            TClock::SetFixedUTC(due.AddSeconds(-t.SecsLeft));
+            QMetaObject::invokeMethod(tick, "timeout");
+            QVERIFY2(announced.count() == t.Announced, qPrintable(QString::number(t.SecsLeft)));
+            QCOMPARE(QAccessible::queryAccessibleInterface(timeLeft)->text(QAccessible::Name),
+                     timeLeft->text());
+        }
+        QCOMPARE(announced.at(1).at(0).toString(), QStringLiteral("due in 10 min"));
+    }
     auto *get = Child<QPushButton>(&frame, "btnGetQuestion");
     QVERIFY(get->isVisible() && get->isEnabled());
     QCOMPARE(get->text(), QStringLiteral("Get Question"));
