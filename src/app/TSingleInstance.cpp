@@ -52,7 +52,7 @@ bool TSingleInstance::Claim() {
     const bool locked = lock.tryLock(5000);
     if (AskRunningInstance())
         return false;
-    // Nobody answers: a socket file left by a crashed instance is in the way of listening.
+    // Nobody answers: a socket file left by a crashed instance must not be in the way of listening.
     QLocalServer::removeServer(FServerName);
     FServer = std::make_unique<QLocalServer>();
     FServer->setSocketOptions(QLocalServer::UserAccessOption);

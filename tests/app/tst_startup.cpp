@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -110,13 +111,20 @@ private slots:
         TSingleInstance again(FHome.path() + QStringLiteral("/a"));
         QVERIFY(!again.Claim());
 
-        // A socket file left by a crashed instance does not stop the next one.
+        // A socket file left by a crashed instance (bound, then its process gone) does not stop the next one.
         const QString leftover = TSingleInstance::ServerName(FHome.path() + QStringLiteral("/crashed"));
-        QFile stale(leftover);
-        QVERIFY(stale.open(QIODevice::WriteOnly));
-        stale.close();
+        QCOMPARE(QProcess::execute(
+                     QStringLiteral("python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])"),
+                      leftover}),
+                 0);
+        QVERIFY(QFileInfo(leftover).exists());
         TSingleInstance afterCrash(FHome.path() + QStringLiteral("/crashed"));
         QVERIFY(afterCrash.Claim());
+        // ... and the new one is found by the start after it.
+        TSingleInstance later(FHome.path() + QStringLiteral("/crashed"));
+        QVERIFY(!later.Claim());
     }
 };
 
