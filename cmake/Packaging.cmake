@@ -15,12 +15,18 @@ set(_packaged "${CMAKE_BINARY_DIR}/packaged")
 file(MAKE_DIRECTORY "${_packaged}")
 
 # Manual pages and the Debian changelog are installed compressed, reproducibly (no name, no time stamp).
+set(_pages tavix-service.1 tavix-crypt.1)
+if(TAVIX_BUILD_UI)
+  list(APPEND _pages tavix-corlan.1)
+endif()
 set(_compressed)
-foreach(_page tavix-corlan.1 tavix-service.1 tavix-crypt.1)
+set(TAVIX_MAN_PAGES)
+foreach(_page IN LISTS _pages)
   add_custom_command(OUTPUT "${_packaged}/${_page}.gz"
     COMMAND gzip -9n -c "${_data}/man/${_page}" > "${_packaged}/${_page}.gz"
     DEPENDS "${_data}/man/${_page}" VERBATIM)
   list(APPEND _compressed "${_packaged}/${_page}.gz")
+  list(APPEND TAVIX_MAN_PAGES "${_packaged}/${_page}.gz")
 endforeach()
 add_custom_command(OUTPUT "${_packaged}/changelog.Debian.gz"
   COMMAND gzip -9n -c "${_data}/debian/changelog" > "${_packaged}/changelog.Debian.gz"
@@ -41,8 +47,7 @@ if(TAVIX_BUILD_UI)
   endforeach()
 endif()
 install(TARGETS tavix-service tavix-crypt RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-install(FILES "${_packaged}/tavix-corlan.1.gz" "${_packaged}/tavix-service.1.gz" "${_packaged}/tavix-crypt.1.gz"
-        DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES ${TAVIX_MAN_PAGES} DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES "${_data}/debian/copyright" "${_packaged}/changelog.Debian.gz" DESTINATION "${TAVIX_DOC_DIR}")
 install(FILES "${_data}/debian/lintian-overrides" DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides"
         RENAME "${TAVIX_PACKAGE}")
