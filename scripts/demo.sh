@@ -49,7 +49,9 @@ trap 'exit 130' INT TERM
 start_service() {
   rm -rf "$DATA" "$DEMO/service.log"
   mkdir -p "$DATA"
-  "$SERVICE" --data "$DATA" "$@" --publish-certificate --seed-demo >"$DEMO/service.log" 2>&1 &
+  # The log exists before the service starts, so reading it at once finds it (empty) rather than missing.
+  : >"$DEMO/service.log"
+  "$SERVICE" --data "$DATA" "$@" --publish-certificate --seed-demo >>"$DEMO/service.log" 2>&1 &
   SERVICE_PID=$!
   URL=""
   i=0
@@ -97,6 +99,8 @@ printf 'The sky looks blue because air scatters short (blue) wavelengths of sunl
 cat <<TEXT
 
 Tavix Corlan demo: the local service runs at $URL (stopped when the program ends).
+The codes and passwords below are those of the practice events and coupon the service stored at its start
+(--seed-demo); its log is $DEMO/service.log.
 
   Student view: choose "Run Student Version", press Go, and enter
       Event Code:      $CODE
@@ -108,6 +112,10 @@ Tavix Corlan demo: the local service runs at $URL (stopped when the program ends
     and upload it to get your receipt.
 
   Instructor ("View / Edit Event", "Download Files"): event code $CODE, password $(value "event password")
+
+  Creating an event ("Create Event"): pay with the coupon code $(value "coupon code")
+    (press "Redeem Coupon" when asked for the payment), or "Use Credit Card" with the test card
+    4242 4242 4242 4242, any future expiry date and any three-digit CVC.
 
   A late answer: the practice quiz $(value "quiz code") (same students and passwords) allows one minute
     after "Get Question". Upload the answer at once, wait a minute, upload it again; then choose

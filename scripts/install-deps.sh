@@ -5,7 +5,8 @@ PACKAGES="cmake g++ make pkg-config ca-certificates tzdata fonts-dejavu-core \
   qt6-base-dev qt6-pdf-dev libqt6pdfwidgets6 libpugixml-dev libssl-dev libcpp-httplib-dev libsqlite3-dev sqlite3 \
   libgsf-1-dev libxlsxwriter-dev python3 python3-xlrd python3-openpyxl python3-lxml \
   xvfb xauth clang-format-14 qt6-l10n-tools \
-  postgresql libpq-dev libboost-dev"
+  postgresql libpq-dev libboost-dev \
+  dpkg-dev lintian desktop-file-utils appstream man-db groff-base"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"

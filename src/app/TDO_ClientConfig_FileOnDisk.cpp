@@ -1,9 +1,11 @@
 #include "TDO_ClientConfig_FileOnDisk.h"
 
 #include "crypto/TzovCryptoTool.h"
+#include "util/TPrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 
 TDO_ClientConfig_FileOnDisk::TDO_ClientConfig_FileOnDisk(const QString &AFilename, const QString &AFolder)
     : FConfig(std::make_unique<TDO_ClientConfig>()),
@@ -39,9 +41,17 @@ bool TDO_ClientConfig_FileOnDisk::Save() {
     QString startCode = FEncryptionKey;
     if (startCode.isEmpty() && FAlwaysEncrypt)
         startCode = TzovCryptoTool::ConfigurationStartCode();
-    if (!QDir().mkpath(FFolder))
+    // The file holds the customer ID and the billing address: only its owner may read it or its folder.
+    if (!TPrivateFiles::MakeFolder(FFolder))
         return false;
-    if (!FConfig->SaveTo_File(FQFilename(), startCode))
+    // Through a temporary file in the same folder, so a failed save never destroys the previous file.
+    QSaveFile file(FQFilename());
+    if (!file.open(QIODevice::WriteOnly) || !TPrivateFiles::Restrict(&file) ||
+        !FConfig->SaveTo_Stream(&file, startCode)) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit())
         return false;
     // The file now is what the next load must read.
     FEncryptionKey = startCode;

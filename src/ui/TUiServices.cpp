@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QStandardPaths>
 
 namespace {
@@ -164,6 +165,38 @@ bool TQtUiServices::OpenUrl(const QUrl &AUrl) {
     // Through the program's one launcher, so what it refuses (and a test's launcher hook) holds here too.
     return TLaunchShellApp::OpenBrowser(AUrl.isLocalFile() ? AUrl.toLocalFile()
                                                            : AUrl.toString(QUrl::FullyEncoded));
+}
+
+bool TQtUiServices::OpenUrlWatched(const QUrl &AUrl, std::function<void()> AOnLateFailure) {
+    return TLaunchShellApp::OpenBrowser(AUrl.isLocalFile() ? AUrl.toLocalFile()
+                                                           : AUrl.toString(QUrl::FullyEncoded),
+                                        std::move(AOnLateFailure));
+}
+
+bool TUiServices::OpenUrlFor(QWidget *AAsker, const QUrl &AUrl, const QString &AFirstLine,
+                             const QString &ADetail) {
+    QPointer<QWidget> asker(AAsker);
+    // The late call goes to the service installed then; the window may have closed meanwhile, and the
+    // message still belongs to the user.
+    const bool accepted = OpenUrlWatched(AUrl, [asker, AFirstLine, ADetail]() {
+        Ui().ShowMessageNonBlocking(asker, mkError, DefaultTitle(), ErrorText(AFirstLine, ADetail));
+    });
+    if (!accepted)
+        ShowError(AAsker, AFirstLine, ADetail);
+    return accepted;
+}
+
+bool TUiServices::OpenFolderFor(QWidget *AAsker, const QString &APath) {
+    QPointer<QWidget> asker(AAsker);
+    const QString failure = TLaunchShellApp::OpenFolder(APath, [this, asker](const QString &AFolder) {
+        return OpenUrlWatched(QUrl::fromLocalFile(AFolder), [asker, AFolder]() {
+            Ui().ShowMessageNonBlocking(asker, mkError, DefaultTitle(),
+                                        TLaunchShellApp::FolderFailureText(AFolder));
+        });
+    });
+    if (!failure.isEmpty())
+        ShowMessage(AAsker, mkError, DefaultTitle(), failure);
+    return failure.isEmpty();
 }
 
 QString TUiServices::OpenFolder(const QString &APath) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -55,6 +56,13 @@ public:
     // directory:" or "Failed to open directory:", a line break, the path).
     QString OpenFolder(const QString &APath);
     bool OpenFile(const QString &APath) { return OpenUrl(QUrl::fromLocalFile(APath)); }
+    // Opens AUrl for the window AAsker. When the desktop refuses it, at once or a moment after accepting it
+    // (no browser could be started), the error AFirstLine + ADetail is shown there, and never only on the
+    // terminal. False when it was refused at once.
+    bool OpenUrlFor(QWidget *AAsker, const QUrl &AUrl, const QString &AFirstLine, const QString &ADetail);
+    // Opens a folder for the window AAsker; a failure, at once or a moment later, is shown there with the
+    // launcher's message ("Unable to find directory:" or "Failed to open directory:" and the path).
+    bool OpenFolderFor(QWidget *AAsker, const QString &APath);
 
     // Where a file chooser starts: AProposed when it names a folder; otherwise the folder last chosen in
     // this run (or the user's documents folder before that), with AProposed as the proposed file name.
@@ -69,6 +77,14 @@ public:
     static QString DefaultTitle();
     // "first line" + line break + "detail"; just the first line when the detail is empty.
     static QString ErrorText(const QString &AFirstLine, const QString &ADetail);
+
+protected:
+    // OpenUrl, with AOnLateFailure called when the desktop, having accepted the address, fails to open it
+    // after all. The base ignores the late failure: services without a real desktop have none.
+    virtual bool OpenUrlWatched(const QUrl &AUrl, std::function<void()> AOnLateFailure) {
+        Q_UNUSED(AOnLateFailure);
+        return OpenUrl(AUrl);
+    }
 };
 
 // The process-wide service. Until SetUiServices is called this is a TQtUiServices.
@@ -96,4 +112,7 @@ public:
     bool SetClipboardText(const QString &AText) override;
     std::optional<QString> ClipboardText() override;
     bool OpenUrl(const QUrl &AUrl) override;
+
+protected:
+    bool OpenUrlWatched(const QUrl &AUrl, std::function<void()> AOnLateFailure) override;
 };

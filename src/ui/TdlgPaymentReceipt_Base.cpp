@@ -5,6 +5,7 @@
 #include "ui/TElidedLabel.h"
 #include "ui/TUiServices.h"
 #include "ui/TUiStyle.h"
+#include "util/TPrivateFiles.h"
 #include "util/TTimeText.h"
 
 #include <QCheckBox>
@@ -29,10 +30,15 @@
 namespace {
 
 bool WriteBytes(const QString &APath, const QByteArray &ABytes) {
-    if (!QDir().mkpath(QFileInfo(APath).absolutePath()))
+    // Receipts name events, passwords and payments: owner-only, like the configuration folder above them.
+    const QString folder = QFileInfo(APath).absolutePath();
+    const QString configFolder = QDir::cleanPath(TDO_ClientConfig::ConfigFolder());
+    if (folder.startsWith(configFolder + QLatin1Char('/')) && !TPrivateFiles::MakeFolder(configFolder))
+        return false;
+    if (!TPrivateFiles::MakeFolder(folder))
         return false;
     QSaveFile file(APath);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !TPrivateFiles::Restrict(&file))
         return false;
     if (file.write(ABytes) != ABytes.size()) {
         file.cancelWriting();
@@ -215,11 +221,10 @@ void TdlgPaymentReceipt_Base::actViewExecute() {
     if (FReceiptUrl.isEmpty())
         return;
     // The address is already encoded; parse it as such so that %20 and %28 stay what they are.
-    if (!Ui().OpenUrl(QUrl::fromEncoded(FReceiptUrl.toUtf8(), QUrl::TolerantMode)))
-        Ui().ShowError(this, tr("No browser could be started."),
-                       FHtmlPath.isEmpty()
-                           ? tr("The receipt is at %1").arg(FReceiptUrl)
-                           : tr("The receipt is saved at %1").arg(QDir::toNativeSeparators(FHtmlPath)));
+    (void)Ui().OpenUrlFor(
+        this, QUrl::fromEncoded(FReceiptUrl.toUtf8(), QUrl::TolerantMode), tr("No browser could be started."),
+        FHtmlPath.isEmpty() ? tr("The receipt is at %1").arg(FReceiptUrl)
+                            : tr("The receipt is saved at %1").arg(QDir::toNativeSeparators(FHtmlPath)));
 }
 
 void TdlgPaymentReceipt_Base::actOpenFolderExecute() {
@@ -228,9 +233,7 @@ void TdlgPaymentReceipt_Base::actOpenFolderExecute() {
         return;
     const QString folder = QFileInfo(saved).absolutePath();
     // The launcher's own message names what failed and the folder.
-    const QString failure = Ui().OpenFolder(folder);
-    if (!failure.isEmpty())
-        Ui().ShowMessage(this, mkError, TUiServices::DefaultTitle(), failure);
+    (void)Ui().OpenFolderFor(this, folder);
 }
 
 void TdlgPaymentReceipt_Base::actCopyExecute() {

@@ -3,6 +3,7 @@
 #include "TUriCoder.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMutex>
@@ -36,15 +37,52 @@ bool ResolveCommand(const TLaunchShellAppData &AData, QString &AProgram, QString
     return !QStandardPaths::findExecutable(AProgram).isEmpty() || QFileInfo(AProgram).isExecutable();
 }
 
+// How long after a launch its failure is still the desktop's verdict on it. The open action of a desktop
+// without its own opener runs the browser in the foreground, so a later end is the browser's, not a failure
+// to open.
+constexpr qint64 LateFailureWindowMs = 10000;
+
+// Starts the open action without waiting and watches it: the desktop's opener (xdg-open) is accepted at
+// once even when it then finds nothing to open with, and says so only through its exit code.
+int StartWatched(const QString &AProgram, const QStringList &AArguments, const TLaunchShellAppData &AData) {
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(AProgram);
+    process->setArguments(AArguments);
+    if (!AData.WorkingDirectory.isEmpty())
+        process->setWorkingDirectory(AData.WorkingDirectory);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QProcess *watched = process.get();
+    QObject::connect(
+        watched, &QProcess::finished, watched,
+        [watched, started, onFailure = AData.OnLateFailure](int AExitCode, QProcess::ExitStatus AStatus) {
+            if ((AStatus != QProcess::NormalExit || AExitCode != 0) &&
+                started->elapsed() < LateFailureWindowMs)
+                onFailure();
+            watched->deleteLater();
+        });
+    process->start();
+    if (!process->waitForStarted())
+        return -1;
+    // From here the opener owns itself: it is deleted when it ends, and one still running when the program
+    // ends is left running (destroying its QProcess would kill the browser it started).
+    (void)process.release();
+    return 0;
+}
+
 int DefaultLauncher(const TLaunchShellAppData &AData) {
     QString program;
     QStringList arguments;
     if (!ResolveCommand(AData, program, arguments))
         return -1;
 
-    if (!AData.Wait) {
+    if (!AData.Wait && !(AData.OnLateFailure && QCoreApplication::instance()))
         return QProcess::startDetached(program, arguments, AData.WorkingDirectory) ? 0 : -1;
-    }
+    if (!AData.Wait)
+        return StartWatched(program, arguments, AData);
 
     auto process = std::make_unique<QProcess>();
     process->setProgram(program);
@@ -92,6 +130,7 @@ void TLaunchShellAppData::Initialize(const QString &ACommand, const QString &APa
     Parameters = AParams;
     Verb = QStringLiteral("open");
     Wait = AWait;
+    OnLateFailure = nullptr;
 }
 
 void TLaunchShellAppData::InitializeWithHandle(const QString &ACommand, const QString &AParams, bool AWait) {
@@ -154,12 +193,19 @@ QString TLaunchShellApp::OpenFolder(const QString &APath, const std::function<bo
     if (APath.isEmpty() || !QFileInfo(APath).isDir())
         return Message(QT_TRANSLATE_NOOP("TLaunchShellApp", "Unable to find directory:"), APath);
     if (!AOpen || !AOpen(APath))
-        return Message(QT_TRANSLATE_NOOP("TLaunchShellApp", "Failed to open directory:"), APath);
+        return FolderFailureText(APath);
     return {};
 }
 
-bool TLaunchShellApp::OpenBrowser(const QString &AUrl) {
-    return Perform(AUrl, QString(), QStringLiteral("open"), false);
+QString TLaunchShellApp::FolderFailureText(const QString &APath) {
+    return Message(QT_TRANSLATE_NOOP("TLaunchShellApp", "Failed to open directory:"), APath);
+}
+
+bool TLaunchShellApp::OpenBrowser(const QString &AUrl, std::function<void()> AOnLateFailure) {
+    TLaunchShellAppData data;
+    data.Initialize(AUrl, QString(), false);
+    data.OnLateFailure = std::move(AOnLateFailure);
+    return Perform(data) == 0;
 }
 
 bool TLaunchShellApp::OpenEmail(const QString &AAddress, const QString &ASubject, const QString &ABody) {

@@ -13,6 +13,10 @@ struct TLaunchShellAppData {
     QString Parameters;
     QString Verb; // as a rule "open"
     bool Wait = false;
+    // Without Wait: called later on the launching thread when the desktop's open action, accepted at first,
+    // ends in failure within a few seconds (no program for the address, no file manager). Unset: nobody
+    // watches the launch.
+    std::function<void()> OnLateFailure;
 
     // Both set Handle to 0, WorkingDirectory to empty and Verb to "open".
     void Initialize(const QString &ACommand, const QString &AParams, bool AWait);
@@ -51,7 +55,10 @@ public:
     // The same with the launch itself left to AOpen (the user interface's service), the checks and messages
     // staying the launcher's.
     static QString OpenFolder(const QString &APath, const std::function<bool(const QString &)> &AOpen);
-    static bool OpenBrowser(const QString &AUrl);
+    // The launcher's message for a folder that exists but could not be opened.
+    static QString FolderFailureText(const QString &APath);
+    // AOnLateFailure: see TLaunchShellAppData::OnLateFailure.
+    static bool OpenBrowser(const QString &AUrl, std::function<void()> AOnLateFailure = {});
     // "mailto:" address with an optional subject; the body is accepted but not passed on.
     static bool OpenEmail(const QString &AAddress, const QString &ASubject, const QString &ABody);
 };

@@ -2,6 +2,7 @@
 #include "app/TDO_ClientConfig_FileOnDisk.h"
 #include "crypto/TzovCryptoTool.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -105,6 +106,40 @@ private slots:
         TDO_ClientConfig check;
         QVERIFY(check.LoadFrom_File(path, TzovCryptoTool::ConfigurationStartCode()));
         QCOMPARE(check.ServerBaseURL(), QStringLiteral("https://plain.example"));
+    }
+
+    // The file holds the customer ID and the billing address: owner-only, the file and its folder, also
+    // when an older one was readable by others.
+    void savedFileAndFolderArePrivate_data() {
+        QTest::addColumn<bool>("existedWide");
+        QTest::newRow("first save") << false;
+        QTest::newRow("file 0644 and folder 0755 before") << true;
+    }
+    void savedFileAndFolderArePrivate() {
+        QFETCH(bool, existedWide);
+        const QString folder = Folder() + QStringLiteral("private/");
+        QDir(folder).removeRecursively();
+        const QString path = folder + QStringLiteral("TavixCorlan.xml");
+        if (existedWide) {
+            QVERIFY(QDir().mkpath(folder));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.close();
+            const auto wide = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                              QFile::ReadGroup | QFile::ReadOther;
+            QVERIFY(QFile::setPermissions(path, wide));
+            QVERIFY(QFile::setPermissions(folder, wide | QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup |
+                                                      QFile::ExeOther));
+        }
+        TDO_ClientConfig_FileOnDisk file(QStringLiteral("TavixCorlan.xml"), folder);
+        file.Config().SetCustomerID(QStringLiteral("CUST-9"));
+        QVERIFY(file.Save());
+        const auto owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+        QCOMPARE(QFile::permissions(path), owner);
+        QCOMPARE(QFile::permissions(folder), owner | QFile::ExeOwner | QFile::ExeUser);
+        TDO_ClientConfig_FileOnDisk back(QStringLiteral("TavixCorlan.xml"), folder);
+        QVERIFY(back.Load());
+        QCOMPARE(back.Config().CustomerID(), QStringLiteral("CUST-9"));
     }
 
     void damagedFileFailsToLoad() {

@@ -46,6 +46,9 @@ private slots:
     void unwritableFolderLeavesAddressEmpty();
     void copyToClipboard();
     void savedPlaceAndBrowserFailure();
+    void lateShellFailureShownInReceipt();
+    void receiptFilesArePrivate_data();
+    void receiptFilesArePrivate();
     void secondUploadAndNoPayment();
     void closeGuard_data();
     void closeGuard();
@@ -418,6 +421,64 @@ void tst_receipt::savedPlaceAndBrowserFailure() {
     QCOMPARE(FUi->Messages().first().FirstLine(), QStringLiteral("No browser could be started."));
     QCOMPARE(FUi->Messages().first().Text.section(u'\n', 1),
              QStringLiteral("The receipt is saved at ") + QDir::toNativeSeparators(dlg.HtmlFilePath()));
+}
+
+void tst_receipt::lateShellFailureShownInReceipt() {
+    // The desktop accepts both launches and then finds no browser and no file manager: the receipt window
+    // that asked shows each failure, with the launcher's texts.
+    FUi->SetWatchLaunches(true);
+    TdlgPaymentReceipt_UploadFile dlg;
+    dlg.Prepare(FConfig, CouponEvent(), Upload(QStringLiteral("jsmith"), 10));
+    dlg.ViewButton()->click();
+    QVERIFY(FUi->Messages().isEmpty());
+    QCOMPARE(FUi->FailLateLaunches(), 1);
+    QCOMPARE(FUi->Messages().size(), 1);
+    QCOMPARE(FUi->Messages().at(0).Kind, mkError);
+    QCOMPARE(FUi->Messages().at(0).FirstLine(), QStringLiteral("No browser could be started."));
+    QCOMPARE(FUi->Messages().at(0).Text.section(u'\n', 1),
+             QStringLiteral("The receipt is saved at ") + QDir::toNativeSeparators(dlg.HtmlFilePath()));
+    QCOMPARE(FUi->Messages().at(0).Parent.data(), &dlg);
+
+    const QString folder = Folder(QStringLiteral("Your Uploads")).chopped(1);
+    dlg.OpenFolderButton()->click();
+    QCOMPARE(FUi->Messages().size(), 1);
+    QCOMPARE(FUi->FailLateLaunches(), 1);
+    QCOMPARE(FUi->Messages().size(), 2);
+    QCOMPARE(FUi->Messages().at(1).Text, QStringLiteral("Failed to open directory:\r\n") + folder);
+    QCOMPARE(FUi->Messages().at(1).Parent.data(), &dlg);
+}
+
+void tst_receipt::receiptFilesArePrivate_data() {
+    QTest::addColumn<bool>("widenFirst");
+    QTest::newRow("new files and folders") << false;
+    // Left by an older version or another program: the next receipt narrows them again.
+    QTest::newRow("files 0644, folders 0755") << true;
+}
+
+void tst_receipt::receiptFilesArePrivate() {
+    QFETCH(bool, widenFirst);
+    const auto wide = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                      QFile::ReadGroup | QFile::ReadOther;
+    const auto wideFolder = wide | QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
+    {
+        TdlgPaymentReceipt_EventCreate first;
+        first.Prepare(FConfig, CouponEvent());
+        if (widenFirst) {
+            QVERIFY(QFile::setPermissions(first.SummaryFilePath(), wide));
+            QVERIFY(QFile::setPermissions(first.HtmlFilePath(), wide));
+            QVERIFY(QFile::setPermissions(Folder(QStringLiteral("Your Events")), wideFolder));
+            QVERIFY(QFile::setPermissions(TDO_ClientConfig::ConfigFolder(), wideFolder));
+        }
+    }
+    TdlgPaymentReceipt_EventCreate dlg;
+    dlg.Prepare(FConfig, CouponEvent());
+    const auto file = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    const auto folder = file | QFile::ExeOwner | QFile::ExeUser;
+    QVERIFY(!dlg.SummaryFilePath().isEmpty());
+    QCOMPARE(QFile::permissions(dlg.SummaryFilePath()), file);
+    QCOMPARE(QFile::permissions(dlg.HtmlFilePath()), file);
+    QCOMPARE(QFile::permissions(Folder(QStringLiteral("Your Events"))), folder);
+    QCOMPARE(QFile::permissions(TDO_ClientConfig::ConfigFolder()), folder);
 }
 
 void tst_receipt::secondUploadAndNoPayment() {

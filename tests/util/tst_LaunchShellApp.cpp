@@ -1,6 +1,7 @@
 // Launch requests: what reaches the launcher, folder checks, exit codes and waiting.
 #include "util/TLaunchShellApp.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -122,6 +123,39 @@ private slots:
         QCOMPARE(TLaunchShellApp::Perform(d), 0);
         d.Wait = false;
         QCOMPARE(TLaunchShellApp::Perform(d), 0);
+    }
+
+    // The desktop's opener accepts the launch at once and tells only through its exit code whether it found
+    // a program for the address: a non-zero end is reported to the one who asked, a clean one is not.
+    void openerFailureReportedLate_data() {
+        QTest::addColumn<QString>("openerScript");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("no browser") << "echo 'xdg-open: no method available' >&2; exit 3" << true;
+        QTest::newRow("killed") << "kill -9 $$" << true;
+        QTest::newRow("opened") << "exit 0" << false;
+    }
+    void openerFailureReportedLate() {
+        QFETCH(QString, openerScript);
+        QFETCH(bool, reported);
+        TLaunchShellApp::SetLauncher(nullptr);
+        QTemporaryDir bin;
+        QFile opener(bin.filePath("xdg-open"));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write(("#!/bin/sh\n" + openerScript + "\n").toUtf8());
+        opener.close();
+        QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8() + ':' + oldPath);
+        int failures = 0;
+        const bool accepted = TLaunchShellApp::OpenBrowser("https://example.invalid/", [&] { ++failures; });
+        qputenv("PATH", oldPath);
+        QVERIFY(accepted);
+        QCOMPARE(failures, 0); // never before the opener has ended
+        if (reported)
+            QTRY_COMPARE(failures, 1);
+        else
+            QTest::qWait(500);
+        QCOMPARE(failures, reported ? 1 : 0);
     }
 
     void waitingKeepsEventsFlowing() {

@@ -56,13 +56,14 @@ std::optional<QString> TScriptedUi::Answer(const TQuestion &AQuestion) {
     return value;
 }
 
-void TScriptedUi::ShowMessage(QWidget *, TMessageKind AKind, const QString &ATitle, const QString &AText) {
-    FMessages.append({AKind, ATitle, AText, true});
+void TScriptedUi::ShowMessage(QWidget *AParent, TMessageKind AKind, const QString &ATitle,
+                              const QString &AText) {
+    FMessages.append({AKind, ATitle, AText, true, AParent});
 }
 
-void TScriptedUi::ShowMessageNonBlocking(QWidget *, TMessageKind AKind, const QString &ATitle,
+void TScriptedUi::ShowMessageNonBlocking(QWidget *AParent, TMessageKind AKind, const QString &ATitle,
                                          const QString &AText) {
-    FMessages.append({AKind, ATitle, AText, false});
+    FMessages.append({AKind, ATitle, AText, false, AParent});
 }
 
 bool TScriptedUi::AskYesNo(QWidget *, const QString &ATitle, const QString &AText, bool ADefaultYes) {
@@ -100,4 +101,19 @@ std::optional<QString> TScriptedUi::ClipboardText() {
 bool TScriptedUi::OpenUrl(const QUrl &AUrl) {
     FOpenedUrls.append(AUrl);
     return FOpenUrlResult;
+}
+
+bool TScriptedUi::OpenUrlWatched(const QUrl &AUrl, std::function<void()> AOnLateFailure) {
+    const bool accepted = OpenUrl(AUrl);
+    if (accepted && FWatchLaunches)
+        FLateFailures.push_back(std::move(AOnLateFailure));
+    return accepted;
+}
+
+int TScriptedUi::FailLateLaunches() {
+    std::vector<std::function<void()>> failures;
+    failures.swap(FLateFailures);
+    for (const auto &failure : failures)
+        failure();
+    return int(failures.size());
 }

@@ -4,9 +4,12 @@
 #include "ui/TUiServices.h"
 
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 
 #include <deque>
+#include <functional>
+#include <vector>
 
 // Answers are consumed in the order they were queued; a question whose next queued answer is of
 // another kind, or that finds the queue empty, is recorded in Errors() and fails the running test
@@ -20,6 +23,7 @@ public:
         QString Title;
         QString Text;
         bool Blocking;
+        QPointer<QWidget> Parent; // the window the message was shown in
         QString FirstLine() const { return Text.section(QLatin1Char('\n'), 0, 0); }
     };
     struct TQuestion {
@@ -46,6 +50,11 @@ public:
 
     void SetFailOnUnexpected(bool AFail) { FFailOnUnexpected = AFail; }
     void SetOpenUrlResult(bool AResult) { FOpenUrlResult = AResult; }
+    // Launches accepted from now on are kept, so FailLateLaunches can make them fail afterwards, as a
+    // desktop does that finds no program for an address it accepted.
+    void SetWatchLaunches(bool AWatch) { FWatchLaunches = AWatch; }
+    // Reports the failure of every kept launch; returns how many there were.
+    int FailLateLaunches();
     // Simulates a platform without a clipboard.
     void SetClipboardAvailable(bool AAvailable) { FClipboardAvailable = AAvailable; }
     void SetClipboardContent(const std::optional<QString> &AText) { FClipboard = AText; }
@@ -75,6 +84,9 @@ public:
     std::optional<QString> ClipboardText() override;
     bool OpenUrl(const QUrl &AUrl) override;
 
+protected:
+    bool OpenUrlWatched(const QUrl &AUrl, std::function<void()> AOnLateFailure) override;
+
 private:
     struct TAnswer {
         TAskKind Kind;
@@ -93,5 +105,7 @@ private:
     std::optional<QString> FClipboard;
     bool FFailOnUnexpected = true;
     bool FOpenUrlResult = true;
+    bool FWatchLaunches = false;
+    std::vector<std::function<void()>> FLateFailures;
     bool FClipboardAvailable = true;
 };
