@@ -274,7 +274,7 @@
 <context>
     <name>TEventFilesModel</name>
     <message>
-        <location filename="../src/ui/TEventFilesModel.cpp" line="+61"/>
+        <location filename="../src/ui/TEventFilesModel.cpp" line="+63"/>
         <source>Student ID</source>
         <translation type="unfinished"></translation>
     </message>
@@ -342,7 +342,7 @@
 <context>
     <name>TEventStudentsModel</name>
     <message>
-        <location filename="../src/ui/TdlgEventFiles_Students.cpp" line="+27"/>
+        <location filename="../src/ui/TdlgEventFiles_Students.cpp" line="+28"/>
         <source>Uploaded</source>
         <translation type="unfinished"></translation>
     </message>
@@ -411,7 +411,7 @@
 <context>
     <name>TGridExport</name>
     <message>
-        <location filename="../src/ui/TGridExport.cpp" line="+414"/>
+        <location filename="../src/ui/TGridExport.cpp" line="+413"/>
         <source>The spreadsheet container could not be written.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -527,7 +527,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TServiceCertificate</name>
     <message>
-        <location filename="../tools/tavix-service/TServiceCertificate.cpp" line="+64"/>
+        <location filename="../tools/tavix-service/TServiceCertificate.cpp" line="+63"/>
         <source>Cannot make a key for the certificate.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -656,7 +656,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TServiceDatabasePostgres</name>
     <message>
-        <location filename="../tools/tavix-service/TServiceDatabasePostgres.cpp" line="+310"/>
+        <location filename="../tools/tavix-service/TServiceDatabasePostgres.cpp" line="+309"/>
         <source>Cannot make a PostgreSQL connection.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -742,7 +742,7 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+79"/>
+        <location line="+86"/>
         <source>The reply could not be written</source>
         <translation type="unfinished"></translation>
     </message>
@@ -984,7 +984,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TServiceHttpServer</name>
     <message>
-        <location filename="../tools/tavix-service/TServiceHttpServer.cpp" line="+631"/>
+        <location filename="../tools/tavix-service/TServiceHttpServer.cpp" line="+629"/>
         <source>Cannot start any worker thread.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1002,7 +1002,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TServiceIdempotency</name>
     <message>
-        <location filename="../tools/tavix-service/TServiceIdempotency.cpp" line="+82"/>
+        <location filename="../tools/tavix-service/TServiceIdempotency.cpp" line="+86"/>
         <source>The first outcome of this request cannot be read</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1178,7 +1178,13 @@ Ok to overwrite ?</source>
 <context>
     <name>TShowHideButton</name>
     <message>
-        <location filename="../src/ui/TShowHideButton.cpp" line="+23"/>
+        <location filename="../src/ui/TShowHideButton.cpp" line="+7"/>
+        <source>●/A</source>
+        <extracomment>The show-password toggle&apos;s face: hidden dots or plain letters.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+17"/>
         <source>Hide the password</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1191,7 +1197,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TStudentListModel</name>
     <message>
-        <location filename="../src/ui/TStudentListModel.cpp" line="+335"/>
+        <location filename="../src/ui/TStudentListModel.cpp" line="+334"/>
         <source>Local time of this computer</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1287,7 +1293,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TTimeText</name>
     <message>
-        <location filename="../src/util/TTimeText.cpp" line="+45"/>
+        <location filename="../src/util/TTimeText.cpp" line="+52"/>
         <source>closed</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1462,7 +1468,7 @@ Without a start code option the configuration start code is used.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+6"/>
         <source>Tavix Corlan</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1571,7 +1577,7 @@ Without a start code option the configuration start code is used.</source>
 <context>
     <name>TdlgEventAddEdit</name>
     <message>
-        <location filename="../src/ui/TdlgEventAddEdit.cpp" line="+105"/>
+        <location filename="../src/ui/TdlgEventAddEdit.cpp" line="+106"/>
         <source>Duration limited events</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1836,7 +1842,7 @@ they can verify the student experience</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+11"/>
         <source>Velmar</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1875,7 +1881,7 @@ Proceed?</source>
 <context>
     <name>TdlgEventEdit_Student</name>
     <message>
-        <location filename="../src/ui/TdlgEventEdit_Student.cpp" line="+55"/>
+        <location filename="../src/ui/TdlgEventEdit_Student.cpp" line="+56"/>
         <source>Edit Student</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1958,7 +1964,7 @@ Proceed?</source>
 <context>
     <name>TdlgEventFiles</name>
     <message>
-        <location filename="../src/ui/TdlgEventFiles.cpp" line="+59"/>
+        <location filename="../src/ui/TdlgEventFiles.cpp" line="+51"/>
         <location line="+9"/>
         <source>Download Files</source>
         <translation type="unfinished"></translation>
@@ -2208,7 +2214,7 @@ The list shown is the one fetched %2.</source>
 <context>
     <name>TdlgEventFiles_Students</name>
     <message>
-        <location filename="../src/ui/TdlgEventFiles_Students.cpp" line="+57"/>
+        <location filename="../src/ui/TdlgEventFiles_Students.cpp" line="+59"/>
         <source>Student Activity</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2281,7 +2287,7 @@ The list shown is the one fetched %2.</source>
 <context>
     <name>TdlgPasswordPrompt</name>
     <message>
-        <location filename="../src/ui/TdlgPasswordPrompt.cpp" line="+77"/>
+        <location filename="../src/ui/TdlgPasswordPrompt.cpp" line="+78"/>
         <source>Enter Password</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2299,7 +2305,7 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+6"/>
         <source>Transaction Complete</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2611,7 +2617,7 @@ The list shown is the one fetched %2.</source>
 <context>
     <name>TdlgStripe_CardPaymentInformation</name>
     <message>
-        <location filename="../src/ui/TdlgStripe_CardPaymentInformation.cpp" line="+60"/>
+        <location filename="../src/ui/TdlgStripe_CardPaymentInformation.cpp" line="+62"/>
         <source>Payment Information</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2715,7 +2721,7 @@ The list shown is the one fetched %2.</source>
 <context>
     <name>TframeEventClient</name>
     <message>
-        <location filename="../src/ui/TframeEventClient.cpp" line="+83"/>
+        <location filename="../src/ui/TframeEventClient.cpp" line="+84"/>
         <source>This could be your name, student ID, anonymous exam ID, or whatever identifier your instructor is expecting.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2771,18 +2777,18 @@ The list shown is the one fetched %2.</source>
     </message>
     <message>
         <location line="+8"/>
-        <location line="+327"/>
+        <location line="+325"/>
         <source>Answer file</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-308"/>
-        <location line="+239"/>
+        <location line="-306"/>
+        <location line="+237"/>
         <source>Get Question</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-233"/>
+        <location line="-231"/>
         <source>Upload Answer</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2793,17 +2799,17 @@ The list shown is the one fetched %2.</source>
     </message>
     <message>
         <location line="+8"/>
-        <location line="+271"/>
+        <location line="+269"/>
         <source>Connecting...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-269"/>
+        <location line="-267"/>
         <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+166"/>
+        <location line="+164"/>
         <source>%1 minutes after getting question</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2896,37 +2902,37 @@ Close anyway?</source>
 <context>
     <name>TframeEventStudents</name>
     <message>
-        <location filename="../src/ui/TframeEventStudents.cpp" line="+85"/>
-        <location line="+125"/>
+        <location filename="../src/ui/TframeEventStudents.cpp" line="+86"/>
+        <location line="+126"/>
         <source>Add...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-123"/>
-        <location line="+124"/>
+        <location line="-124"/>
+        <location line="+125"/>
         <source>Edit...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-122"/>
-        <location line="+124"/>
+        <location line="-123"/>
+        <location line="+125"/>
         <source>Delete...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-122"/>
-        <location line="+100"/>
+        <location line="-123"/>
+        <location line="+101"/>
         <location line="+33"/>
         <source>Show Accommodations...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-119"/>
+        <location line="-120"/>
         <source>Right-click to import student IDs and for other options.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+82"/>
+        <location line="+83"/>
         <location line="+40"/>
         <source>Hide Accommodations</source>
         <translation type="unfinished"></translation>
@@ -3233,7 +3239,7 @@ have data which will be overwritten:</source>
 <context>
     <name>TzovAES128_Base</name>
     <message>
-        <location filename="../src/crypto/TzovAES128_Base.cpp" line="+28"/>
+        <location filename="../src/crypto/TzovAES128_Base.cpp" line="+27"/>
         <source>Cipher initialisation failed</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3324,7 +3330,7 @@ have data which will be overwritten:</source>
 <context>
     <name>TzovPayment_StripeTool</name>
     <message>
-        <location filename="../src/net/TzovPayment_StripeTool.cpp" line="+141"/>
+        <location filename="../src/net/TzovPayment_StripeTool.cpp" line="+142"/>
         <location line="+31"/>
         <source>Unknown error</source>
         <translation type="unfinished"></translation>

@@ -1,4 +1,5 @@
 // Program entry of the desktop client: the main window and the event loop.
+#include "app/TTranslations.h"
 #include "app/TfrmMain.h"
 #include "net/TAgent_Client_Base.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char *argv[]) {
     QApplication App(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavix Corlan"));
     QApplication::setOrganizationName(QStringLiteral("Tavix"));
+    TTranslations::Install(QLocale::system());
 
     auto MainWindow = std::make_unique<TfrmMain>();
     MainWindow->show();

@@ -3,7 +3,8 @@
 #include <QLineEdit>
 
 TShowHideButton::TShowHideButton(QWidget *AParent) : QToolButton(AParent) {
-    setText(QStringLiteral("●/A"));
+    //: The show-password toggle's face: hidden dots or plain letters.
+    setText(tr("●/A"));
     setCheckable(true);
     setFocusPolicy(Qt::TabFocus);
     connect(this, &QToolButton::toggled, this, &TShowHideButton::Apply);

@@ -68,9 +68,10 @@ public:
     QStringList ExportHeadings() const;
     QStringList ExportRow(int ARow) const;
 
-    // Local date "mmm d, yyyy" and time "hh:nn:ss" with the zone's abbreviation; empty for an unset value.
-    static QString LocalDateText(qint64 AUtcMSecs);
-    static QString LocalTimeText(qint64 AUtcMSecs);
+    // Local date and time (with the zone's abbreviation) in the user's locale, or in an export's fixed forms
+    // (TTimeText); empty for an unset value.
+    static QString LocalDateText(qint64 AUtcMSecs, bool AExport = false);
+    static QString LocalTimeText(qint64 AUtcMSecs, bool AExport = false);
 
     int rowCount(const QModelIndex &AParent = QModelIndex()) const override;
     int columnCount(const QModelIndex &AParent = QModelIndex()) const override;
@@ -87,7 +88,7 @@ signals:
     void CheckedChanged();
 
 private:
-    QString CellText(const TDO_Event_StudentEntry &AEntry, int AColumn) const;
+    QString CellText(const TDO_Event_StudentEntry &AEntry, int AColumn, bool AExport = false) const;
     void EmitTitleCheck();
 
     TDO_Event_StudentList *FStudents = nullptr;

@@ -23,6 +23,7 @@
 #include "ui/TdlgSelectPaymentMethod.h"
 #include "ui/TdlgStripe_CardPaymentInformation.h"
 #include "ui/TframeEventStudents.h"
+#include "util/TLocaleText.h"
 #include "util/TzovUtil_ApplicationVersion.h"
 
 #include <QCheckBox>
@@ -204,13 +205,13 @@ QWidget *TdlgEventAddEdit::BuildTimingArea() {
         auto *edit = new QDateEdit(grpTiming);
         edit->setObjectName(QLatin1String(AName));
         edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("ddd yyyy-MM-dd"));
+        edit->setDisplayFormat(TLocaleText::DateEditFormat());
         return edit;
     };
     auto makeTime = [this](const char *AName) {
         auto *edit = new QTimeEdit(grpTiming);
         edit->setObjectName(QLatin1String(AName));
-        edit->setDisplayFormat(QStringLiteral("h:mm AP"));
+        edit->setDisplayFormat(TLocaleText::TimeEditFormat());
         return edit;
     };
     lblOpen = new QLabel(tr("Question OPEN"), grpTiming);

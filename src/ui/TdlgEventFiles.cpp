@@ -15,6 +15,7 @@
 #include "ui/TUiStyle.h"
 #include "ui/TdlgAccommodationPINPrompt.h"
 #include "ui/TdlgEventFiles_Students.h"
+#include "util/TLocaleText.h"
 #include "util/TzovUtil_ApplicationVersion.h"
 
 #include <QDir>
@@ -33,20 +34,11 @@
 
 namespace {
 
-// The header's moments: local time as "dd MMM yyyy hh:mm"; empty when unset.
-QString HeaderMoment(TDateTime AUTC) {
-    if (!AUTC.IsSet())
-        return QString();
-    const TDateTime local = AUTC.UTCToLocal();
-    return QLocale().toString(QDateTime(local.Date(), local.Time()), QStringLiteral("dd MMM yyyy hh:mm"));
-}
+// The header's moments: the short form; empty when unset.
+QString HeaderMoment(TDateTime AUTC) { return TLocaleText::Short(AUTC); }
 
-// A moment with its zone, for the "list fetched" line.
-QString MomentWithZone(TDateTime AUTC) {
-    const QDateTime local = AUTC.ToQDateTimeUTC().toLocalTime();
-    return QLocale().toString(local, QStringLiteral("MMM d, yyyy hh:mm:ss")) + QLatin1Char(' ') +
-           local.timeZoneAbbreviation();
-}
+// The "list fetched" line names the second.
+QString MomentWithZone(TDateTime AUTC) { return TLocaleText::Long(AUTC); }
 
 // At most this many failed files are named one by one in the completion message.
 constexpr int MaxFailuresListed = 20;
@@ -484,12 +476,12 @@ TGridExportTable TdlgEventFiles::ExportTable() const {
     table.XmlListElement = QStringLiteral("uploaded_") + FEvent->ID();
     table.Title = tr("Uploaded files of %1").arg(FEvent->ID_Pretty());
     for (int col = 1; col < FModel->columnCount(); ++col)
-        table.Headings << FModel->ColumnTitle(col);
+        table.Headings << FModel->ExportColumnTitle(col);
     table.Rows.reserve(FModel->rowCount());
     for (int row = 0; row < FModel->rowCount(); ++row) {
         QStringList cells;
         for (int col = 1; col < FModel->columnCount(); ++col)
-            cells << FModel->CellText(row, col);
+            cells << FModel->ExportCellText(row, col);
         table.Rows.push_back(cells);
     }
     return table;

@@ -5,6 +5,7 @@
 #include "ui/TGridExport.h"
 #include "ui/TStudentListModel.h"
 #include "ui/TUiServices.h"
+#include "ui/TUiStyle.h"
 #include "ui/TdlgAccommodationPINPrompt.h"
 #include "ui/TdlgEventEdit_Student.h"
 #include "ui/TdlgEventOpen.h"
@@ -104,7 +105,8 @@ TframeEventStudents::TframeEventStudents(QWidget *AParent) : QWidget(AParent) {
 
     lblHint = new QLabel(tr("Right-click to import student IDs and for other options."), this);
     lblHint->setObjectName(QStringLiteral("lblHint"));
-    lblHint->setEnabled(false);
+    // Muted rather than disabled: a disabled label's grey is far too faint to read.
+    TUiStyle::SetTextColor(lblHint, TUiColor::TextMuted);
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);

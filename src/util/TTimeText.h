@@ -1,4 +1,5 @@
-// Texts of moments shown to a person; each carries its zone, so a reader never guesses which clock it is.
+// Fixed texts of moments for receipts and their files, and the time left until a deadline; each moment
+// carries its zone, so a reader never guesses which clock it is. Windows show moments through TLocaleText.
 #pragma once
 
 #include "TDateTime.h"
@@ -17,9 +18,14 @@ public:
     static QString UTC(TDateTime AValueUTC);
     // The same moment in local time with the zone's abbreviation: "yyyy/MM/dd HH:mm:ss CEST".
     static QString Local(TDateTime AValueUTC);
-    // "dd MMM hh:mm" in local time with the zone's abbreviation ("18 Dec 13:30 CET"); the year follows the
-    // month when the moment is not in the year of ANowUTC (local). Empty when not set.
-    static QString Short(TDateTime AValueUTC, TDateTime ANowUTC);
+    // The fixed forms of an export's date and time cells, in local time: "MMM d, yyyy" with English month
+    // names and "hh:mm:ss"; the zone is named once, in the column's heading (ExportHeading). Empty when
+    // unset.
+    static QString ExportDate(TDateTime AValueUTC);
+    static QString ExportTime(TDateTime AValueUTC);
+    // An export's heading of a time column: ATitle followed by the local zone's name ("Check Out Time
+    // (Europe/Berlin)"), which holds for every row whatever its daylight saving.
+    static QString ExportHeading(const QString &ATitle);
     // What is left until ADueUTC: "due in 2 h 15 min", "due in 3 d 4 h", "due in 5 min"; "closed" once
     // past. Minutes are rounded up, so "closed" is never preceded by "due in 0 min".
     static QString TimeLeft(TDateTime ADueUTC, TDateTime ANowUTC);
