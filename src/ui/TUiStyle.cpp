@@ -55,6 +55,8 @@ QColor TUiStyle::Color(TUiColor ARole, TUiScheme AScheme) {
         return dark ? QColor(0xBD, 0xBD, 0xBD) : QColor(0x4D, 0x4D, 0x4D);
     case TUiColor::TextGreen:
         return dark ? QColor(0x6C, 0xCF, 0x6C) : QColor(0x1A, 0x7A, 0x1A);
+    case TUiColor::TextLink:
+        return dark ? QColor(0x8A, 0xB4, 0xF8) : QColor(0x06, 0x45, 0xAD);
     }
     return QColor(Qt::black);
 }
@@ -66,6 +68,7 @@ const QList<TUiColorPair> &TUiStyle::Pairs() {
         {"invalid input", TUiColor::WindowBackground, TUiColor::TextInvalid},
         {"validation issue", TUiColor::WindowBackground, TUiColor::TextIssue},
         {"coupon code", TUiColor::WindowBackground, TUiColor::TextGreen},
+        {"link", TUiColor::WindowBackground, TUiColor::TextLink},
         {"header title", TUiColor::HeaderBand, TUiColor::HeaderText},
         {"header maker line", TUiColor::HeaderBand, TUiColor::HeaderMakerText},
         {"blue action button", TUiColor::ActionBlue, TUiColor::ActionText},
@@ -111,6 +114,10 @@ void TUiStyle::ApplyWindowBackground(QWidget *AWindow) {
     SetBackground(AWindow, TUiColor::WindowBackground);
     QPalette palette = AWindow->palette();
     palette.setColor(QPalette::WindowText, Color(TUiColor::Text));
+    // Disabled controls stay told apart, in a grey that can still be read.
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, Color(TUiColor::TextMuted));
+    palette.setColor(QPalette::Link, Color(TUiColor::TextLink));
+    palette.setColor(QPalette::LinkVisited, Color(TUiColor::TextLink));
     AWindow->setPalette(palette);
 }
 

@@ -34,6 +34,7 @@ enum class TUiColor {
     ActionText,          // text on an enabled action face (white)
     ActionDisabledText,  // text on a disabled action face (dark grey 4D4D4D)
     TextGreen,           // the coupon code on the window (green 1A7A1A)
+    TextLink,            // a link on the window (blue 0645AD)
 };
 
 // Which set of role colours the windows use: Dark when the application's palette has a dark window.

@@ -1,5 +1,7 @@
 // Contrast of the program's colours in the light and the dark scheme: the style module's pairs, and every
 // text actually drawn on the main windows under a light and a dark palette.
+#include "TUiTestSupport.h"
+
 #include "app/TfrmMain.h"
 #include "data/TDO_ClientConfig.h"
 #include "ui/TUiStyle.h"
@@ -15,8 +17,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QToolButton>
@@ -42,33 +42,7 @@ double Ratio(const QColor &A, const QColor &B) {
     return (qMax(a, b) + 0.05) / (qMin(a, b) + 0.05);
 }
 
-// A dark palette as a dark desktop theme sets it for Fusion.
-QPalette DarkPalette() {
-    QPalette p;
-    const QColor window(0x35, 0x35, 0x35), base(0x2A, 0x2A, 0x2A), text(0xEE, 0xEE, 0xEE);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::AlternateBase, window);
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, window);
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::ToolTipBase, base);
-    p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::PlaceholderText, QColor(0x9A, 0x9A, 0x9A));
-    p.setColor(QPalette::Highlight, QColor(0x2A, 0x82, 0xDA));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
-    return p;
-}
-
-void UsePalette(TUiScheme AScheme) {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setPalette(AScheme == TUiScheme::Dark ? DarkPalette()
-                                                        : QApplication::style()->standardPalette());
-}
+void UsePalette(TUiScheme AScheme) { UseTestPalette(AScheme == TUiScheme::Dark); }
 
 // The colour behind a widget: the nearest one that fills its own background, else its window.
 QColor BackgroundOf(const QWidget *AWidget) {
@@ -155,8 +129,11 @@ private slots:
             if (!w->isVisibleTo(window.get()))
                 continue;
             QString text;
+            QPalette::ColorRole role = QPalette::WindowText;
             if (auto *label = qobject_cast<QLabel *>(w)) {
                 text = label->text();
+                if (text.contains(QStringLiteral("<a ")))
+                    role = QPalette::Link;
                 if (Qt::mightBeRichText(text)) {
                     QTextDocument doc;
                     doc.setHtml(text);
@@ -174,7 +151,7 @@ private slots:
                 continue;
             ++measured;
             const QPalette::ColorGroup state = w->isEnabled() ? QPalette::Active : QPalette::Disabled;
-            const QColor fore = w->palette().color(state, QPalette::WindowText);
+            const QColor fore = w->palette().color(state, role);
             const QColor back = BackgroundOf(w);
             const double ratio = Ratio(fore, back);
             if (ratio < 4.5)
