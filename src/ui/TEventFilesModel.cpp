@@ -105,15 +105,9 @@ QString TEventFilesModel::LocalDateText(TDateTime AUTC) { return TLocaleText::Da
 
 QString TEventFilesModel::LocalTimeText(TDateTime AUTC) { return TLocaleText::Time(AUTC); }
 
-QString TEventFilesModel::ExportColumnTitle(int AColumn) const {
-    switch (ColumnKind(AColumn)) {
-    case colCheckOutTime:
-    case colReceivedTime:
-    case colDueTime:
-        return TTimeText::ExportHeading(ColumnTitle(AColumn));
-    default:
-        return ColumnTitle(AColumn);
-    }
+bool TEventFilesModel::IsTimeColumn(int AColumn) const {
+    const TColumn kind = ColumnKind(AColumn);
+    return kind == colCheckOutTime || kind == colReceivedTime || kind == colDueTime;
 }
 
 QString TEventFilesModel::ExportCellText(int ARow, int AColumn) const {

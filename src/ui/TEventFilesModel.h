@@ -50,10 +50,10 @@ public:
     TColumn ColumnKind(int AColumn) const;
     QString ColumnTitle(int AColumn) const;
     QString CellText(int ARow, int AColumn) const;
-    // The same in an export's fixed forms: moments as TTimeText's export forms, the zone in the time
-    // columns' titles.
-    QString ExportColumnTitle(int AColumn) const;
+    // The same in an export's fixed forms (TTimeText's export forms for moments).
     QString ExportCellText(int ARow, int AColumn) const;
+    // Whether the column holds times of day.
+    bool IsTimeColumn(int AColumn) const;
     const TDO_UploadedFile *Entry(int ARow) const;
 
     bool IsChecked(int ARow) const { return FChecks[size_t(ARow)] != 0; }

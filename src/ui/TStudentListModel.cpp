@@ -235,10 +235,16 @@ QString TStudentListModel::CellText(const TDO_Event_StudentEntry &AEntry, int AC
 
 QStringList TStudentListModel::ExportHeadings() const {
     QStringList result;
+    for (int c = colID; c < columnCount(); ++c)
+        result.append(headerData(c, Qt::Horizontal).toString());
+    return result;
+}
+
+QList<qsizetype> TStudentListModel::ExportTimeColumns() const {
+    QList<qsizetype> result;
     for (int c = colID; c < columnCount(); ++c) {
-        const QString title = headerData(c, Qt::Horizontal).toString();
-        const bool time = c == colOpenTime || c == colCloseTime || c == colCheckOutTime;
-        result.append(time ? TTimeText::ExportHeading(title) : title);
+        if (c == colOpenTime || c == colCloseTime || c == colCheckOutTime)
+            result.append(c - colID);
     }
     return result;
 }

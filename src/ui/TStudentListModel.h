@@ -66,6 +66,8 @@ public:
 
     // Column titles of the current mode (from column 1) and the row texts, for exports.
     QStringList ExportHeadings() const;
+    // Where ExportHeadings has the columns of times of day.
+    QList<qsizetype> ExportTimeColumns() const;
     QStringList ExportRow(int ARow) const;
 
     // Local date and time (with the zone's abbreviation) in the user's locale, or in an export's fixed forms

@@ -16,6 +16,7 @@
 #include "ui/TdlgAccommodationPINPrompt.h"
 #include "ui/TdlgEventFiles_Students.h"
 #include "util/TLocaleText.h"
+#include "util/TTimeText.h"
 #include "util/TzovUtil_ApplicationVersion.h"
 
 #include <QDir>
@@ -475,8 +476,12 @@ TGridExportTable TdlgEventFiles::ExportTable() const {
     TGridExportTable table;
     table.XmlListElement = QStringLiteral("uploaded_") + FEvent->ID();
     table.Title = tr("Uploaded files of %1").arg(FEvent->ID_Pretty());
-    for (int col = 1; col < FModel->columnCount(); ++col)
-        table.Headings << FModel->ExportColumnTitle(col);
+    for (int col = 1; col < FModel->columnCount(); ++col) {
+        if (FModel->IsTimeColumn(col))
+            table.TimeColumns.append(table.Headings.size());
+        table.Headings << FModel->ColumnTitle(col);
+    }
+    table.TimeZone = TTimeText::ExportZone();
     table.Rows.reserve(FModel->rowCount());
     for (int row = 0; row < FModel->rowCount(); ++row) {
         QStringList cells;

@@ -184,8 +184,11 @@ TGridExportTable TdlgEventFiles_Students::ExportTable() const {
     table.XmlListElement = QStringLiteral("uploaded_") + FEvent->ID();
     table.Title = tr("Student activity of %1").arg(FEvent->ID_Pretty());
     for (int col = 0; col < FModel->columnCount(); ++col)
-        table.Headings << (col == 3 ? TTimeText::ExportHeading(FModel->ColumnTitle(col))
-                                    : FModel->ColumnTitle(col));
+        table.Headings << FModel->ColumnTitle(col);
+    // Column 3 is the check-out time.
+    if (FModel->columnCount() > 3)
+        table.TimeColumns = {3};
+    table.TimeZone = TTimeText::ExportZone();
     table.Rows.reserve(FModel->rowCount());
     for (int row = 0; row < FModel->rowCount(); ++row) {
         QStringList cells;

@@ -10,6 +10,7 @@
 #include "ui/TdlgEventEdit_Student.h"
 #include "ui/TdlgEventOpen.h"
 #include "ui/TdlgPasswordPrompt.h"
+#include "util/TTimeText.h"
 
 #include <QCollator>
 #include <QContextMenuEvent>
@@ -570,6 +571,8 @@ void TframeEventStudents::actExportExecute() {
         return;
     TGridExportTable table;
     table.Headings = FModel->ExportHeadings();
+    table.TimeColumns = FModel->ExportTimeColumns();
+    table.TimeZone = TTimeText::ExportZone();
     const int rows = FModel->rowCount();
     table.Rows.reserve(rows);
     for (int r = 0; r < rows; ++r)

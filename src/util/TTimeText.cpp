@@ -42,9 +42,7 @@ QString TTimeText::ExportTime(TDateTime AValueUTC) {
     return QLocale::c().toString(LocalMoment(AValueUTC).time(), QStringLiteral("HH:mm:ss"));
 }
 
-QString TTimeText::ExportHeading(const QString &ATitle) {
-    return QStringLiteral("%1 (%2)").arg(ATitle, QString::fromUtf8(QTimeZone::systemTimeZoneId()));
-}
+QString TTimeText::ExportZone() { return QString::fromUtf8(QTimeZone::systemTimeZoneId()); }
 
 QString TTimeText::TimeLeft(TDateTime ADueUTC, TDateTime ANowUTC) {
     const qint64 left = ADueUTC.MSecs() - ANowUTC.MSecs();

@@ -19,13 +19,11 @@ public:
     // The same moment in local time with the zone's abbreviation: "yyyy/MM/dd HH:mm:ss CEST".
     static QString Local(TDateTime AValueUTC);
     // The fixed forms of an export's date and time cells, in local time: "MMM d, yyyy" with English month
-    // names and "hh:mm:ss"; the zone is named once, in the column's heading (ExportHeading). Empty when
-    // unset.
+    // names and "hh:mm:ss"; the file names the zone once (ExportZone). Empty when unset.
     static QString ExportDate(TDateTime AValueUTC);
     static QString ExportTime(TDateTime AValueUTC);
-    // An export's heading of a time column: ATitle followed by the local zone's name ("Check Out Time
-    // (Europe/Berlin)"), which holds for every row whatever its daylight saving.
-    static QString ExportHeading(const QString &ATitle);
+    // The local zone's name ("Europe/Berlin"), which holds for every row whatever its daylight saving.
+    static QString ExportZone();
     // What is left until ADueUTC: "due in 2 h 15 min", "due in 3 d 4 h", "due in 5 min"; "closed" once
     // past. Minutes are rounded up, so "closed" is never preceded by "due in 0 min".
     static QString TimeLeft(TDateTime ADueUTC, TDateTime ANowUTC);
