@@ -81,6 +81,11 @@ const QList<TUiColorPair> &TUiStyle::Pairs() {
     return pairs;
 }
 
+QString TUiStyle::LinkHtml(const QString &AHref, const QString &AText) {
+    return QStringLiteral("<a href=\"%1\" style=\"color:%2\">%3</a>")
+        .arg(AHref.toHtmlEscaped(), HtmlColor(TUiColor::TextLink), AText.toHtmlEscaped());
+}
+
 void TUiStyle::MarkDataText(QWidget *AWidget) { AWidget->setProperty(DataTextProperty, true); }
 
 QString TUiStyle::HtmlColor(TUiColor ARole) { return Color(ARole).name(QColor::HexRgb); }

@@ -78,6 +78,9 @@ public:
     static const QList<TUiColorPair> &Pairs();
     // "#rrggbb" of a role, for rich text.
     static QString HtmlColor(TUiColor ARole);
+    // A rich-text link in the link colour (a label draws links in the application's colour, not its own
+    // palette's, so the colour goes into the text). Both parts are escaped here.
+    static QString LinkHtml(const QString &AHref, const QString &AText);
 
     // Marks a widget whose text comes from data (a name, a code, a date, an address) rather than from the
     // program's catalogue, so translation checks leave it alone.

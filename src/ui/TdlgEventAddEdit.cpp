@@ -93,6 +93,7 @@ public:
         setObjectName(QStringLiteral("frmInformation"));
         setAttribute(Qt::WA_DeleteOnClose);
         setFrameShape(QFrame::Box);
+        TUiStyle::ApplyWindowBackground(this);
         auto *text = new QLabel(this);
         text->setObjectName(QStringLiteral("lblInformationText"));
         text->setTextFormat(Qt::RichText);
@@ -102,7 +103,7 @@ public:
         const auto esc = [](const QString &AText) { return AText.toHtmlEscaped(); };
         text->setText(
             QStringLiteral("<b>%1</b> %2<br>%3<br>%4<br><br><b>%5</b> %6<br>%7<br><br>%8<br>%9<br><br>"
-                           "%10<a href=\"%11\">%12</a>")
+                           "%10%11")
                 .arg(esc(TdlgEventAddEdit::tr("Duration limited events")),
                      esc(TdlgEventAddEdit::tr("track time from")),
                      esc(TdlgEventAddEdit::tr("when each student downloads the question")),
@@ -112,7 +113,7 @@ public:
                      esc(TdlgEventAddEdit::tr("Show Accommodations tab, top right of table.")),
                      esc(TdlgEventAddEdit::tr("Administrators can hide accommodation details")),
                      esc(TdlgEventAddEdit::tr("from instructors, if needed.")))
-                .arg(esc(TdlgEventAddEdit::tr("See ")), esc(support), esc(support)));
+                .arg(esc(TdlgEventAddEdit::tr("See ")), TUiStyle::LinkHtml(support, support)));
         connect(text, &QLabel::linkActivated, this, [this](const QString &ALink) {
             Ui().OpenUrl(QUrl(ALink));
             close();
@@ -252,8 +253,8 @@ QWidget *TdlgEventAddEdit::BuildTimingArea() {
     lblInformation = new QLabel(grpTiming);
     lblInformation->setObjectName(QStringLiteral("lblInformation"));
     lblInformation->setTextFormat(Qt::RichText);
-    lblInformation->setText(QStringLiteral("<a href=\"#\">%1</a>")
-                                .arg(tr("About duration limits and accommodations...").toHtmlEscaped()));
+    lblInformation->setText(
+        TUiStyle::LinkHtml(QStringLiteral("#"), tr("About duration limits and accommodations...")));
     lblInformation->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(lblInformation, &QLabel::linkActivated, this, &TdlgEventAddEdit::ShowInformation);
 

@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QToolButton>
@@ -129,11 +130,8 @@ private slots:
             if (!w->isVisibleTo(window.get()))
                 continue;
             QString text;
-            QPalette::ColorRole role = QPalette::WindowText;
             if (auto *label = qobject_cast<QLabel *>(w)) {
                 text = label->text();
-                if (text.contains(QStringLiteral("<a ")))
-                    role = QPalette::Link;
                 if (Qt::mightBeRichText(text)) {
                     QTextDocument doc;
                     doc.setHtml(text);
@@ -151,7 +149,17 @@ private slots:
                 continue;
             ++measured;
             const QPalette::ColorGroup state = w->isEnabled() ? QPalette::Active : QPalette::Disabled;
-            const QColor fore = w->palette().color(state, role);
+            QColor fore = w->palette().color(state, QPalette::WindowText);
+            // A colour written into rich text is the one drawn; a label draws other links in the
+            // application's link colour, whatever its own palette says.
+            static const QRegularExpression inlineColor(QStringLiteral("color:\\s*(#[0-9a-fA-F]{6})"));
+            if (auto *label = qobject_cast<QLabel *>(w)) {
+                const QRegularExpressionMatch match = inlineColor.match(label->text());
+                if (match.hasMatch())
+                    fore = QColor(match.captured(1));
+                else if (label->text().contains(QStringLiteral("<a ")))
+                    fore = QApplication::palette().color(QPalette::Link);
+            }
             const QColor back = BackgroundOf(w);
             const double ratio = Ratio(fore, back);
             if (ratio < 4.5)
