@@ -9,7 +9,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+63"/>
+        <location line="+64"/>
         <source>Cannot reach server</source>
         <translation type="unfinished"></translation>
     </message>
@@ -55,7 +55,7 @@
 <context>
     <name>TAgent_Client_DownloadUploadedFiles</name>
     <message>
-        <location filename="../src/net/TAgent_Client_DownloadUploadedFiles.cpp" line="+59"/>
+        <location filename="../src/net/TAgent_Client_DownloadUploadedFiles.cpp" line="+60"/>
         <source>Folder is required (must already exist)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -86,7 +86,7 @@
     </message>
     <message>
         <location line="+53"/>
-        <location line="+56"/>
+        <location line="+58"/>
         <source>The file %1 could not be written (%2)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -386,9 +386,27 @@
     </message>
 </context>
 <context>
+    <name>TFlow_EventSave</name>
+    <message>
+        <location filename="../src/flow/TFlow_EventSave.cpp" line="+13"/>
+        <source>Checking whether the service stored the event…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The service did not confirm it after several tries (%1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>The event could not be prepared for sending.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TFlow_Upload</name>
     <message>
-        <location filename="../src/flow/TFlow_Upload.cpp" line="+36"/>
+        <location filename="../src/flow/TFlow_Upload.cpp" line="+13"/>
         <source>Checking whether your answer arrived…</source>
         <translation type="unfinished"></translation>
     </message>
@@ -411,12 +429,12 @@
 <context>
     <name>TGridExport</name>
     <message>
-        <location filename="../src/ui/TGridExport.cpp" line="+413"/>
+        <location filename="../src/ui/TGridExport.cpp" line="+415"/>
         <source>The spreadsheet container could not be written.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+28"/>
         <source>Comma Separated Values (*.csv)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -441,7 +459,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+100"/>
+        <location line="+107"/>
         <source>An Excel 97 spreadsheet holds at most %1 rows and %2 columns; use the Excel Workbook (*.xlsx) format instead.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -489,7 +507,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TNetHTTPClient</name>
     <message>
-        <location filename="../src/net/TNetHTTPClient.cpp" line="+134"/>
+        <location filename="../src/net/TNetHTTPClient.cpp" line="+135"/>
         <source>the reply is larger than %1 MiB</source>
         <translation type="unfinished"></translation>
     </message>
@@ -509,7 +527,7 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+44"/>
         <source>Request cancelled</source>
         <translation type="unfinished"></translation>
     </message>
@@ -712,7 +730,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TServiceEndpoints</name>
     <message>
-        <location filename="../tools/tavix-service/TServiceEndpoints.cpp" line="+60"/>
+        <location filename="../tools/tavix-service/TServiceEndpoints.cpp" line="+61"/>
         <source>The student ID contains a control character</source>
         <translation type="unfinished"></translation>
     </message>
@@ -747,7 +765,7 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+86"/>
+        <location line="+142"/>
         <source>Client version %1 is no longer accepted; %2 or later is required</source>
         <translation type="unfinished"></translation>
     </message>
@@ -759,12 +777,12 @@ Ok to overwrite ?</source>
     <message>
         <location line="+11"/>
         <location line="+5"/>
-        <location line="+413"/>
+        <location line="+418"/>
         <source>No event with the code %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-396"/>
+        <location line="-401"/>
         <source>A student password is required</source>
         <translation type="unfinished"></translation>
     </message>
@@ -775,12 +793,12 @@ Ok to overwrite ?</source>
     </message>
     <message>
         <location line="+31"/>
-        <location line="+500"/>
+        <location line="+504"/>
         <source>Unknown or missing action</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-489"/>
+        <location line="-493"/>
         <source>The event name contains a control character</source>
         <translation type="unfinished"></translation>
     </message>
@@ -820,7 +838,7 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+4"/>
         <source>The answer-file size limit is larger than this service accepts (%1 KB)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -850,12 +868,12 @@ Ok to overwrite ?</source>
         <location line="+18"/>
         <location line="+5"/>
         <location line="+145"/>
-        <location line="+65"/>
+        <location line="+68"/>
         <source>The event could not be stored</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-182"/>
+        <location line="-185"/>
         <source>The event could not be stored yet and its card payment was not refunded; the service completes the event later</source>
         <translation type="unfinished"></translation>
     </message>
@@ -895,7 +913,7 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+83"/>
+        <location line="+86"/>
         <source>This event was changed elsewhere since you opened it.</source>
         <translation type="unfinished">Diese Veranstaltung wurde an anderer Stelle geändert, seit Sie sie geöffnet haben.</translation>
     </message>
@@ -911,12 +929,12 @@ Ok to overwrite ?</source>
     </message>
     <message>
         <location line="+43"/>
-        <location line="+109"/>
+        <location line="+108"/>
         <source>A student ID is required</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-98"/>
+        <location line="-97"/>
         <source>The question is not available before %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -932,7 +950,7 @@ Ok to overwrite ?</source>
     </message>
     <message>
         <location line="+28"/>
-        <location line="+99"/>
+        <location line="+98"/>
         <source>The answer file is larger than this event&apos;s limit of %1 KB</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1197,7 +1215,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TStudentListModel</name>
     <message>
-        <location filename="../src/ui/TStudentListModel.cpp" line="+334"/>
+        <location filename="../src/ui/TStudentListModel.cpp" line="+340"/>
         <source>Local time of this computer</source>
         <translation>Ortszeit dieses Computers</translation>
     </message>
@@ -1293,7 +1311,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TTimeText</name>
     <message>
-        <location filename="../src/util/TTimeText.cpp" line="+52"/>
+        <location filename="../src/util/TTimeText.cpp" line="+50"/>
         <source>closed</source>
         <translation>geschlossen</translation>
     </message>
@@ -1314,11 +1332,92 @@ Ok to overwrite ?</source>
     </message>
 </context>
 <context>
+    <name>TTransferProgress</name>
+    <message>
+        <location filename="../src/ui/TTransferProgress.cpp" line="+66"/>
+        <source>about %1 s left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>about %1 min left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>%1 of %2 files, %3 received</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1 of %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>%1, %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TUiServices</name>
     <message>
         <location filename="../src/ui/TUiServices.cpp" line="+51"/>
         <source>Tavix Corlan</source>
         <translation type="unfinished">Tavix Corlan</translation>
+    </message>
+</context>
+<context>
+    <name>TUploadLimits</name>
+    <message>
+        <location filename="../src/ui/TUploadLimits.cpp" line="+35"/>
+        <source>PDF</source>
+        <translation>PDF</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PDF or Word</source>
+        <translation>PDF oder Word</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Images (JPEG, PNG)</source>
+        <translation>Bilder (JPEG, PNG)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PDF, Word or images</source>
+        <translation>PDF, Word oder Bilder</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Any document or image</source>
+        <translation>Beliebiges Dokument oder Bild</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 KB</source>
+        <translation>%1 KB</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>1 upload allowed</source>
+        <translation>1 Abgabe erlaubt</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>%1 uploads allowed</source>
+        <translation>%1 Abgaben erlaubt</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1, up to %2, %3</source>
+        <translation>%1, bis %2, %3</translation>
     </message>
 </context>
 <context>
@@ -1577,7 +1676,7 @@ Without a start code option the configuration start code is used.</source>
 <context>
     <name>TdlgEventAddEdit</name>
     <message>
-        <location filename="../src/ui/TdlgEventAddEdit.cpp" line="+106"/>
+        <location filename="../src/ui/TdlgEventAddEdit.cpp" line="+133"/>
         <source>Duration limited events</source>
         <translation>Veranstaltungen mit begrenzter Dauer</translation>
     </message>
@@ -1627,7 +1726,7 @@ Without a start code option the configuration start code is used.</source>
         <translation>Siehe </translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+60"/>
         <source>Tavix</source>
         <translation>Tavix</translation>
     </message>
@@ -1712,7 +1811,27 @@ Without a start code option the configuration start code is used.</source>
         <translation>Studierende dürfen das Aufgaben-PDF speichern</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+5"/>
+        <source>Largest answer file</source>
+        <translation>Größte Antwortdatei</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source> MB</source>
+        <translation> MB</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Uploads per student</source>
+        <translation>Abgaben pro Person</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Accepted files</source>
+        <translation>Zulässige Dateien</translation>
+    </message>
+    <message>
+        <location line="+25"/>
         <source>Students</source>
         <translation>Studierende</translation>
     </message>
@@ -1722,7 +1841,7 @@ Without a start code option the configuration start code is used.</source>
         <translation>Schließen</translation>
     </message>
     <message>
-        <location line="+38"/>
+        <location line="+40"/>
         <source>The changes to this event have not been sent to the server and will be lost.
 Proceed?</source>
         <translation>Die Änderungen an dieser Veranstaltung wurden nicht an den Server gesendet und gehen verloren.
@@ -1730,13 +1849,35 @@ Fortfahren?</translation>
     </message>
     <message>
         <location line="+4"/>
-        <source>The last attempt to create this event failed after it was sent, so its payment may have gone through. The receipt e-mail (or the coupon&apos;s use count) tells whether it did.
-Pay again?</source>
-        <translation>Der letzte Versuch, diese Veranstaltung anzulegen, ist nach dem Senden gescheitert; die Zahlung kann daher bereits erfolgt sein. Die Quittung per E-Mail (oder der Nutzungszähler des Gutscheins) zeigt, ob das der Fall ist.
-Erneut bezahlen?</translation>
+        <source>The event may have been created and paid. Press Create Event again to find out: the same request is sent again, and it is never paid twice.</source>
+        <translation>Die Veranstaltung wurde möglicherweise angelegt und bezahlt. Drücken Sie erneut auf „Veranstaltung anlegen“, um es herauszufinden: Dieselbe Anfrage wird noch einmal gesendet und nie doppelt bezahlt.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The changes may have been stored. Press Update Event again to find out: the same request is sent again.</source>
+        <translation>Die Änderungen wurden möglicherweise gespeichert. Drücken Sie erneut auf „Veranstaltung aktualisieren“, um es herauszufinden: Dieselbe Anfrage wird noch einmal gesendet.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>The service has not confirmed this event: it may have been created and paid. If you close now, look for it under View / Edit Event before creating it again.
+Close anyway?</source>
+        <translation>Der Dienst hat diese Veranstaltung nicht bestätigt: Sie wurde möglicherweise angelegt und bezahlt. Wenn Sie jetzt schließen, suchen Sie sie unter „Veranstaltung ansehen / bearbeiten“, bevor Sie sie erneut anlegen.
+Trotzdem schließen?</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The service has not confirmed these changes: they may or may not have been stored.
+Close anyway?</source>
+        <translation>Der Dienst hat diese Änderungen nicht bestätigt: Sie wurden möglicherweise gespeichert, möglicherweise nicht.
+Trotzdem schließen?</translation>
     </message>
     <message>
         <location line="+5"/>
+        <source>Students could not open this question file.</source>
+        <translation>Studierende könnten diese Aufgabendatei nicht öffnen.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>This event was changed elsewhere since you opened it.</source>
         <translation>Diese Veranstaltung wurde an anderer Stelle geändert, seit Sie sie geöffnet haben.</translation>
     </message>
@@ -1754,7 +1895,7 @@ Erneut bezahlen?</translation>
         </translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+32"/>
         <location line="+3"/>
         <source>Create Event</source>
         <translation>Veranstaltung anlegen</translation>
@@ -1770,7 +1911,7 @@ Erneut bezahlen?</translation>
         <translation>Veranstaltung aktualisieren</translation>
     </message>
     <message>
-        <location line="+146"/>
+        <location line="+182"/>
         <source>Select Question File</source>
         <translation>Aufgabendatei wählen</translation>
     </message>
@@ -1785,7 +1926,12 @@ Erneut bezahlen?</translation>
         <translation>Die Aufgabendatei ist größer als %1 MB.</translation>
     </message>
     <message>
-        <location line="+58"/>
+        <location line="+9"/>
+        <source>The question file could not be read.</source>
+        <translation>Die Aufgabendatei konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <location line="+64"/>
         <source>OPEN is required</source>
         <translation>ÖFFNET ist erforderlich</translation>
     </message>
@@ -1800,12 +1946,12 @@ Erneut bezahlen?</translation>
         <translation>SCHLIESST muss nach ÖFFNET liegen</translation>
     </message>
     <message>
-        <location line="+51"/>
+        <location line="+62"/>
         <source>Unable to retrieve fee information.</source>
         <translation>Die Gebühreninformation konnte nicht abgerufen werden.</translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+38"/>
         <source>All students must be identified.</source>
         <translation>Alle Studierenden müssen eine ID haben.</translation>
     </message>
@@ -1822,7 +1968,7 @@ um die Sicht der Studierenden zu prüfen</translation>
         <translation>Alle Studierenden müssen ein Passwort haben.</translation>
     </message>
     <message>
-        <location line="+116"/>
+        <location line="+83"/>
         <source>Unable to create event.</source>
         <translation>Die Veranstaltung konnte nicht angelegt werden.</translation>
     </message>
@@ -1832,7 +1978,7 @@ um die Sicht der Studierenden zu prüfen</translation>
         <translation>Die Veranstaltung konnte nicht aktualisiert werden.</translation>
     </message>
     <message>
-        <location line="+33"/>
+        <location line="+62"/>
         <source>Unable to reload event.</source>
         <translation>Die Veranstaltung konnte nicht neu geladen werden.</translation>
     </message>
@@ -1925,6 +2071,11 @@ Proceed?</source>
     </message>
     <message>
         <location line="+10"/>
+        <source>Extra time, added to the event&apos;s duration limit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+12"/>
         <source>Deferred</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1944,7 +2095,7 @@ Proceed?</source>
         <translation type="unfinished">Aufgabe SCHLIESST</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+21"/>
         <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1963,11 +2114,26 @@ Proceed?</source>
         <source>(different for each student)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <location line="+28"/>
+        <source>(the event has no duration limit)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>(total differs per student)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>= %1 minutes in total (event %2 + extra %3)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TdlgEventFiles</name>
     <message>
-        <location filename="../src/ui/TdlgEventFiles.cpp" line="+51"/>
+        <location filename="../src/ui/TdlgEventFiles.cpp" line="+53"/>
         <location line="+9"/>
         <source>Download Files</source>
         <translation type="unfinished"></translation>
@@ -2053,7 +2219,7 @@ Proceed?</source>
         <translation type="unfinished">Schließen</translation>
     </message>
     <message>
-        <location line="+34"/>
+        <location line="+36"/>
         <source>Refresh...</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2158,7 +2324,7 @@ Proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+70"/>
+        <location line="+76"/>
         <source>Unable to refresh the list of uploaded files.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2174,7 +2340,7 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="+40"/>
         <source>1 file saved to &quot;%1&quot;</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2479,6 +2645,21 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="+11"/>
+        <source>Received after the due time (less than 1 minute late)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Received after the due time (1 minute late)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Received after the due time (%1 minutes late)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <location line="+6"/>
         <source>%1 (%2 bytes)</source>
         <translation type="unfinished"></translation>
@@ -2489,19 +2670,25 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+17"/>
-        <location line="+20"/>
+        <location line="+19"/>
+        <location line="+22"/>
         <source>Received (local)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-18"/>
-        <location line="+20"/>
+        <location line="-20"/>
+        <location line="+22"/>
+        <source>Late</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-20"/>
+        <location line="+22"/>
         <source>SHA-256</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-7"/>
+        <location line="-9"/>
         <source>Event Name</source>
         <translation type="unfinished">Name der Veranstaltung</translation>
     </message>
@@ -2526,7 +2713,7 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+7"/>
         <source>Upload</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2561,7 +2748,7 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+4"/>
         <source>SHA-256: %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2592,12 +2779,17 @@ The list shown is the one fetched %2.</source>
 <context>
     <name>TdlgSelectPaymentMethod</name>
     <message>
-        <location filename="../src/ui/TdlgSelectPaymentMethod.cpp" line="+22"/>
+        <location filename="../src/ui/TdlgSelectPaymentMethod.cpp" line="+15"/>
+        <source>Payment Method</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
         <source>Payment</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+10"/>
         <source>Redeem Coupon</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2616,16 +2808,26 @@ The list shown is the one fetched %2.</source>
         <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <location line="+30"/>
+        <source>Fee: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Fee: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TdlgStripe_CardPaymentInformation</name>
     <message>
-        <location filename="../src/ui/TdlgStripe_CardPaymentInformation.cpp" line="+62"/>
+        <location filename="../src/ui/TdlgStripe_CardPaymentInformation.cpp" line="+63"/>
         <source>Payment Information</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+69"/>
+        <location line="+72"/>
         <source>Cardholder name*</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2724,7 +2926,7 @@ The list shown is the one fetched %2.</source>
 <context>
     <name>TframeEventClient</name>
     <message>
-        <location filename="../src/ui/TframeEventClient.cpp" line="+84"/>
+        <location filename="../src/ui/TframeEventClient.cpp" line="+90"/>
         <source>This could be your name, student ID, anonymous exam ID, or whatever identifier your instructor is expecting.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2759,7 +2961,7 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+24"/>
         <source>Event Name</source>
         <translation type="unfinished">Name der Veranstaltung</translation>
     </message>
@@ -2779,19 +2981,24 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+8"/>
-        <location line="+325"/>
+        <location line="+2"/>
+        <source>Answer files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <location line="+333"/>
         <source>Answer file</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-306"/>
-        <location line="+237"/>
+        <location line="-314"/>
+        <location line="+241"/>
         <source>Get Question</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-231"/>
+        <location line="-235"/>
         <source>Upload Answer</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2802,22 +3009,22 @@ The list shown is the one fetched %2.</source>
     </message>
     <message>
         <location line="+8"/>
-        <location line="+269"/>
+        <location line="+273"/>
         <source>Connecting...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-267"/>
+        <location line="-270"/>
         <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+164"/>
+        <location line="+165"/>
         <source>%1 minutes after getting question</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+50"/>
+        <location line="+52"/>
         <source>Return when this event is available.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2837,15 +3044,15 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+32"/>
+        <location line="+36"/>
         <source>%1 MB</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">%1 MB</translation>
     </message>
     <message>
         <location line="+1"/>
         <location line="+2"/>
         <source>%1 KB</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">%1 KB</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -2905,7 +3112,7 @@ Close anyway?</source>
 <context>
     <name>TframeEventStudents</name>
     <message>
-        <location filename="../src/ui/TframeEventStudents.cpp" line="+86"/>
+        <location filename="../src/ui/TframeEventStudents.cpp" line="+87"/>
         <location line="+126"/>
         <source>Add...</source>
         <translation>Hinzufügen …</translation>
@@ -2942,12 +3149,12 @@ Close anyway?</source>
     </message>
     <message>
         <location line="-33"/>
-        <location line="+223"/>
+        <location line="+224"/>
         <source>This event does not support accommodations.</source>
         <translation>Diese Veranstaltung unterstützt keine Nachteilsausgleiche.</translation>
     </message>
     <message>
-        <location line="-202"/>
+        <location line="-203"/>
         <source>Password</source>
         <translation>Passwort</translation>
     </message>
@@ -3002,7 +3209,7 @@ Close anyway?</source>
         <translation>Exportieren …</translation>
     </message>
     <message>
-        <location line="+78"/>
+        <location line="+79"/>
         <source>Unable to edit the deferral of %1 students who have already started.</source>
         <translation>Die Verschiebung kann für %1 Studierende, die bereits begonnen haben, nicht geändert werden.</translation>
     </message>
@@ -3051,7 +3258,18 @@ Fortfahren?</translation>
         <translation>Ungültige PIN</translation>
     </message>
     <message>
-        <location line="+52"/>
+        <location line="+141"/>
+        <source>Data contains 1 duplicate entry
+(which will be ignored).
+
+Proceed?</source>
+        <translation>Die Daten enthalten 1 doppelten Eintrag
+(er wird ignoriert).
+
+Fortfahren?</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Data contains %1 duplicate entries
 (which will be ignored).
 
@@ -3062,7 +3280,7 @@ Proceed?</source>
 Fortfahren?</translation>
     </message>
     <message>
-        <location line="+57"/>
+        <location line="-36"/>
         <source>The following IDs already exist and 
 have data which will be overwritten:</source>
         <translation>Die folgenden IDs gibt es bereits;
@@ -3079,7 +3297,7 @@ ihre Daten werden überschrieben:</translation>
         <translation>Fortfahren?</translation>
     </message>
     <message>
-        <location line="+36"/>
+        <location line="+45"/>
         <source>Tavix %1 Students</source>
         <translation>Tavix %1 Studierende</translation>
     </message>
@@ -3139,12 +3357,13 @@ ihre Daten werden überschrieben:</translation>
     </message>
     <message>
         <location line="+8"/>
-        <location line="+247"/>
+        <location line="+145"/>
+        <location line="+122"/>
         <source>The document is protected with a password.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-169"/>
+        <location line="-189"/>
         <source>Save Document As</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3154,7 +3373,17 @@ ihre Daten werden überschrieben:</translation>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+66"/>
+        <location line="+55"/>
+        <source>The file is not a PDF document.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The PDF document is damaged or has no pages.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+29"/>
         <source>Unable to open document.</source>
         <translation type="unfinished"></translation>
     </message>

@@ -9,7 +9,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+63"/>
+        <location line="+64"/>
         <source>Cannot reach server</source>
         <translation type="unfinished"></translation>
     </message>
@@ -55,7 +55,7 @@
 <context>
     <name>TAgent_Client_DownloadUploadedFiles</name>
     <message>
-        <location filename="../src/net/TAgent_Client_DownloadUploadedFiles.cpp" line="+59"/>
+        <location filename="../src/net/TAgent_Client_DownloadUploadedFiles.cpp" line="+60"/>
         <source>Folder is required (must already exist)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -86,7 +86,7 @@
     </message>
     <message>
         <location line="+53"/>
-        <location line="+56"/>
+        <location line="+58"/>
         <source>The file %1 could not be written (%2)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -386,9 +386,27 @@
     </message>
 </context>
 <context>
+    <name>TFlow_EventSave</name>
+    <message>
+        <location filename="../src/flow/TFlow_EventSave.cpp" line="+13"/>
+        <source>Checking whether the service stored the event…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The service did not confirm it after several tries (%1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>The event could not be prepared for sending.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TFlow_Upload</name>
     <message>
-        <location filename="../src/flow/TFlow_Upload.cpp" line="+36"/>
+        <location filename="../src/flow/TFlow_Upload.cpp" line="+13"/>
         <source>Checking whether your answer arrived…</source>
         <translation type="unfinished"></translation>
     </message>
@@ -411,12 +429,12 @@
 <context>
     <name>TGridExport</name>
     <message>
-        <location filename="../src/ui/TGridExport.cpp" line="+413"/>
+        <location filename="../src/ui/TGridExport.cpp" line="+415"/>
         <source>The spreadsheet container could not be written.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+28"/>
         <source>Comma Separated Values (*.csv)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -441,7 +459,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+100"/>
+        <location line="+107"/>
         <source>An Excel 97 spreadsheet holds at most %1 rows and %2 columns; use the Excel Workbook (*.xlsx) format instead.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -489,7 +507,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TNetHTTPClient</name>
     <message>
-        <location filename="../src/net/TNetHTTPClient.cpp" line="+134"/>
+        <location filename="../src/net/TNetHTTPClient.cpp" line="+135"/>
         <source>the reply is larger than %1 MiB</source>
         <translation type="unfinished"></translation>
     </message>
@@ -509,7 +527,7 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+44"/>
         <source>Request cancelled</source>
         <translation type="unfinished"></translation>
     </message>
@@ -712,7 +730,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TServiceEndpoints</name>
     <message>
-        <location filename="../tools/tavix-service/TServiceEndpoints.cpp" line="+60"/>
+        <location filename="../tools/tavix-service/TServiceEndpoints.cpp" line="+61"/>
         <source>The student ID contains a control character</source>
         <translation type="unfinished"></translation>
     </message>
@@ -747,7 +765,7 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+86"/>
+        <location line="+142"/>
         <source>Client version %1 is no longer accepted; %2 or later is required</source>
         <translation type="unfinished"></translation>
     </message>
@@ -759,12 +777,12 @@ Ok to overwrite ?</source>
     <message>
         <location line="+11"/>
         <location line="+5"/>
-        <location line="+413"/>
+        <location line="+418"/>
         <source>No event with the code %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-396"/>
+        <location line="-401"/>
         <source>A student password is required</source>
         <translation type="unfinished"></translation>
     </message>
@@ -775,12 +793,12 @@ Ok to overwrite ?</source>
     </message>
     <message>
         <location line="+31"/>
-        <location line="+500"/>
+        <location line="+504"/>
         <source>Unknown or missing action</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-489"/>
+        <location line="-493"/>
         <source>The event name contains a control character</source>
         <translation type="unfinished"></translation>
     </message>
@@ -820,7 +838,7 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+4"/>
         <source>The answer-file size limit is larger than this service accepts (%1 KB)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -850,12 +868,12 @@ Ok to overwrite ?</source>
         <location line="+18"/>
         <location line="+5"/>
         <location line="+145"/>
-        <location line="+65"/>
+        <location line="+68"/>
         <source>The event could not be stored</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-182"/>
+        <location line="-185"/>
         <source>The event could not be stored yet and its card payment was not refunded; the service completes the event later</source>
         <translation type="unfinished"></translation>
     </message>
@@ -895,7 +913,7 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+83"/>
+        <location line="+86"/>
         <source>This event was changed elsewhere since you opened it.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -911,12 +929,12 @@ Ok to overwrite ?</source>
     </message>
     <message>
         <location line="+43"/>
-        <location line="+109"/>
+        <location line="+108"/>
         <source>A student ID is required</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-98"/>
+        <location line="-97"/>
         <source>The question is not available before %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -932,7 +950,7 @@ Ok to overwrite ?</source>
     </message>
     <message>
         <location line="+28"/>
-        <location line="+99"/>
+        <location line="+98"/>
         <source>The answer file is larger than this event&apos;s limit of %1 KB</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1197,7 +1215,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TStudentListModel</name>
     <message>
-        <location filename="../src/ui/TStudentListModel.cpp" line="+334"/>
+        <location filename="../src/ui/TStudentListModel.cpp" line="+340"/>
         <source>Local time of this computer</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1293,7 +1311,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TTimeText</name>
     <message>
-        <location filename="../src/util/TTimeText.cpp" line="+52"/>
+        <location filename="../src/util/TTimeText.cpp" line="+50"/>
         <source>closed</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1314,10 +1332,91 @@ Ok to overwrite ?</source>
     </message>
 </context>
 <context>
+    <name>TTransferProgress</name>
+    <message>
+        <location filename="../src/ui/TTransferProgress.cpp" line="+66"/>
+        <source>about %1 s left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>about %1 min left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>%1 of %2 files, %3 received</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1 of %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>%1, %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TUiServices</name>
     <message>
         <location filename="../src/ui/TUiServices.cpp" line="+51"/>
         <source>Tavix Corlan</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TUploadLimits</name>
+    <message>
+        <location filename="../src/ui/TUploadLimits.cpp" line="+35"/>
+        <source>PDF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PDF or Word</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Images (JPEG, PNG)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PDF, Word or images</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Any document or image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>%1 MB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 KB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>1 upload allowed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>%1 uploads allowed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1, up to %2, %3</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1577,7 +1676,7 @@ Without a start code option the configuration start code is used.</source>
 <context>
     <name>TdlgEventAddEdit</name>
     <message>
-        <location filename="../src/ui/TdlgEventAddEdit.cpp" line="+106"/>
+        <location filename="../src/ui/TdlgEventAddEdit.cpp" line="+133"/>
         <source>Duration limited events</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1627,7 +1726,7 @@ Without a start code option the configuration start code is used.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+60"/>
         <source>Tavix</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1712,7 +1811,27 @@ Without a start code option the configuration start code is used.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+5"/>
+        <source>Largest answer file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source> MB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Uploads per student</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Accepted files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+25"/>
         <source>Students</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1722,19 +1841,40 @@ Without a start code option the configuration start code is used.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+38"/>
+        <location line="+40"/>
         <source>The changes to this event have not been sent to the server and will be lost.
 Proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+4"/>
-        <source>The last attempt to create this event failed after it was sent, so its payment may have gone through. The receipt e-mail (or the coupon&apos;s use count) tells whether it did.
-Pay again?</source>
+        <source>The event may have been created and paid. Press Create Event again to find out: the same request is sent again, and it is never paid twice.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The changes may have been stored. Press Update Event again to find out: the same request is sent again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>The service has not confirmed this event: it may have been created and paid. If you close now, look for it under View / Edit Event before creating it again.
+Close anyway?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The service has not confirmed these changes: they may or may not have been stored.
+Close anyway?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+5"/>
+        <source>Students could not open this question file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>This event was changed elsewhere since you opened it.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1752,7 +1892,7 @@ Pay again?</source>
         </translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+32"/>
         <location line="+3"/>
         <source>Create Event</source>
         <translation type="unfinished"></translation>
@@ -1768,7 +1908,7 @@ Pay again?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+146"/>
+        <location line="+182"/>
         <source>Select Question File</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1783,7 +1923,12 @@ Pay again?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+58"/>
+        <location line="+9"/>
+        <source>The question file could not be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+64"/>
         <source>OPEN is required</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1798,12 +1943,12 @@ Pay again?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+51"/>
+        <location line="+62"/>
         <source>Unable to retrieve fee information.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+38"/>
         <source>All students must be identified.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1819,7 +1964,7 @@ they can verify the student experience</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+116"/>
+        <location line="+83"/>
         <source>Unable to create event.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1829,7 +1974,7 @@ they can verify the student experience</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+33"/>
+        <location line="+62"/>
         <source>Unable to reload event.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1922,6 +2067,11 @@ Proceed?</source>
     </message>
     <message>
         <location line="+10"/>
+        <source>Extra time, added to the event&apos;s duration limit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+12"/>
         <source>Deferred</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1941,7 +2091,7 @@ Proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+21"/>
         <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1960,11 +2110,26 @@ Proceed?</source>
         <source>(different for each student)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <location line="+28"/>
+        <source>(the event has no duration limit)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>(total differs per student)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>= %1 minutes in total (event %2 + extra %3)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TdlgEventFiles</name>
     <message>
-        <location filename="../src/ui/TdlgEventFiles.cpp" line="+51"/>
+        <location filename="../src/ui/TdlgEventFiles.cpp" line="+53"/>
         <location line="+9"/>
         <source>Download Files</source>
         <translation type="unfinished"></translation>
@@ -2050,7 +2215,7 @@ Proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+34"/>
+        <location line="+36"/>
         <source>Refresh...</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2155,7 +2320,7 @@ Proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+70"/>
+        <location line="+76"/>
         <source>Unable to refresh the list of uploaded files.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2171,7 +2336,7 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="+40"/>
         <source>1 file saved to &quot;%1&quot;</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2476,6 +2641,21 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="+11"/>
+        <source>Received after the due time (less than 1 minute late)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Received after the due time (1 minute late)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Received after the due time (%1 minutes late)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <location line="+6"/>
         <source>%1 (%2 bytes)</source>
         <translation type="unfinished"></translation>
@@ -2486,19 +2666,25 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+17"/>
-        <location line="+20"/>
+        <location line="+19"/>
+        <location line="+22"/>
         <source>Received (local)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-18"/>
-        <location line="+20"/>
+        <location line="-20"/>
+        <location line="+22"/>
+        <source>Late</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-20"/>
+        <location line="+22"/>
         <source>SHA-256</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-7"/>
+        <location line="-9"/>
         <source>Event Name</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2523,7 +2709,7 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+7"/>
         <source>Upload</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2558,7 +2744,7 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+4"/>
         <source>SHA-256: %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2589,12 +2775,17 @@ The list shown is the one fetched %2.</source>
 <context>
     <name>TdlgSelectPaymentMethod</name>
     <message>
-        <location filename="../src/ui/TdlgSelectPaymentMethod.cpp" line="+22"/>
+        <location filename="../src/ui/TdlgSelectPaymentMethod.cpp" line="+15"/>
+        <source>Payment Method</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
         <source>Payment</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+10"/>
         <source>Redeem Coupon</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2613,16 +2804,26 @@ The list shown is the one fetched %2.</source>
         <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <location line="+30"/>
+        <source>Fee: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Fee: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TdlgStripe_CardPaymentInformation</name>
     <message>
-        <location filename="../src/ui/TdlgStripe_CardPaymentInformation.cpp" line="+62"/>
+        <location filename="../src/ui/TdlgStripe_CardPaymentInformation.cpp" line="+63"/>
         <source>Payment Information</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+69"/>
+        <location line="+72"/>
         <source>Cardholder name*</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2721,7 +2922,7 @@ The list shown is the one fetched %2.</source>
 <context>
     <name>TframeEventClient</name>
     <message>
-        <location filename="../src/ui/TframeEventClient.cpp" line="+84"/>
+        <location filename="../src/ui/TframeEventClient.cpp" line="+90"/>
         <source>This could be your name, student ID, anonymous exam ID, or whatever identifier your instructor is expecting.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2756,7 +2957,7 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+24"/>
         <source>Event Name</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2776,19 +2977,24 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+8"/>
-        <location line="+325"/>
+        <location line="+2"/>
+        <source>Answer files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <location line="+333"/>
         <source>Answer file</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-306"/>
-        <location line="+237"/>
+        <location line="-314"/>
+        <location line="+241"/>
         <source>Get Question</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-231"/>
+        <location line="-235"/>
         <source>Upload Answer</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2799,22 +3005,22 @@ The list shown is the one fetched %2.</source>
     </message>
     <message>
         <location line="+8"/>
-        <location line="+269"/>
+        <location line="+273"/>
         <source>Connecting...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-267"/>
+        <location line="-270"/>
         <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+164"/>
+        <location line="+165"/>
         <source>%1 minutes after getting question</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+50"/>
+        <location line="+52"/>
         <source>Return when this event is available.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2834,7 +3040,7 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+32"/>
+        <location line="+36"/>
         <source>%1 MB</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2902,7 +3108,7 @@ Close anyway?</source>
 <context>
     <name>TframeEventStudents</name>
     <message>
-        <location filename="../src/ui/TframeEventStudents.cpp" line="+86"/>
+        <location filename="../src/ui/TframeEventStudents.cpp" line="+87"/>
         <location line="+126"/>
         <source>Add...</source>
         <translation type="unfinished"></translation>
@@ -2939,12 +3145,12 @@ Close anyway?</source>
     </message>
     <message>
         <location line="-33"/>
-        <location line="+223"/>
+        <location line="+224"/>
         <source>This event does not support accommodations.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-202"/>
+        <location line="-203"/>
         <source>Password</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2999,7 +3205,7 @@ Close anyway?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+78"/>
+        <location line="+79"/>
         <source>Unable to edit the deferral of %1 students who have already started.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3039,7 +3245,15 @@ Proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+52"/>
+        <location line="+141"/>
+        <source>Data contains 1 duplicate entry
+(which will be ignored).
+
+Proceed?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Data contains %1 duplicate entries
 (which will be ignored).
 
@@ -3047,7 +3261,7 @@ Proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+57"/>
+        <location line="-36"/>
         <source>The following IDs already exist and 
 have data which will be overwritten:</source>
         <translation type="unfinished"></translation>
@@ -3063,7 +3277,7 @@ have data which will be overwritten:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+36"/>
+        <location line="+45"/>
         <source>Tavix %1 Students</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3123,12 +3337,13 @@ have data which will be overwritten:</source>
     </message>
     <message>
         <location line="+8"/>
-        <location line="+247"/>
+        <location line="+145"/>
+        <location line="+122"/>
         <source>The document is protected with a password.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-169"/>
+        <location line="-189"/>
         <source>Save Document As</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3138,7 +3353,17 @@ have data which will be overwritten:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+66"/>
+        <location line="+55"/>
+        <source>The file is not a PDF document.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The PDF document is damaged or has no pages.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+29"/>
         <source>Unable to open document.</source>
         <translation type="unfinished"></translation>
     </message>

@@ -2,6 +2,7 @@
 
 #include "crypto/THash_SHA256.h"
 #include "util/TDateTime.h"
+#include "util/TSpreadsheetText.h"
 #include "util/TzovUtil_ApplicationVersion.h"
 
 #include <QDir>
@@ -230,11 +231,13 @@ bool TAgent_Client_DownloadUploadedFiles::WriteFile(const TDO_UploadedFile &AEnt
 }
 
 namespace {
+// Names and texts typed by students: a spreadsheet opening the manifest must not run them.
 QString CsvValue(const QString &AValue) {
-    if (!AValue.contains(QLatin1Char(',')) && !AValue.contains(QLatin1Char('"')) &&
-        !AValue.contains(QLatin1Char('\n')) && !AValue.contains(QLatin1Char('\r')))
-        return AValue;
-    QString quoted = AValue;
+    const QString value = TSpreadsheetText::Neutralised(AValue);
+    if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) &&
+        !value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r')))
+        return value;
+    QString quoted = value;
     quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
@@ -284,11 +287,19 @@ void TAgent_Client_DownloadUploadedFiles::Execute() {
     FSaved.clear();
     FUsedNames = {QString::fromLatin1(ManifestFilename)};
     auto client = NewClient();
+    // Bytes received over the whole run: the earlier answers' and the current one's so far.
+    qint64 bytesBefore = 0, bytesCurrent = 0;
+    client->SetProgressHandler([&](qint64 ADone, qint64) {
+        bytesCurrent = ADone;
+        emit TAgent_Client_Base::Progress(bytesBefore + ADone, -1);
+    });
     QString folderError;
     const bool haveFolder = MakeFolder(folderError);
 
     for (int i = 0; i < FTotal && !isInterruptionRequested() && !ShutdownFlag()->load(); ++i) {
         TDO_UploadedFile &entry = *FEntries[size_t(i)];
+        bytesBefore += bytesCurrent;
+        bytesCurrent = 0;
         TDownloadFailure failure;
         failure.Index = i;
         failure.Identifier = entry.FormattedUniqueIdentifier();

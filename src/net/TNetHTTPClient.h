@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -63,6 +64,11 @@ public:
     // being read, so memory never holds more than about this much.
     void SetMaxReplyBytes(qint64 AValue) { FMaxReplyBytes = qMax<qint64>(1, AValue); }
     qint64 MaxReplyBytes() const { return FMaxReplyBytes; }
+    // Told the bytes moved by a request so far and their total (request body plus reply, the reply's part
+    // once its length is known; -1 while nothing is known), at most about ten times a second and once at the
+    // end. Runs on this client's thread.
+    using TProgressHandler = std::function<void(qint64 ADone, qint64 ATotal)>;
+    void SetProgressHandler(TProgressHandler AHandler) { FProgress = std::move(AHandler); }
     // A flag that aborts a running request when it becomes true (checked a few times per second).
     void SetAbortFlag(const std::atomic<bool> *AFlag) { FAbortFlag = AFlag; }
 
@@ -97,4 +103,5 @@ private:
     int FTransferMsec;
     qint64 FMaxReplyBytes;
     const std::atomic<bool> *FAbortFlag = nullptr;
+    TProgressHandler FProgress;
 };

@@ -11,6 +11,7 @@
 #include "ui/TCheckHeaderView.h"
 #include "ui/TEventFilesModel.h"
 #include "ui/TGridExport.h"
+#include "ui/TTransferProgress.h"
 #include "ui/TUiServices.h"
 #include "ui/TUiStyle.h"
 #include "ui/TdlgAccommodationPINPrompt.h"
@@ -213,6 +214,8 @@ TdlgEventFiles::TdlgEventFiles(QWidget *AParent)
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(aniBusy);
     bottom->addWidget(barProgress, 1);
+    pnlTransfer = new TTransferProgress(this);
+    bottom->addWidget(pnlTransfer, 1);
     bottom->addStretch(0);
     bottom->addWidget(downloadBacking);
     bottom->addWidget(btnClose);
@@ -510,6 +513,8 @@ void TdlgEventFiles::SetBusy(bool ABusy) {
     barProgress->setRange(0, 1);
     barProgress->setValue(0);
     barProgress->setVisible(ABusy);
+    if (!ABusy)
+        pnlTransfer->Finish();
     UpdateSelection();
 }
 
@@ -573,17 +578,20 @@ void TdlgEventFiles::btnDownloadClick() {
     if (!agent)
         return; // the folder vanished or nothing is ticked: checked just above
     connect(agent, &TAgent_Client_DownloadUploadedFiles::Progress, this, &TdlgEventFiles::DownloadProgress);
+    connect(agent, &TAgent_Client_Base::Progress, pnlTransfer, &TTransferProgress::SetBytes);
     TFlowAgent::Run(FAgent, agent, this, [this](auto &AAgent) { DownloadCompleted(&AAgent); });
     SetBusy(true);
+    // The files, the bytes received and the time left stand in for the bare bar.
+    barProgress->hide();
+    pnlTransfer->Start();
+    pnlTransfer->SetFiles(0, int(entries.size()));
 }
 
 void TdlgEventFiles::DownloadProgress(TAgent_Client_DownloadUploadedFiles *ASender, int APosition,
                                       int ATotal) {
     if (ASender != FAgent)
         return;
-    barProgress->setRange(0, ATotal);
-    barProgress->setValue(APosition);
-    barProgress->show();
+    pnlTransfer->SetFiles(APosition, ATotal);
 }
 
 void TdlgEventFiles::DownloadCompleted(TAgent_Client_Base *ASender) {

@@ -23,6 +23,7 @@ class TBusyIndicator;
 class TCheckHeaderView;
 class TDO_ClientConfig;
 class TDO_Event_WithUploadedList;
+class TTransferProgress;
 class TEventFilesModel;
 
 // Usage: TdlgEventFiles dlg(this); dlg.Execute(config, event);
@@ -128,6 +129,8 @@ private:
     QPushButton *btnRefresh = nullptr;
     QPushButton *btnClose = nullptr;
     QProgressBar *barProgress = nullptr;
+    // The download's files, bytes and time left.
+    TTransferProgress *pnlTransfer = nullptr;
     TBusyIndicator *aniBusy = nullptr;
     QMenu *FMenu = nullptr;
 

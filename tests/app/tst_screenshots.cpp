@@ -35,6 +35,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -43,6 +44,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTcpServer>
@@ -340,6 +342,11 @@ private slots:
         TdlgEventAddEdit create;
         FillCreateEvent(create);
         Shoot(create, QStringLiteral("event-create"));
+        // The answer-file limits an instructor sets: 10 MB (a new event's own), two uploads, PDF or Word.
+        create.findChild<QSpinBox *>("spnUploadCount")->setValue(2);
+        auto *types = create.findChild<QComboBox *>("cboUploadTypes");
+        types->setCurrentIndex(types->findText(QStringLiteral("PDF or Word")));
+        Shoot(create, QStringLiteral("event-create-answer-limits"));
         create.hide();
 
         TdlgEventOpen open;
