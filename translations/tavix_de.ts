@@ -92,6 +92,180 @@
     </message>
 </context>
 <context>
+    <name>TClassListImport</name>
+    <message>
+        <location filename="../src/import/TClassListImport.cpp" line="+86"/>
+        <source>the ID contains a control character</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the ID is longer than %1 characters</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>the extra time &quot;%1&quot; is not a whole number of minutes from 0 to %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <source>the password contains a control character</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+31"/>
+        <location line="+16"/>
+        <source>... (%1 more)</source>
+        <translation type="unfinished">… (%1 weitere)</translation>
+    </message>
+    <message>
+        <location line="-9"/>
+        <source>Row %1: %2 (%3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Row %1: %2 (as row %3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TClassListPreviewModel</name>
+    <message>
+        <location filename="../src/ui/TClassListPreviewModel.cpp" line="+22"/>
+        <source>Left out: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Duplicate of row %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Column %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Imported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Blank ID: skipped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+31"/>
+        <source>Import</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1
+(Student ID)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1
+(Password)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1
+(Extra time)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TClassListReader</name>
+    <message>
+        <location filename="../src/import/TClassListReader.cpp" line="+58"/>
+        <source>The list has more than %1 rows.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+95"/>
+        <source>The part %1 of the file is too large.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The part %1 of the file cannot be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+88"/>
+        <source>The workbook is damaged or not an XLSX file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>The workbook has no sheet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+168"/>
+        <source>The spreadsheet is damaged or not an ODS file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>The spreadsheet has no sheet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>%1 is not a readable spreadsheet (damaged zip container).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>%1 is a zip file but neither an XLSX nor an ODS spreadsheet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+69"/>
+        <source>Row %1 has more than %2 columns.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <location line="+29"/>
+        <source>%1 is larger than %2 MB.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-22"/>
+        <source>%1 is an Excel 97 workbook, which cannot be read; save it as XLSX or CSV.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>%1 is not a text file or spreadsheet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>%1 cannot be opened: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>%1 cannot be read: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TCodec</name>
     <message>
         <location filename="../src/crypto/TCodec.cpp" line="+12"/>
@@ -342,7 +516,7 @@
 <context>
     <name>TEventStudentsModel</name>
     <message>
-        <location filename="../src/ui/TdlgEventFiles_Students.cpp" line="+28"/>
+        <location filename="../src/ui/TdlgEventFiles_Students.cpp" line="+29"/>
         <source>Uploaded</source>
         <translation type="unfinished"></translation>
     </message>
@@ -527,12 +701,12 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+46"/>
         <source>Request cancelled</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+82"/>
+        <location line="+89"/>
         <source>No data from the server for %1 seconds</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1606,6 +1780,180 @@ Without a start code option the configuration start code is used.</source>
     </message>
 </context>
 <context>
+    <name>TdlgClassListImport</name>
+    <message>
+        <location filename="../src/ui/TdlgClassListImport.cpp" line="+21"/>
+        <source>Import Student IDs</source>
+        <translation type="unfinished">Studierenden-IDs importieren</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Sheet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The first row holds column titles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Student ID column</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Password column</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Extra time column</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>First rows of the class list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Rows left out</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Import</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Sheet:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Student ID:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Password:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Extra time (minutes):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+27"/>
+        <source>%1 cannot be opened: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1 is larger than %2 MB.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+31"/>
+        <source>Pasted text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>tab</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>semicolon</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>comma</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>one column</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 (%2, %3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <location line="+2"/>
+        <source>(none)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-1"/>
+        <source>(generate a 4-digit PIN for each)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+56"/>
+        <source>1 student to import</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>%1 students to import</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>1 row left out</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>%1 rows left out</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>1 duplicate ignored</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 duplicates ignored</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>1 row without an ID skipped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 rows without an ID skipped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Duplicates:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TdlgCouponCode_PaymentInformation</name>
     <message>
         <location filename="../src/ui/TdlgCouponCode_PaymentInformation.cpp" line="+39"/>
@@ -2383,7 +2731,7 @@ The list shown is the one fetched %2.</source>
 <context>
     <name>TdlgEventFiles_Students</name>
     <message>
-        <location filename="../src/ui/TdlgEventFiles_Students.cpp" line="+59"/>
+        <location filename="../src/ui/TdlgEventFiles_Students.cpp" line="+75"/>
         <source>Student Activity</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2907,7 +3255,7 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+100"/>
+        <location line="+101"/>
         <source>Unable to process transaction</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3112,49 +3460,59 @@ Close anyway?</source>
 <context>
     <name>TframeEventStudents</name>
     <message>
-        <location filename="../src/ui/TframeEventStudents.cpp" line="+87"/>
-        <location line="+126"/>
+        <location filename="../src/ui/TframeEventStudents.cpp" line="+88"/>
+        <location line="+132"/>
         <source>Add...</source>
         <translation>Hinzufügen …</translation>
     </message>
     <message>
-        <location line="-124"/>
-        <location line="+125"/>
+        <location line="-130"/>
+        <location line="+131"/>
         <source>Edit...</source>
         <translation>Bearbeiten …</translation>
     </message>
     <message>
-        <location line="-123"/>
-        <location line="+125"/>
+        <location line="-129"/>
+        <location line="+131"/>
         <source>Delete...</source>
         <translation>Löschen …</translation>
     </message>
     <message>
-        <location line="-123"/>
-        <location line="+101"/>
+        <location line="-129"/>
+        <location line="+107"/>
         <location line="+33"/>
         <source>Show Accommodations...</source>
         <translation>Nachteilsausgleiche anzeigen …</translation>
     </message>
     <message>
-        <location line="-120"/>
+        <location line="-138"/>
+        <source>Import from File...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Import student IDs from a CSV, TSV, XLSX or ODS class list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+14"/>
         <source>Right-click to import student IDs and for other options.</source>
         <translation>Rechtsklick zum Importieren von Studierenden-IDs und für weitere Optionen.</translation>
     </message>
     <message>
-        <location line="+83"/>
+        <location line="+85"/>
         <location line="+40"/>
         <source>Hide Accommodations</source>
         <translation>Nachteilsausgleiche verbergen</translation>
     </message>
     <message>
         <location line="-33"/>
-        <location line="+224"/>
+        <location line="+225"/>
         <source>This event does not support accommodations.</source>
         <translation>Diese Veranstaltung unterstützt keine Nachteilsausgleiche.</translation>
     </message>
     <message>
-        <location line="-203"/>
+        <location line="-204"/>
         <source>Password</source>
         <translation>Passwort</translation>
     </message>
@@ -3195,6 +3553,11 @@ Close anyway?</source>
     </message>
     <message>
         <location line="+2"/>
+        <source>From File...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>From Event</source>
         <translation>Aus Veranstaltung</translation>
     </message>
@@ -3258,7 +3621,39 @@ Fortfahren?</translation>
         <translation>Ungültige PIN</translation>
     </message>
     <message>
-        <location line="+141"/>
+        <location line="+88"/>
+        <source>Import Student IDs from File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Class lists (*.csv *.tsv *.txt *.xlsx *.ods);;All files (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Data contains 1 duplicate entry
+(which will be ignored):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Data contains %1 duplicate entries
+(which will be ignored):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>1 row of the list was left out:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 rows of the list were left out:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+82"/>
         <source>Data contains 1 duplicate entry
 (which will be ignored).
 
@@ -3280,7 +3675,7 @@ Proceed?</source>
 Fortfahren?</translation>
     </message>
     <message>
-        <location line="-36"/>
+        <location line="-38"/>
         <source>The following IDs already exist and 
 have data which will be overwritten:</source>
         <translation>Die folgenden IDs gibt es bereits;
@@ -3292,12 +3687,13 @@ ihre Daten werden überschrieben:</translation>
         <translation>… (%1 weitere)</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-69"/>
+        <location line="+70"/>
         <source>Proceed?</source>
         <translation>Fortfahren?</translation>
     </message>
     <message>
-        <location line="+45"/>
+        <location line="+47"/>
         <source>Tavix %1 Students</source>
         <translation>Tavix %1 Studierende</translation>
     </message>

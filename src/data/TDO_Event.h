@@ -48,6 +48,8 @@ public:
 
     // Trimmed, then every blank removed; letter case kept.
     static QString CleanID(const QString &AValue);
+    // The longest ID the service stores; the client checks it before sending.
+    static constexpr qsizetype MaxIDLength = 64;
 
 private:
     QString FID;

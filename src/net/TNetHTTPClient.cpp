@@ -225,16 +225,18 @@ TNetHTTPResponse TNetHTTPClient::Perform(bool APost, const QString &AURL, const 
         FProgress(sent + received, total);
     };
     if (FProgress) {
+        // Qt reports the upload as (0, 0) again once it is over: counts only grow.
         QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [&](qint64 ASent, qint64 ATotal) {
-            sent = ASent;
+            sent = qMax(sent, ASent);
             if (ATotal > 0)
                 sendTotal = ATotal;
-            report(ASent == ATotal);
+            report(ATotal > 0 && ASent == ATotal);
         });
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                          [&](qint64 AReceived, qint64 ATotal) {
-                             received = AReceived;
-                             receiveTotal = ATotal;
+                             received = qMax(received, AReceived);
+                             if (ATotal >= 0)
+                                 receiveTotal = ATotal;
                              report(ATotal > 0 && AReceived == ATotal);
                          });
     }
@@ -286,6 +288,13 @@ TNetHTTPResponse TNetHTTPClient::Perform(bool APost, const QString &AURL, const 
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     connectTimer.stop();
     abortPoll.stop();
+    // The end is always reported: throttling may have skipped it, and a reply without a declared length
+    // never reached its total.
+    if (FProgress && reply->error() == QNetworkReply::NoError) {
+        sent = sendTotal;
+        receiveTotal = received;
+        report(true);
+    }
 
     if (tooLarge) {
         result.Outcome = TNetHTTPResponse::hoTooLarge;

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <numeric>
 
 TEventStudentsModel::TEventStudentsModel(QObject *AParent) : QAbstractTableModel(AParent) {}
 
@@ -98,10 +99,26 @@ void TEventStudentsModel::sort(int AColumn, Qt::SortOrder AOrder) {
         const QString &b = AColumn == 0 ? B.StudentID : B.Status;
         return a.compare(b, Qt::CaseInsensitive) < 0;
     };
-    if (AOrder == Qt::AscendingOrder)
-        std::stable_sort(FRows.begin(), FRows.end(), key);
-    else
-        std::stable_sort(FRows.begin(), FRows.end(), [&](const TRow &A, const TRow &B) { return key(B, A); });
+    // Sorted as positions, so persistent indexes (the current cell, the selection) follow their student.
+    std::vector<size_t> order(FRows.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t A, size_t B) {
+        return AOrder == Qt::AscendingOrder ? key(FRows[A], FRows[B]) : key(FRows[B], FRows[A]);
+    });
+    std::vector<TRow> sorted;
+    sorted.reserve(FRows.size());
+    std::vector<int> newRow(FRows.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        newRow[order[i]] = int(i);
+        sorted.push_back(std::move(FRows[order[i]]));
+    }
+    FRows = std::move(sorted);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &i : before)
+        after.append(index(newRow[size_t(i.row())], i.column()));
+    changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 

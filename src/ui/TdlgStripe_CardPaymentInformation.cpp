@@ -302,7 +302,8 @@ void TdlgStripe_CardPaymentInformation::ControlChanged() {
     FAddress->SetState(cboState->Code());
     FAddress->SetZip(txtZip->text());
     FAddress->SetEMail(txtEMail->text());
-    FCardNbr->SetNumber(txtCardNumber->text());
+    // The spaces only group the digits for the eye; the processor gets the digits.
+    FCardNbr->SetNumber(QString(txtCardNumber->text()).remove(QLatin1Char(' ')));
     FCardNbr->SetExpMonth(ItemValue(cboExpMonth));
     FCardNbr->SetExpYear(ItemValue(cboExpYear));
     FCardNbr->SetCVC(txtCVC->text());

@@ -7,6 +7,7 @@
 #include "ui/TUiServices.h"
 #include "ui/TUiStyle.h"
 #include "ui/TdlgAccommodationPINPrompt.h"
+#include "ui/TdlgClassListImport.h"
 #include "ui/TdlgEventEdit_Student.h"
 #include "ui/TdlgEventOpen.h"
 #include "ui/TdlgPasswordPrompt.h"
@@ -92,11 +93,15 @@ TframeEventStudents::TframeEventStudents(QWidget *AParent) : QWidget(AParent) {
     btnDelete->setObjectName(QStringLiteral("btnDelete"));
     btnAccomm = new QPushButton(tr("Show Accommodations..."), this);
     btnAccomm->setObjectName(QStringLiteral("btnAccomm"));
-    for (QPushButton *b : {btnAdd, btnEdit, btnDelete, btnAccomm})
+    btnImportFile = new QPushButton(tr("Import from File..."), this);
+    btnImportFile->setObjectName(QStringLiteral("btnImportFile"));
+    btnImportFile->setToolTip(tr("Import student IDs from a CSV, TSV, XLSX or ODS class list"));
+    for (QPushButton *b : {btnAdd, btnEdit, btnDelete, btnAccomm, btnImportFile})
         b->setAutoDefault(false);
     connect(btnAdd, &QPushButton::clicked, this, &TframeEventStudents::actAddExecute);
     connect(btnEdit, &QPushButton::clicked, this, &TframeEventStudents::actEditExecute);
     connect(btnDelete, &QPushButton::clicked, this, &TframeEventStudents::actDeleteExecute);
+    connect(btnImportFile, &QPushButton::clicked, this, &TframeEventStudents::actImportFileExecute);
     connect(btnAccomm, &QPushButton::clicked, this, [this] {
         if (AccommMode() == amShow)
             actHideAccommExecute();
@@ -114,6 +119,7 @@ TframeEventStudents::TframeEventStudents(QWidget *AParent) : QWidget(AParent) {
     buttons->addWidget(btnAdd);
     buttons->addWidget(btnEdit);
     buttons->addWidget(btnDelete);
+    buttons->addWidget(btnImportFile);
     buttons->addStretch(1);
     buttons->addWidget(btnAccomm);
 
@@ -186,6 +192,7 @@ void TframeEventStudents::UpdateActions() {
     btnEdit->setEnabled(FEvent && any);
     btnDelete->setEnabled(FEvent && any);
     btnAdd->setEnabled(FEvent != nullptr);
+    btnImportFile->setEnabled(FEvent != nullptr);
     if (AccommMode() == amShow) {
         btnAccomm->setText(tr("Hide Accommodations"));
         btnAccomm->setEnabled(true);
@@ -239,6 +246,7 @@ std::unique_ptr<QMenu> TframeEventStudents::CreateContextMenu() {
         &TframeEventStudents::actImportClipboardExecute, this);
     add(clipboard, tr("List of IDs... (generate PINs)"), "actImportIDsWithPINs", bound,
         &TframeEventStudents::actImportClipboardWithPINsExecute, this);
+    add(import, tr("From File..."), "actImportFile", bound, &TframeEventStudents::actImportFileExecute, this);
     QMenu *fromEvent = import->addMenu(tr("From Event"));
     fromEvent->setObjectName(QStringLiteral("mnuFromEvent"));
     add(fromEvent, tr("Clone from Event..."), "actCloneFromEvent", bound,
@@ -473,6 +481,20 @@ void TframeEventStudents::ImportClipboard(bool AGeneratePINs) {
     const std::optional<QString> text = Ui().ClipboardText();
     if (!text)
         return;
+    // A pasted table (several columns, or a title row) goes through the same preview as a file.
+    TClassListTable table;
+    if (TClassListReader::ParseText(*text, table, nullptr, nullptr) &&
+        (table.ColumnCount > 1 || TClassListImport::Guess(table).HeaderRow)) {
+        TdlgClassListImport dlg(this);
+        QString error;
+        if (!dlg.LoadText(*text, AGeneratePINs, &error)) {
+            Ui().ShowError(this, error);
+            return;
+        }
+        if (dlg.Execute())
+            ImportPreviewed(dlg);
+        return;
+    }
     int duplicates = 0;
     const QStringList ids = DistinctLines(*text, &duplicates);
     if (duplicates > 0 &&
@@ -496,6 +518,58 @@ void TframeEventStudents::actImportClipboardExecute() { ImportClipboard(false); 
 
 void TframeEventStudents::actImportClipboardWithPINsExecute() { ImportClipboard(true); }
 
+void TframeEventStudents::actImportFileExecute() {
+    if (!FEvent)
+        return;
+    const QString fileName =
+        Ui().GetOpenFileName(this, tr("Import Student IDs from File"), TUiServices::StartPath(),
+                             tr("Class lists (*.csv *.tsv *.txt *.xlsx *.ods);;All files (*)"));
+    if (fileName.isEmpty())
+        return;
+    TUiServices::RememberChosen(fileName);
+    TdlgClassListImport dlg(this);
+    QString error;
+    if (!dlg.LoadFile(fileName, &error)) {
+        Ui().ShowError(this, error);
+        return;
+    }
+    if (dlg.Execute())
+        ImportPreviewed(dlg);
+}
+
+void TframeEventStudents::ImportPreviewed(const TdlgClassListImport &ADialog) {
+    const TClassListImportResult &result = ADialog.Result();
+    const int duplicates = int(result.Duplicates.size());
+    if (duplicates > 0 &&
+        !Ui().AskYesNo(
+            this, TUiServices::DefaultTitle(),
+            (duplicates == 1
+                 ? tr("Data contains 1 duplicate entry\n(which will be ignored):")
+                 : tr("Data contains %1 duplicate entries\n(which will be ignored):").arg(duplicates)) +
+                QStringLiteral("\n\n") + TClassListImport::DuplicatesText(result.Duplicates, 8) +
+                QStringLiteral("\n\n") + tr("Proceed?"),
+            true))
+        return;
+    TDO_Event_StudentEntries incoming;
+    incoming.reserve(result.Students.size());
+    for (const auto &s : result.Students) {
+        incoming.push_back(s->Clone());
+        if (ADialog.GeneratePINsChosen())
+            incoming.back()->SetPassword(RandomPIN());
+    }
+    const TClassListColumns columns = ADialog.Columns();
+    if (!MergeStudents(incoming, columns.Password >= 0 || ADialog.GeneratePINsChosen(),
+                       columns.ExtraTime >= 0))
+        return;
+    // Never silently: the rows the service would refuse are named once more after the import.
+    if (!result.Refused.empty())
+        Ui().ShowMessage(this, mkWarning, TUiServices::DefaultTitle(),
+                         (result.Refused.size() == 1
+                              ? tr("1 row of the list was left out:")
+                              : tr("%1 rows of the list were left out:").arg(result.Refused.size())) +
+                             QStringLiteral("\n\n") + TClassListImport::RefusedText(result.Refused, 12));
+}
+
 void TframeEventStudents::actCloneFromEventExecute() {
     if (!FEvent || !FEventFetcher)
         return;
@@ -504,7 +578,8 @@ void TframeEventStudents::actCloneFromEventExecute() {
         MergeStudents(other->Students().Entries(), true);
 }
 
-bool TframeEventStudents::MergeStudents(const TDO_Event_StudentEntries &AIncoming, bool ACopyPasswords) {
+bool TframeEventStudents::MergeStudents(const TDO_Event_StudentEntries &AIncoming, bool ACopyPasswords,
+                                        bool ACopyExtraTime) {
     if (!FEvent || AIncoming.empty())
         return true;
     TDO_Event_StudentList &students = FEvent->Students();
@@ -518,12 +593,16 @@ bool TframeEventStudents::MergeStudents(const TDO_Event_StudentEntries &AIncomin
             byID.insert(key, e.get());
     }
 
-    if (ACopyPasswords) {
+    if (ACopyPasswords || ACopyExtraTime) {
         QStringList overwritten;
         QSet<const TDO_Event_StudentEntry *> listed;
         for (const auto &in : AIncoming) {
             TDO_Event_StudentEntry *existing = byID.value(in->ID().toCaseFolded(), nullptr);
-            if (existing && !existing->Password().isEmpty() && !listed.contains(existing)) {
+            const bool loses =
+                existing && ((ACopyPasswords && !existing->Password().isEmpty()) ||
+                             (ACopyExtraTime && existing->Accomodation_Time_InMinutes() != 0 &&
+                              existing->Accomodation_Time_InMinutes() != in->Accomodation_Time_InMinutes()));
+            if (loses && !listed.contains(existing)) {
                 listed.insert(existing);
                 overwritten.append(existing->ID());
             }
@@ -558,6 +637,8 @@ bool TframeEventStudents::MergeStudents(const TDO_Event_StudentEntries &AIncomin
         }
         if (ACopyPasswords)
             target->SetPassword(in->Password());
+        if (ACopyExtraTime)
+            target->SetAccomodation_Time_InMinutes(in->Accomodation_Time_InMinutes());
     }
     Rebuild();
     emit StudentsChanged();

@@ -16,6 +16,7 @@ class QPushButton;
 class QTableView;
 class TDO_ClientConfig;
 class TStudentListModel;
+class TdlgClassListImport;
 
 // Works straight on the event's student list: every change lands in AEvent.Students() at once and is
 // announced by StudentsChanged(). The event and the configuration are borrowed and must outlive the frame
@@ -66,13 +67,16 @@ public slots:
     void actImportClipboardExecute();
     void actImportClipboardWithPINsExecute();
     void actCloneFromEventExecute();
+    void actImportFileExecute();
     void actExportExecute();
 
 public:
     // The merge of imported students: existing IDs (case-insensitive) are reused, others appended; passwords
     // copied only with ACopyPasswords, after the overwrite question when existing passwords would change.
+    // ACopyExtraTime copies the extra minutes the same way, asking when existing ones would change.
     // False when the user said No.
-    bool MergeStudents(const TDO_Event_StudentEntries &AIncoming, bool ACopyPasswords);
+    bool MergeStudents(const TDO_Event_StudentEntries &AIncoming, bool ACopyPasswords,
+                       bool ACopyExtraTime = false);
     // The lines of pasted text as IDs: trimmed, blank lines skipped, exact duplicates dropped (counted in
     // ADuplicates), in ascending locale order.
     static QStringList DistinctLines(const QString &AText, int *ADuplicates);
@@ -90,6 +94,8 @@ private:
     void SetAccommMode(TAccommMode AMode);
     bool CanShowAccommodations() const;
     void ImportClipboard(bool AGeneratePINs);
+    // Merges what the import preview accepted: asks about duplicates, then reports the rows left out.
+    void ImportPreviewed(const TdlgClassListImport &ADialog);
     void ReplacePasswords(const std::function<QString()> &ANewPassword);
     void AddRowAndEdit();
 
@@ -104,5 +110,6 @@ private:
     QPushButton *btnEdit = nullptr;
     QPushButton *btnDelete = nullptr;
     QPushButton *btnAccomm = nullptr;
+    QPushButton *btnImportFile = nullptr;
     QLabel *lblHint = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "net/TAgent_Client_Base.h"
 #include "ui/TStudentListModel.h"
 #include "ui/TUiServices.h"
+#include "ui/TdlgClassListImport.h"
 #include "ui/TdlgCouponCode_PaymentInformation.h"
 #include "ui/TdlgEventAddEdit.h"
 #include "ui/TdlgEventClient.h"
@@ -435,6 +436,30 @@ private slots:
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false);
         QVERIFY(shot);
         list.hide();
+    }
+
+    // The import preview over a school system's export: a header row, a duplicate, a value the service
+    // refuses.
+    void classListImport() {
+        const QString path = FHome.filePath(QStringLiteral("class-7b.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\xEF\xBB\xBF"
+                   "Student ID;Name;PIN;Extra minutes\r\n"
+                   "00123;M\xC3\xBCller, J\xC3\xBCrgen;4711;15\r\n"
+                   "00456;Nguy\xE1\xBB\x85n V\xC4\x83n An;0042;\r\n"
+                   "A-77;Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m;;30\r\n"
+                   "00789;Ana Lu\xC3\xADsa;5120;\r\n"
+                   "00123;M\xC3\xBCller (again);9999;\r\n"
+                   "00991-2024-SUMMER-SCHOOL-EXCHANGE-PROGRAMME-VISITING-STUDENT-REF-77;Visitor;;\r\n"
+                   "Q-1;Bad time;;abc\r\n"
+                   "01010;Noor Haddad;3377;45\r\n");
+        file.close();
+        TdlgClassListImport dlg;
+        QString error;
+        QVERIFY2(dlg.LoadFile(path, &error), qPrintable(error));
+        dlg.resize(900, 580);
+        Shoot(dlg, QStringLiteral("class-list-import"));
     }
 
     void documentViewer() {

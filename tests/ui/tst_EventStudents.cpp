@@ -473,7 +473,8 @@ private slots:
                               "Show Accommodations...", "-", "Import Student IDs", "Export..."}));
         QCOMPARE(texts(menu->findChild<QMenu *>("mnuPassword")),
                  (QStringList{"Set...", "Generate... (random 4-digit PIN)", "-", "Clear..."}));
-        QCOMPARE(texts(menu->findChild<QMenu *>("mnuImport")), (QStringList{"From Clipboard", "From Event"}));
+        QCOMPARE(texts(menu->findChild<QMenu *>("mnuImport")),
+                 (QStringList{"From Clipboard", "From File...", "From Event"}));
         QCOMPARE(texts(menu->findChild<QMenu *>("mnuFromClipboard")),
                  (QStringList{"List of IDs...", "List of IDs... (generate PINs)"}));
         QCOMPARE(texts(menu->findChild<QMenu *>("mnuFromEvent")), QStringList{"Clone from Event..."});

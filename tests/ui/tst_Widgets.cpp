@@ -30,7 +30,7 @@ void tst_Widgets::transferProgressInWords_data() {
     const qint64 MB = 1024 * 1024;
     QTest::newRow("bytes of a total") << 10 * MB << 40 * MB << 0 << 0 << "10.0 MB of 40.0 MB" << 250;
     QTest::newRow("all there") << 40 * MB << 40 * MB << 0 << 0 << "40.0 MB of 40.0 MB" << 1000;
-    QTest::newRow("total unknown") << 512 * 1024LL << -1LL << 0 << 0 << "512.0 KB" << -1;
+    QTest::newRow("total unknown") << 512 * 1024LL << -1LL << 0 << 0 << "512.0 kB" << -1;
     QTest::newRow("a batch of files") << 3 * MB << -1LL << 1 << 4 << "1 of 4 files, 3.0 MB received" << 250;
 }
 

@@ -52,7 +52,7 @@ bool HasControlCharacter(const QString &AValue) {
 
 // Event codes are six characters; anything much longer names no event and is refused before it costs memory.
 constexpr qsizetype MaxEventCodeLength = 32;
-constexpr qsizetype MaxStudentIDLength = 64;
+constexpr qsizetype MaxStudentIDLength = TDO_Event_StudentEntry::MaxIDLength;
 constexpr qsizetype MaxProtectedInfoLength = 32;
 
 // A student ID as sent: a 400 reason when it cannot be used, else empty.
