@@ -9,7 +9,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+63"/>
+        <location line="+64"/>
         <source>Cannot reach server</source>
         <translation type="unfinished"></translation>
     </message>
@@ -55,7 +55,7 @@
 <context>
     <name>TAgent_Client_DownloadUploadedFiles</name>
     <message>
-        <location filename="../src/net/TAgent_Client_DownloadUploadedFiles.cpp" line="+59"/>
+        <location filename="../src/net/TAgent_Client_DownloadUploadedFiles.cpp" line="+60"/>
         <source>Folder is required (must already exist)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -86,8 +86,182 @@
     </message>
     <message>
         <location line="+53"/>
-        <location line="+56"/>
+        <location line="+58"/>
         <source>The file %1 could not be written (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TClassListImport</name>
+    <message>
+        <location filename="../src/import/TClassListImport.cpp" line="+86"/>
+        <source>the ID contains a control character</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the ID is longer than %1 characters</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>the extra time &quot;%1&quot; is not a whole number of minutes from 0 to %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <source>the password contains a control character</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+31"/>
+        <location line="+16"/>
+        <source>... (%1 more)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-9"/>
+        <source>Row %1: %2 (%3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Row %1: %2 (as row %3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TClassListPreviewModel</name>
+    <message>
+        <location filename="../src/ui/TClassListPreviewModel.cpp" line="+22"/>
+        <source>Left out: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Duplicate of row %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Column %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Imported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Blank ID: skipped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+31"/>
+        <source>Import</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1
+(Student ID)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1
+(Password)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1
+(Extra time)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TClassListReader</name>
+    <message>
+        <location filename="../src/import/TClassListReader.cpp" line="+58"/>
+        <source>The list has more than %1 rows.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+95"/>
+        <source>The part %1 of the file is too large.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The part %1 of the file cannot be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+88"/>
+        <source>The workbook is damaged or not an XLSX file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>The workbook has no sheet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+168"/>
+        <source>The spreadsheet is damaged or not an ODS file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>The spreadsheet has no sheet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>%1 is not a readable spreadsheet (damaged zip container).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>%1 is a zip file but neither an XLSX nor an ODS spreadsheet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+69"/>
+        <source>Row %1 has more than %2 columns.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <location line="+29"/>
+        <source>%1 is larger than %2 MB.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-22"/>
+        <source>%1 is an Excel 97 workbook, which cannot be read; save it as XLSX or CSV.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>%1 is not a text file or spreadsheet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>%1 cannot be opened: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>%1 cannot be read: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -274,7 +448,7 @@
 <context>
     <name>TEventFilesModel</name>
     <message>
-        <location filename="../src/ui/TEventFilesModel.cpp" line="+61"/>
+        <location filename="../src/ui/TEventFilesModel.cpp" line="+63"/>
         <source>Student ID</source>
         <translation type="unfinished"></translation>
     </message>
@@ -342,7 +516,7 @@
 <context>
     <name>TEventStudentsModel</name>
     <message>
-        <location filename="../src/ui/TdlgEventFiles_Students.cpp" line="+27"/>
+        <location filename="../src/ui/TdlgEventFiles_Students.cpp" line="+29"/>
         <source>Uploaded</source>
         <translation type="unfinished"></translation>
     </message>
@@ -386,9 +560,27 @@
     </message>
 </context>
 <context>
+    <name>TFlow_EventSave</name>
+    <message>
+        <location filename="../src/flow/TFlow_EventSave.cpp" line="+13"/>
+        <source>Checking whether the service stored the event…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The service did not confirm it after several tries (%1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>The event could not be prepared for sending.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TFlow_Upload</name>
     <message>
-        <location filename="../src/flow/TFlow_Upload.cpp" line="+36"/>
+        <location filename="../src/flow/TFlow_Upload.cpp" line="+13"/>
         <source>Checking whether your answer arrived…</source>
         <translation type="unfinished"></translation>
     </message>
@@ -411,12 +603,12 @@
 <context>
     <name>TGridExport</name>
     <message>
-        <location filename="../src/ui/TGridExport.cpp" line="+414"/>
+        <location filename="../src/ui/TGridExport.cpp" line="+415"/>
         <source>The spreadsheet container could not be written.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+28"/>
         <source>Comma Separated Values (*.csv)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -441,7 +633,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+100"/>
+        <location line="+107"/>
         <source>An Excel 97 spreadsheet holds at most %1 rows and %2 columns; use the Excel Workbook (*.xlsx) format instead.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -489,7 +681,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TNetHTTPClient</name>
     <message>
-        <location filename="../src/net/TNetHTTPClient.cpp" line="+134"/>
+        <location filename="../src/net/TNetHTTPClient.cpp" line="+135"/>
         <source>the reply is larger than %1 MiB</source>
         <translation type="unfinished"></translation>
     </message>
@@ -509,12 +701,12 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+46"/>
         <source>Request cancelled</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+82"/>
+        <location line="+89"/>
         <source>No data from the server for %1 seconds</source>
         <translation type="unfinished"></translation>
     </message>
@@ -527,7 +719,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TServiceCertificate</name>
     <message>
-        <location filename="../tools/tavix-service/TServiceCertificate.cpp" line="+64"/>
+        <location filename="../tools/tavix-service/TServiceCertificate.cpp" line="+63"/>
         <source>Cannot make a key for the certificate.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -656,7 +848,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TServiceDatabasePostgres</name>
     <message>
-        <location filename="../tools/tavix-service/TServiceDatabasePostgres.cpp" line="+310"/>
+        <location filename="../tools/tavix-service/TServiceDatabasePostgres.cpp" line="+309"/>
         <source>Cannot make a PostgreSQL connection.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -712,7 +904,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TServiceEndpoints</name>
     <message>
-        <location filename="../tools/tavix-service/TServiceEndpoints.cpp" line="+60"/>
+        <location filename="../tools/tavix-service/TServiceEndpoints.cpp" line="+61"/>
         <source>The student ID contains a control character</source>
         <translation type="unfinished"></translation>
     </message>
@@ -742,12 +934,12 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+79"/>
+        <location line="+86"/>
         <source>The reply could not be written</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+86"/>
+        <location line="+142"/>
         <source>Client version %1 is no longer accepted; %2 or later is required</source>
         <translation type="unfinished"></translation>
     </message>
@@ -759,12 +951,12 @@ Ok to overwrite ?</source>
     <message>
         <location line="+11"/>
         <location line="+5"/>
-        <location line="+413"/>
+        <location line="+418"/>
         <source>No event with the code %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-396"/>
+        <location line="-401"/>
         <source>A student password is required</source>
         <translation type="unfinished"></translation>
     </message>
@@ -775,12 +967,12 @@ Ok to overwrite ?</source>
     </message>
     <message>
         <location line="+31"/>
-        <location line="+500"/>
+        <location line="+504"/>
         <source>Unknown or missing action</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-489"/>
+        <location line="-493"/>
         <source>The event name contains a control character</source>
         <translation type="unfinished"></translation>
     </message>
@@ -820,7 +1012,7 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+4"/>
         <source>The answer-file size limit is larger than this service accepts (%1 KB)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -850,12 +1042,12 @@ Ok to overwrite ?</source>
         <location line="+18"/>
         <location line="+5"/>
         <location line="+145"/>
-        <location line="+65"/>
+        <location line="+68"/>
         <source>The event could not be stored</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-182"/>
+        <location line="-185"/>
         <source>The event could not be stored yet and its card payment was not refunded; the service completes the event later</source>
         <translation type="unfinished"></translation>
     </message>
@@ -895,7 +1087,7 @@ Ok to overwrite ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+83"/>
+        <location line="+86"/>
         <source>This event was changed elsewhere since you opened it.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -911,12 +1103,12 @@ Ok to overwrite ?</source>
     </message>
     <message>
         <location line="+43"/>
-        <location line="+109"/>
+        <location line="+108"/>
         <source>A student ID is required</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-98"/>
+        <location line="-97"/>
         <source>The question is not available before %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -932,7 +1124,7 @@ Ok to overwrite ?</source>
     </message>
     <message>
         <location line="+28"/>
-        <location line="+99"/>
+        <location line="+98"/>
         <source>The answer file is larger than this event&apos;s limit of %1 KB</source>
         <translation type="unfinished"></translation>
     </message>
@@ -984,7 +1176,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TServiceHttpServer</name>
     <message>
-        <location filename="../tools/tavix-service/TServiceHttpServer.cpp" line="+631"/>
+        <location filename="../tools/tavix-service/TServiceHttpServer.cpp" line="+629"/>
         <source>Cannot start any worker thread.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1002,7 +1194,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TServiceIdempotency</name>
     <message>
-        <location filename="../tools/tavix-service/TServiceIdempotency.cpp" line="+82"/>
+        <location filename="../tools/tavix-service/TServiceIdempotency.cpp" line="+86"/>
         <source>The first outcome of this request cannot be read</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1178,7 +1370,13 @@ Ok to overwrite ?</source>
 <context>
     <name>TShowHideButton</name>
     <message>
-        <location filename="../src/ui/TShowHideButton.cpp" line="+23"/>
+        <location filename="../src/ui/TShowHideButton.cpp" line="+7"/>
+        <source>●/A</source>
+        <extracomment>The show-password toggle&apos;s face: hidden dots or plain letters.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+17"/>
         <source>Hide the password</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1191,7 +1389,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TStudentListModel</name>
     <message>
-        <location filename="../src/ui/TStudentListModel.cpp" line="+335"/>
+        <location filename="../src/ui/TStudentListModel.cpp" line="+340"/>
         <source>Local time of this computer</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1287,7 +1485,7 @@ Ok to overwrite ?</source>
 <context>
     <name>TTimeText</name>
     <message>
-        <location filename="../src/util/TTimeText.cpp" line="+45"/>
+        <location filename="../src/util/TTimeText.cpp" line="+50"/>
         <source>closed</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1308,10 +1506,91 @@ Ok to overwrite ?</source>
     </message>
 </context>
 <context>
+    <name>TTransferProgress</name>
+    <message>
+        <location filename="../src/ui/TTransferProgress.cpp" line="+66"/>
+        <source>about %1 s left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>about %1 min left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>%1 of %2 files, %3 received</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1 of %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>%1, %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TUiServices</name>
     <message>
         <location filename="../src/ui/TUiServices.cpp" line="+51"/>
         <source>Tavix Corlan</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TUploadLimits</name>
+    <message>
+        <location filename="../src/ui/TUploadLimits.cpp" line="+35"/>
+        <source>PDF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PDF or Word</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Images (JPEG, PNG)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PDF, Word or images</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Any document or image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>%1 MB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 KB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>1 upload allowed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>%1 uploads allowed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1, up to %2, %3</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1462,7 +1741,7 @@ Without a start code option the configuration start code is used.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+6"/>
         <source>Tavix Corlan</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1497,6 +1776,180 @@ Without a start code option the configuration start code is used.</source>
     <message>
         <location line="+0"/>
         <source>Enter the Accommodation PIN</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TdlgClassListImport</name>
+    <message>
+        <location filename="../src/ui/TdlgClassListImport.cpp" line="+21"/>
+        <source>Import Student IDs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Sheet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The first row holds column titles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Student ID column</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Password column</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Extra time column</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>First rows of the class list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Rows left out</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Import</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Sheet:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Student ID:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Password:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Extra time (minutes):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+27"/>
+        <source>%1 cannot be opened: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1 is larger than %2 MB.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+31"/>
+        <source>Pasted text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>tab</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>semicolon</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>comma</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>one column</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 (%2, %3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <location line="+2"/>
+        <source>(none)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-1"/>
+        <source>(generate a 4-digit PIN for each)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+56"/>
+        <source>1 student to import</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>%1 students to import</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>1 row left out</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>%1 rows left out</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>1 duplicate ignored</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 duplicates ignored</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>1 row without an ID skipped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 rows without an ID skipped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Duplicates:</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1571,7 +2024,7 @@ Without a start code option the configuration start code is used.</source>
 <context>
     <name>TdlgEventAddEdit</name>
     <message>
-        <location filename="../src/ui/TdlgEventAddEdit.cpp" line="+105"/>
+        <location filename="../src/ui/TdlgEventAddEdit.cpp" line="+133"/>
         <source>Duration limited events</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1621,7 +2074,7 @@ Without a start code option the configuration start code is used.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+60"/>
         <source>Tavix</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1706,7 +2159,27 @@ Without a start code option the configuration start code is used.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+5"/>
+        <source>Largest answer file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source> MB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Uploads per student</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Accepted files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+25"/>
         <source>Students</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1716,19 +2189,40 @@ Without a start code option the configuration start code is used.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+38"/>
+        <location line="+40"/>
         <source>The changes to this event have not been sent to the server and will be lost.
 Proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+4"/>
-        <source>The last attempt to create this event failed after it was sent, so its payment may have gone through. The receipt e-mail (or the coupon&apos;s use count) tells whether it did.
-Pay again?</source>
+        <source>The event may have been created and paid. Press Create Event again to find out: the same request is sent again, and it is never paid twice.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The changes may have been stored. Press Update Event again to find out: the same request is sent again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>The service has not confirmed this event: it may have been created and paid. If you close now, look for it under View / Edit Event before creating it again.
+Close anyway?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The service has not confirmed these changes: they may or may not have been stored.
+Close anyway?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+5"/>
+        <source>Students could not open this question file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>This event was changed elsewhere since you opened it.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1746,7 +2240,7 @@ Pay again?</source>
         </translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+32"/>
         <location line="+3"/>
         <source>Create Event</source>
         <translation type="unfinished"></translation>
@@ -1762,7 +2256,7 @@ Pay again?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+146"/>
+        <location line="+182"/>
         <source>Select Question File</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1777,7 +2271,12 @@ Pay again?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+58"/>
+        <location line="+9"/>
+        <source>The question file could not be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+64"/>
         <source>OPEN is required</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1792,12 +2291,12 @@ Pay again?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+51"/>
+        <location line="+62"/>
         <source>Unable to retrieve fee information.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+38"/>
         <source>All students must be identified.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1813,7 +2312,7 @@ they can verify the student experience</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+116"/>
+        <location line="+83"/>
         <source>Unable to create event.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1823,7 +2322,7 @@ they can verify the student experience</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+33"/>
+        <location line="+62"/>
         <source>Unable to reload event.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1836,7 +2335,7 @@ they can verify the student experience</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+11"/>
         <source>Velmar</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1875,7 +2374,7 @@ Proceed?</source>
 <context>
     <name>TdlgEventEdit_Student</name>
     <message>
-        <location filename="../src/ui/TdlgEventEdit_Student.cpp" line="+55"/>
+        <location filename="../src/ui/TdlgEventEdit_Student.cpp" line="+56"/>
         <source>Edit Student</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1916,6 +2415,11 @@ Proceed?</source>
     </message>
     <message>
         <location line="+10"/>
+        <source>Extra time, added to the event&apos;s duration limit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+12"/>
         <source>Deferred</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1935,7 +2439,7 @@ Proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+21"/>
         <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1954,11 +2458,26 @@ Proceed?</source>
         <source>(different for each student)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <location line="+28"/>
+        <source>(the event has no duration limit)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>(total differs per student)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>= %1 minutes in total (event %2 + extra %3)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TdlgEventFiles</name>
     <message>
-        <location filename="../src/ui/TdlgEventFiles.cpp" line="+59"/>
+        <location filename="../src/ui/TdlgEventFiles.cpp" line="+53"/>
         <location line="+9"/>
         <source>Download Files</source>
         <translation type="unfinished"></translation>
@@ -2044,7 +2563,7 @@ Proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+34"/>
+        <location line="+36"/>
         <source>Refresh...</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2149,7 +2668,7 @@ Proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+70"/>
+        <location line="+76"/>
         <source>Unable to refresh the list of uploaded files.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2165,7 +2684,7 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="+40"/>
         <source>1 file saved to &quot;%1&quot;</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2208,7 +2727,7 @@ The list shown is the one fetched %2.</source>
 <context>
     <name>TdlgEventFiles_Students</name>
     <message>
-        <location filename="../src/ui/TdlgEventFiles_Students.cpp" line="+57"/>
+        <location filename="../src/ui/TdlgEventFiles_Students.cpp" line="+75"/>
         <source>Student Activity</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2281,7 +2800,7 @@ The list shown is the one fetched %2.</source>
 <context>
     <name>TdlgPasswordPrompt</name>
     <message>
-        <location filename="../src/ui/TdlgPasswordPrompt.cpp" line="+77"/>
+        <location filename="../src/ui/TdlgPasswordPrompt.cpp" line="+78"/>
         <source>Enter Password</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2299,7 +2818,7 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+6"/>
         <source>Transaction Complete</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2470,6 +2989,21 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="+11"/>
+        <source>Received after the due time (less than 1 minute late)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Received after the due time (1 minute late)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Received after the due time (%1 minutes late)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <location line="+6"/>
         <source>%1 (%2 bytes)</source>
         <translation type="unfinished"></translation>
@@ -2480,19 +3014,25 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+17"/>
-        <location line="+20"/>
+        <location line="+19"/>
+        <location line="+22"/>
         <source>Received (local)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-18"/>
-        <location line="+20"/>
+        <location line="-20"/>
+        <location line="+22"/>
+        <source>Late</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-20"/>
+        <location line="+22"/>
         <source>SHA-256</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-7"/>
+        <location line="-9"/>
         <source>Event Name</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2517,7 +3057,7 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+7"/>
         <source>Upload</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2552,7 +3092,7 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+4"/>
         <source>SHA-256: %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2583,12 +3123,17 @@ The list shown is the one fetched %2.</source>
 <context>
     <name>TdlgSelectPaymentMethod</name>
     <message>
-        <location filename="../src/ui/TdlgSelectPaymentMethod.cpp" line="+22"/>
+        <location filename="../src/ui/TdlgSelectPaymentMethod.cpp" line="+15"/>
+        <source>Payment Method</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
         <source>Payment</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+10"/>
         <source>Redeem Coupon</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2607,16 +3152,26 @@ The list shown is the one fetched %2.</source>
         <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <location line="+30"/>
+        <source>Fee: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Fee: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TdlgStripe_CardPaymentInformation</name>
     <message>
-        <location filename="../src/ui/TdlgStripe_CardPaymentInformation.cpp" line="+60"/>
+        <location filename="../src/ui/TdlgStripe_CardPaymentInformation.cpp" line="+63"/>
         <source>Payment Information</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+69"/>
+        <location line="+72"/>
         <source>Cardholder name*</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2696,7 +3251,7 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+100"/>
+        <location line="+101"/>
         <source>Unable to process transaction</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2715,7 +3270,7 @@ The list shown is the one fetched %2.</source>
 <context>
     <name>TframeEventClient</name>
     <message>
-        <location filename="../src/ui/TframeEventClient.cpp" line="+83"/>
+        <location filename="../src/ui/TframeEventClient.cpp" line="+90"/>
         <source>This could be your name, student ID, anonymous exam ID, or whatever identifier your instructor is expecting.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2750,7 +3305,7 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+24"/>
         <source>Event Name</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2770,19 +3325,24 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+8"/>
-        <location line="+327"/>
+        <location line="+2"/>
+        <source>Answer files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <location line="+333"/>
         <source>Answer file</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-308"/>
-        <location line="+239"/>
+        <location line="-314"/>
+        <location line="+241"/>
         <source>Get Question</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-233"/>
+        <location line="-235"/>
         <source>Upload Answer</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2793,22 +3353,22 @@ The list shown is the one fetched %2.</source>
     </message>
     <message>
         <location line="+8"/>
-        <location line="+271"/>
+        <location line="+273"/>
         <source>Connecting...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-269"/>
+        <location line="-270"/>
         <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+166"/>
+        <location line="+165"/>
         <source>%1 minutes after getting question</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+50"/>
+        <location line="+52"/>
         <source>Return when this event is available.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2828,7 +3388,7 @@ The list shown is the one fetched %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+32"/>
+        <location line="+36"/>
         <source>%1 MB</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2896,49 +3456,59 @@ Close anyway?</source>
 <context>
     <name>TframeEventStudents</name>
     <message>
-        <location filename="../src/ui/TframeEventStudents.cpp" line="+85"/>
-        <location line="+125"/>
+        <location filename="../src/ui/TframeEventStudents.cpp" line="+88"/>
+        <location line="+132"/>
         <source>Add...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-123"/>
-        <location line="+124"/>
+        <location line="-130"/>
+        <location line="+131"/>
         <source>Edit...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-122"/>
-        <location line="+124"/>
+        <location line="-129"/>
+        <location line="+131"/>
         <source>Delete...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-122"/>
-        <location line="+100"/>
+        <location line="-129"/>
+        <location line="+107"/>
         <location line="+33"/>
         <source>Show Accommodations...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-119"/>
+        <location line="-138"/>
+        <source>Import from File...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Import student IDs from a CSV, TSV, XLSX or ODS class list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+14"/>
         <source>Right-click to import student IDs and for other options.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+82"/>
+        <location line="+85"/>
         <location line="+40"/>
         <source>Hide Accommodations</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="-33"/>
-        <location line="+223"/>
+        <location line="+225"/>
         <source>This event does not support accommodations.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-202"/>
+        <location line="-204"/>
         <source>Password</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2979,6 +3549,11 @@ Close anyway?</source>
     </message>
     <message>
         <location line="+2"/>
+        <source>From File...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>From Event</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2993,7 +3568,7 @@ Close anyway?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+78"/>
+        <location line="+79"/>
         <source>Unable to edit the deferral of %1 students who have already started.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3033,7 +3608,47 @@ Proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+52"/>
+        <location line="+88"/>
+        <source>Import Student IDs from File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Class lists (*.csv *.tsv *.txt *.xlsx *.ods);;All files (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Data contains 1 duplicate entry
+(which will be ignored):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Data contains %1 duplicate entries
+(which will be ignored):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>1 row of the list was left out:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 rows of the list were left out:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+82"/>
+        <source>Data contains 1 duplicate entry
+(which will be ignored).
+
+Proceed?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Data contains %1 duplicate entries
 (which will be ignored).
 
@@ -3041,7 +3656,7 @@ Proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+57"/>
+        <location line="-38"/>
         <source>The following IDs already exist and 
 have data which will be overwritten:</source>
         <translation type="unfinished"></translation>
@@ -3052,12 +3667,13 @@ have data which will be overwritten:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-69"/>
+        <location line="+70"/>
         <source>Proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+36"/>
+        <location line="+47"/>
         <source>Tavix %1 Students</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3117,12 +3733,13 @@ have data which will be overwritten:</source>
     </message>
     <message>
         <location line="+8"/>
-        <location line="+247"/>
+        <location line="+145"/>
+        <location line="+122"/>
         <source>The document is protected with a password.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-169"/>
+        <location line="-189"/>
         <source>Save Document As</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3132,7 +3749,17 @@ have data which will be overwritten:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+66"/>
+        <location line="+55"/>
+        <source>The file is not a PDF document.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The PDF document is damaged or has no pages.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+29"/>
         <source>Unable to open document.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3233,7 +3860,7 @@ have data which will be overwritten:</source>
 <context>
     <name>TzovAES128_Base</name>
     <message>
-        <location filename="../src/crypto/TzovAES128_Base.cpp" line="+28"/>
+        <location filename="../src/crypto/TzovAES128_Base.cpp" line="+27"/>
         <source>Cipher initialisation failed</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3324,7 +3951,7 @@ have data which will be overwritten:</source>
 <context>
     <name>TzovPayment_StripeTool</name>
     <message>
-        <location filename="../src/net/TzovPayment_StripeTool.cpp" line="+141"/>
+        <location filename="../src/net/TzovPayment_StripeTool.cpp" line="+142"/>
         <location line="+31"/>
         <source>Unknown error</source>
         <translation type="unfinished"></translation>

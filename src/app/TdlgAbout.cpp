@@ -13,6 +13,7 @@
 TdlgAbout::TdlgAbout(QWidget *AParent) : QDialog(AParent) {
     setObjectName(QStringLiteral("dlgAbout"));
     setWindowTitle(tr("About"));
+    TUiStyle::ApplyWindowBackground(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setModal(true);

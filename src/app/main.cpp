@@ -1,5 +1,7 @@
-// Program entry of the desktop client: the command line, one instance, the main window and the event loop.
+// Program entry of the desktop client: the command line, one instance, the user's language, the main
+// window and the event loop.
 #include "app/TSingleInstance.h"
+#include "app/TTranslations.h"
 #include "app/TfrmMain.h"
 #include "data/TDO_ClientConfig.h"
 #include "net/TAgent_Client_Base.h"
@@ -62,6 +64,7 @@ int main(int argc, char *argv[]) {
     }
 
     QApplication App(argc, argv);
+    TTranslations::Install(QLocale::system());
     QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopFileName));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/example.tavix.Corlan-128.png")));
 

@@ -2,6 +2,8 @@
 
 #include "data/TDO_Event_WithUploadedList.h"
 #include "util/TDateTime.h"
+#include "util/TLocaleText.h"
+#include "util/TTimeText.h"
 
 #include <QLocale>
 
@@ -99,16 +101,35 @@ QString TEventFilesModel::MinutesLateText(const TDO_UploadedFile &AEntry) {
     return minutes != 0 ? QString::number(minutes) : QStringLiteral(" -");
 }
 
-QString TEventFilesModel::LocalDateText(TDateTime AUTC) {
-    if (!AUTC.IsSet())
-        return QString();
-    return QLocale().toString(AUTC.UTCToLocal().Date(), QStringLiteral("MMM d, yyyy"));
+QString TEventFilesModel::LocalDateText(TDateTime AUTC) { return TLocaleText::Date(AUTC); }
+
+QString TEventFilesModel::LocalTimeText(TDateTime AUTC) { return TLocaleText::Time(AUTC); }
+
+bool TEventFilesModel::IsTimeColumn(int AColumn) const {
+    const TColumn kind = ColumnKind(AColumn);
+    return kind == colCheckOutTime || kind == colReceivedTime || kind == colDueTime;
 }
 
-QString TEventFilesModel::LocalTimeText(TDateTime AUTC) {
-    if (!AUTC.IsSet())
+QString TEventFilesModel::ExportCellText(int ARow, int AColumn) const {
+    const TDO_UploadedFile *entry = Entry(ARow);
+    if (!entry)
         return QString();
-    return AUTC.UTCToLocal().Time().toString(QStringLiteral("hh:mm:ss"));
+    switch (ColumnKind(AColumn)) {
+    case colCheckOutDate:
+        return TTimeText::ExportDate(entry->CheckedOutUTC());
+    case colCheckOutTime:
+        return TTimeText::ExportTime(entry->CheckedOutUTC());
+    case colReceivedDate:
+        return TTimeText::ExportDate(entry->CreatedUTC());
+    case colReceivedTime:
+        return TTimeText::ExportTime(entry->CreatedUTC());
+    case colDueDate:
+        return TTimeText::ExportDate(entry->SubmitDueUTC());
+    case colDueTime:
+        return TTimeText::ExportTime(entry->SubmitDueUTC());
+    default:
+        return CellText(ARow, AColumn);
+    }
 }
 
 QString TEventFilesModel::CellText(int ARow, int AColumn) const {

@@ -50,6 +50,10 @@ public:
     TColumn ColumnKind(int AColumn) const;
     QString ColumnTitle(int AColumn) const;
     QString CellText(int ARow, int AColumn) const;
+    // The same in an export's fixed forms (TTimeText's export forms for moments).
+    QString ExportCellText(int ARow, int AColumn) const;
+    // Whether the column holds times of day.
+    bool IsTimeColumn(int AColumn) const;
     const TDO_UploadedFile *Entry(int ARow) const;
 
     bool IsChecked(int ARow) const { return FChecks[size_t(ARow)] != 0; }
@@ -69,7 +73,7 @@ public:
     static QString StatusText(const TDO_UploadedFile &AEntry, bool AEventHasStudents);
     // The whole minutes late, or " -".
     static QString MinutesLateText(const TDO_UploadedFile &AEntry);
-    // Local date as "MMM d, yyyy" and local time as "hh:mm:ss" with the user's month names; empty when unset.
+    // Local date and time (with the zone) in the user's locale; empty when unset.
     static QString LocalDateText(TDateTime AUTC);
     static QString LocalTimeText(TDateTime AUTC);
 

@@ -292,8 +292,9 @@ QByteArray XlsWorkbookStream(const TGridExportTable &ATable) {
     quint32 refs = 0;
     std::vector<std::vector<qint32>> cells(size_t(rows), std::vector<qint32>(size_t(columns), -1));
     std::vector<int> widths(size_t(columns), 8);
+    const QStringList headings = TGridExport::Headings(ATable);
     for (int r = 0; r < rows; ++r) {
-        const QStringList &row = r == 0 ? ATable.Headings : ATable.Rows.at(r - 1);
+        const QStringList &row = r == 0 ? headings : ATable.Rows.at(r - 1);
         for (int c = 0; c < columns; ++c) {
             const QString text = XlsCellText(CellAt(row, c));
             if (text.isEmpty())
@@ -427,6 +428,17 @@ bool SaveBytes(const QByteArray &AData, const QString &AFileName, QString *AErro
 
 } // namespace
 
+QStringList TGridExport::Headings(const TGridExportTable &ATable) {
+    QStringList headings = ATable.Headings;
+    if (ATable.TimeZone.isEmpty())
+        return headings;
+    for (const qsizetype c : ATable.TimeColumns) {
+        if (c >= 0 && c < headings.size())
+            headings[c] = QStringLiteral("%1 (%2)").arg(headings.at(c), ATable.TimeZone);
+    }
+    return headings;
+}
+
 QString TGridExport::FilterText() {
     return tr("Comma Separated Values (*.csv)") + QStringLiteral(";;") + tr("Excel Spreadsheet (*.xls)") +
            QStringLiteral(";;") + tr("Excel Workbook (*.xlsx)") + QStringLiteral(";;") +
@@ -472,7 +484,7 @@ QByteArray TGridExport::ToCsv(const TGridExportTable &ATable, TCsvQuoting AQuoti
     const qsizetype columns = ATable.Headings.size();
     QString out;
     out.reserve((ATable.Rows.size() + 1) * columns * 12);
-    AppendCsvRow(out, ATable.Headings, columns, AQuoting);
+    AppendCsvRow(out, Headings(ATable), columns, AQuoting);
     for (const QStringList &row : ATable.Rows)
         AppendCsvRow(out, row, columns, AQuoting);
     return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
@@ -487,7 +499,7 @@ QByteArray TGridExport::ToHtml(const TGridExportTable &ATable) {
     out +=
         QStringLiteral("</title>\n</head>\n<body>\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n"
                        "<thead>\n<tr>");
-    for (const QString &h : ATable.Headings)
+    for (const QString &h : Headings(ATable))
         out += QStringLiteral("<th>") + h.toHtmlEscaped() + QStringLiteral("</th>");
     out += QStringLiteral("</tr>\n</thead>\n<tbody>\n");
     for (const QStringList &row : ATable.Rows) {
@@ -510,7 +522,13 @@ QByteArray TGridExport::ToXml(const TGridExportTable &ATable) {
     const QByteArray record = XmlName(ATable.XmlRecordElement).toLatin1();
     QByteArray out;
     out.reserve(ATable.Rows.size() * columns * 40 + 128);
-    out += "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<" + list + ">\n";
+    out += "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<" + list;
+    if (!ATable.TimeZone.isEmpty()) {
+        out += " time_zone=\"";
+        AppendXmlText(out, QString(ATable.TimeZone).remove(QLatin1Char('"')));
+        out += '"';
+    }
+    out += ">\n";
     for (const QStringList &row : ATable.Rows) {
         out += "  <" + record + ">\n";
         for (qsizetype c = 0; c < columns; ++c) {
@@ -572,7 +590,7 @@ bool TGridExport::WriteXlsxFile(const TGridExportTable &ATable, const QString &A
         }
     };
     if (ws) {
-        write(0, ATable.Headings, bold);
+        write(0, Headings(ATable), bold);
         for (qsizetype r = 0; r < ATable.Rows.size() && err == LXW_NO_ERROR; ++r)
             write(lxw_row_t(r + 1), ATable.Rows.at(r), nullptr);
         for (qsizetype c = 0; c < columns; ++c)

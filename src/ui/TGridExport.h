@@ -17,6 +17,10 @@ struct TGridExportTable {
     QString XmlRecordElement = QStringLiteral("file");
     // Web page title and spreadsheet sheet name.
     QString Title;
+    // Columns holding local times of day, and the zone they are in: named once, in those columns' headings
+    // (an attribute of the list element in XML, whose element names stay as they are).
+    QList<qsizetype> TimeColumns;
+    QString TimeZone;
 };
 
 enum TGridExportFormat { gefCSV, gefXLS, gefXML, gefHTML, gefXLSX };
@@ -66,4 +70,6 @@ public:
 
     // The XML element name for a column title: blanks and characters a name may not hold removed.
     static QString XmlName(const QString &ATitle);
+    // The headings as written: a time column's names the table's zone.
+    static QStringList Headings(const TGridExportTable &ATable);
 };

@@ -3,7 +3,8 @@
 #include <QLineEdit>
 
 TShowHideButton::TShowHideButton(QWidget *AParent) : QToolButton(AParent) {
-    setText(QStringLiteral("●/A"));
+    //: The show-password toggle's face: hidden dots or plain letters.
+    setText(tr("●/A"));
     setCheckable(true);
     setFocusPolicy(Qt::TabFocus);
     // The face is a symbol; a screen reader says what the toggle does, and its pressed state says which.

@@ -1,6 +1,8 @@
 #include "TStudentListModel.h"
 
 #include "data/TDO_Event.h"
+#include "util/TLocaleText.h"
+#include "util/TTimeText.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -10,8 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-QDateTime LocalOf(qint64 AUtcMSecs) { return TDateTime::FromMSecs(AUtcMSecs).ToQDateTimeUTC().toLocalTime(); }
 
 // Stable, so rows equal in the key keep their order.
 template <typename TKey> void SortEntries(TDO_Event_StudentEntries &AEntries, bool AAscending, TKey AKey) {
@@ -198,21 +198,17 @@ QString TStudentListModel::UniqueID(const QString &ATyped, const TDO_Event_Stude
     return id;
 }
 
-QString TStudentListModel::LocalDateText(qint64 AUtcMSecs) {
-    if (AUtcMSecs == 0)
-        return QString();
-    return QLocale().toString(LocalOf(AUtcMSecs).date(), QStringLiteral("MMM d, yyyy"));
+QString TStudentListModel::LocalDateText(qint64 AUtcMSecs, bool AExport) {
+    const TDateTime value = TDateTime::FromMSecs(AUtcMSecs);
+    return AExport ? TTimeText::ExportDate(value) : TLocaleText::Date(value);
 }
 
-QString TStudentListModel::LocalTimeText(qint64 AUtcMSecs) {
-    if (AUtcMSecs == 0)
-        return QString();
-    const QDateTime local = LocalOf(AUtcMSecs);
-    return QLocale().toString(local.time(), QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') +
-           local.timeZoneAbbreviation();
+QString TStudentListModel::LocalTimeText(qint64 AUtcMSecs, bool AExport) {
+    const TDateTime value = TDateTime::FromMSecs(AUtcMSecs);
+    return AExport ? TTimeText::ExportTime(value) : TLocaleText::Time(value);
 }
 
-QString TStudentListModel::CellText(const TDO_Event_StudentEntry &AEntry, int AColumn) const {
+QString TStudentListModel::CellText(const TDO_Event_StudentEntry &AEntry, int AColumn, bool AExport) const {
     switch (AColumn) {
     case colID:
         return AEntry.ID();
@@ -221,17 +217,17 @@ QString TStudentListModel::CellText(const TDO_Event_StudentEntry &AEntry, int AC
     case colAccommodation:
         return QString::number(AEntry.Accomodation_Time_InMinutes());
     case colOpenDate:
-        return LocalDateText(AEntry.AvailabilityStartUTC().MSecs());
+        return LocalDateText(AEntry.AvailabilityStartUTC().MSecs(), AExport);
     case colOpenTime:
-        return LocalTimeText(AEntry.AvailabilityStartUTC().MSecs());
+        return LocalTimeText(AEntry.AvailabilityStartUTC().MSecs(), AExport);
     case colCloseDate:
-        return LocalDateText(AEntry.AvailabilityStopUTC().MSecs());
+        return LocalDateText(AEntry.AvailabilityStopUTC().MSecs(), AExport);
     case colCloseTime:
-        return LocalTimeText(AEntry.AvailabilityStopUTC().MSecs());
+        return LocalTimeText(AEntry.AvailabilityStopUTC().MSecs(), AExport);
     case colCheckOutDate:
-        return LocalDateText(AEntry.CheckedOutUTC().MSecs());
+        return LocalDateText(AEntry.CheckedOutUTC().MSecs(), AExport);
     case colCheckOutTime:
-        return LocalTimeText(AEntry.CheckedOutUTC().MSecs());
+        return LocalTimeText(AEntry.CheckedOutUTC().MSecs(), AExport);
     default:
         return QString();
     }
@@ -244,6 +240,15 @@ QStringList TStudentListModel::ExportHeadings() const {
     return result;
 }
 
+QList<qsizetype> TStudentListModel::ExportTimeColumns() const {
+    QList<qsizetype> result;
+    for (int c = colID; c < columnCount(); ++c) {
+        if (c == colOpenTime || c == colCloseTime || c == colCheckOutTime)
+            result.append(c - colID);
+    }
+    return result;
+}
+
 QStringList TStudentListModel::ExportRow(int ARow) const {
     QStringList result;
     const TDO_Event_StudentEntry *entry = EntryAt(ARow);
@@ -252,7 +257,7 @@ QStringList TStudentListModel::ExportRow(int ARow) const {
     const int columns = columnCount();
     result.reserve(columns - 1);
     for (int c = colID; c < columns; ++c)
-        result.append(CellText(*entry, c));
+        result.append(CellText(*entry, c, true));
     return result;
 }
 

@@ -66,11 +66,14 @@ public:
 
     // Column titles of the current mode (from column 1) and the row texts, for exports.
     QStringList ExportHeadings() const;
+    // Where ExportHeadings has the columns of times of day.
+    QList<qsizetype> ExportTimeColumns() const;
     QStringList ExportRow(int ARow) const;
 
-    // Local date "mmm d, yyyy" and time "hh:nn:ss" with the zone's abbreviation; empty for an unset value.
-    static QString LocalDateText(qint64 AUtcMSecs);
-    static QString LocalTimeText(qint64 AUtcMSecs);
+    // Local date and time (with the zone's abbreviation) in the user's locale, or in an export's fixed forms
+    // (TTimeText); empty for an unset value.
+    static QString LocalDateText(qint64 AUtcMSecs, bool AExport = false);
+    static QString LocalTimeText(qint64 AUtcMSecs, bool AExport = false);
 
     int rowCount(const QModelIndex &AParent = QModelIndex()) const override;
     int columnCount(const QModelIndex &AParent = QModelIndex()) const override;
@@ -87,7 +90,7 @@ signals:
     void CheckedChanged();
 
 private:
-    QString CellText(const TDO_Event_StudentEntry &AEntry, int AColumn) const;
+    QString CellText(const TDO_Event_StudentEntry &AEntry, int AColumn, bool AExport = false) const;
     void EmitTitleCheck();
 
     TDO_Event_StudentList *FStudents = nullptr;

@@ -1,6 +1,7 @@
 #include "TUploadLimits.h"
 
 #include "data/TDO_Event.h"
+#include "util/TLocaleText.h"
 
 namespace {
 
@@ -57,8 +58,8 @@ QString TUploadLimits::FileTypesText(const QStringList &AExtensions) {
 QString TUploadLimits::SizeText(qint64 ABytes) {
     const qint64 kilobyte = TDO_Event_Covid19::BytesPerUploadKilobyte;
     if (ABytes > 0 && ABytes % (kilobyte * kilobyte) == 0)
-        return tr("%1 MB").arg(ABytes / (kilobyte * kilobyte));
-    return tr("%1 KB").arg(ABytes / kilobyte);
+        return tr("%1 MB").arg(TLocaleText::Number(ABytes / (kilobyte * kilobyte)));
+    return tr("%1 KB").arg(TLocaleText::Number(ABytes / kilobyte));
 }
 
 QString TUploadLimits::Describe(const TDO_Event_Covid19 &ASettings) {

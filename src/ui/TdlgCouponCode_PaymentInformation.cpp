@@ -46,7 +46,7 @@ TdlgCouponCode_PaymentInformation::TdlgCouponCode_PaymentInformation(QWidget *AP
     auto *lblCouponCode = new QLabel(tr("Coupon Code"), this);
     lblCouponCode->setObjectName(QStringLiteral("lblCouponCode"));
     TUiStyle::ScaleFont(lblCouponCode, 1.6, true);
-    TUiStyle::SetTextColor(lblCouponCode, TUiColor::ActionGreen);
+    TUiStyle::SetTextColor(lblCouponCode, TUiColor::TextGreen);
     txtCouponCode = new QLineEdit(this);
     txtCouponCode->setObjectName(QStringLiteral("txtCouponCode"));
     txtCouponCode->setAlignment(Qt::AlignCenter);

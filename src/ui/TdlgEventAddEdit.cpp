@@ -27,6 +27,7 @@
 #include "ui/TdlgStripe_CardPaymentInformation.h"
 #include "ui/TframeEventStudents.h"
 #include "ui/TfrmDocumentViewer.h"
+#include "util/TLocaleText.h"
 #include "util/TzovUtil_ApplicationVersion.h"
 
 #include <QCheckBox>
@@ -122,6 +123,7 @@ public:
         setObjectName(QStringLiteral("frmInformation"));
         setAttribute(Qt::WA_DeleteOnClose);
         setFrameShape(QFrame::Box);
+        TUiStyle::ApplyWindowBackground(this);
         auto *text = new TPopupLabel(this);
         text->setObjectName(QStringLiteral("lblInformationText"));
         text->setTextFormat(Qt::RichText);
@@ -143,7 +145,7 @@ public:
         auto *link = new TPopupLabel(this);
         link->setObjectName(QStringLiteral("lblSupportLink"));
         link->setTextFormat(Qt::RichText);
-        link->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(esc(support), esc(support)));
+        link->setText(TUiStyle::LinkHtml(support, support));
         link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
         link->setFocusPolicy(Qt::StrongFocus);
         link->setOpenExternalLinks(false);
@@ -264,13 +266,13 @@ QWidget *TdlgEventAddEdit::BuildTimingArea() {
         auto *edit = new QDateEdit(grpTiming);
         edit->setObjectName(QLatin1String(AName));
         edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("ddd yyyy-MM-dd"));
+        edit->setDisplayFormat(TLocaleText::DateEditFormat());
         return edit;
     };
     auto makeTime = [this](const char *AName) {
         auto *edit = new QTimeEdit(grpTiming);
         edit->setObjectName(QLatin1String(AName));
-        edit->setDisplayFormat(QStringLiteral("h:mm AP"));
+        edit->setDisplayFormat(TLocaleText::TimeEditFormat());
         return edit;
     };
     lblOpen = new QLabel(tr("Question OPEN"), grpTiming);
@@ -320,8 +322,8 @@ QWidget *TdlgEventAddEdit::BuildTimingArea() {
     lblInformation = new QLabel(grpTiming);
     lblInformation->setObjectName(QStringLiteral("lblInformation"));
     lblInformation->setTextFormat(Qt::RichText);
-    lblInformation->setText(QStringLiteral("<a href=\"#\">%1</a>")
-                                .arg(tr("About duration limits and accommodations...").toHtmlEscaped()));
+    lblInformation->setText(
+        TUiStyle::LinkHtml(QStringLiteral("#"), tr("About duration limits and accommodations...")));
     lblInformation->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(lblInformation, &QLabel::linkActivated, this, &TdlgEventAddEdit::ShowInformation);
 

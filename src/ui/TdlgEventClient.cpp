@@ -20,6 +20,7 @@ TdlgEventClient::TdlgEventClient(TDO_ClientConfig &AClientConfig, QWidget *APare
     : QDialog(AParent), FClientConfig(AClientConfig) {
     setObjectName(QStringLiteral("dlgEventClient"));
     setWindowTitle(tr("Event"));
+    TUiStyle::ApplyWindowBackground(this);
     setModal(true);
     resize(sizeHint());
 

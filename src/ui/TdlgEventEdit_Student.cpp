@@ -1,6 +1,7 @@
 #include "TdlgEventEdit_Student.h"
 
 #include "ui/TUiStyle.h"
+#include "util/TLocaleText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -110,7 +111,7 @@ void TdlgEventEdit_Student::BuildIdentity() {
     lblPassword->setBuddy(txtPassword);
     lblPasswordNote = new QLabel(tr("(optional)"), this);
     lblPasswordNote->setObjectName(QStringLiteral("lblPasswordNote"));
-    lblPasswordNote->setEnabled(false);
+    TUiStyle::SetTextColor(lblPasswordNote, TUiColor::TextMuted);
 }
 
 void TdlgEventEdit_Student::BuildAccommodations() {
@@ -156,10 +157,10 @@ void TdlgEventEdit_Student::BuildAccommodations() {
         ADate = new QDateEdit(grpAccommodations);
         ADate->setObjectName(QLatin1String(ADateName));
         ADate->setCalendarPopup(true);
-        ADate->setDisplayFormat(QStringLiteral("MMM d, yyyy"));
+        ADate->setDisplayFormat(TLocaleText::DateEditFormat());
         ATime = new QTimeEdit(grpAccommodations);
         ATime->setObjectName(QLatin1String(ATimeName));
-        ATime->setDisplayFormat(QStringLiteral("HH:mm"));
+        ATime->setDisplayFormat(TLocaleText::TimeEditFormat());
     };
     makePickers("dtOpenDate", "tmOpenTime", dtOpenDate, tmOpenTime);
     makePickers("dtCloseDate", "tmCloseTime", dtCloseDate, tmCloseTime);

@@ -18,6 +18,8 @@
 #include "ui/TUiStyle.h"
 #include "ui/TdlgAccommodationPINPrompt.h"
 #include "ui/TdlgEventFiles_Students.h"
+#include "util/TLocaleText.h"
+#include "util/TTimeText.h"
 #include "util/TzovUtil_ApplicationVersion.h"
 
 #include <QDir>
@@ -36,20 +38,11 @@
 
 namespace {
 
-// The header's moments: local time as "dd MMM yyyy hh:mm"; empty when unset.
-QString HeaderMoment(TDateTime AUTC) {
-    if (!AUTC.IsSet())
-        return QString();
-    const TDateTime local = AUTC.UTCToLocal();
-    return QLocale().toString(QDateTime(local.Date(), local.Time()), QStringLiteral("dd MMM yyyy hh:mm"));
-}
+// The header's moments: the short form; empty when unset.
+QString HeaderMoment(TDateTime AUTC) { return TLocaleText::Short(AUTC); }
 
-// A moment with its zone, for the "list fetched" line.
-QString MomentWithZone(TDateTime AUTC) {
-    const QDateTime local = AUTC.ToQDateTimeUTC().toLocalTime();
-    return QLocale().toString(local, QStringLiteral("MMM d, yyyy hh:mm:ss")) + QLatin1Char(' ') +
-           local.timeZoneAbbreviation();
-}
+// The "list fetched" line names the second.
+QString MomentWithZone(TDateTime AUTC) { return TLocaleText::Long(AUTC); }
 
 // At most this many failed files are named one by one in the completion message.
 constexpr int MaxFailuresListed = 20;
@@ -509,13 +502,17 @@ TGridExportTable TdlgEventFiles::ExportTable() const {
     TGridExportTable table;
     table.XmlListElement = QStringLiteral("uploaded_") + FEvent->ID();
     table.Title = tr("Uploaded files of %1").arg(FEvent->ID_Pretty());
-    for (int col = 1; col < FModel->columnCount(); ++col)
+    for (int col = 1; col < FModel->columnCount(); ++col) {
+        if (FModel->IsTimeColumn(col))
+            table.TimeColumns.append(table.Headings.size());
         table.Headings << FModel->ColumnTitle(col);
+    }
+    table.TimeZone = TTimeText::ExportZone();
     table.Rows.reserve(FModel->rowCount());
     for (int row = 0; row < FModel->rowCount(); ++row) {
         QStringList cells;
         for (int col = 1; col < FModel->columnCount(); ++col)
-            cells << FModel->CellText(row, col);
+            cells << FModel->ExportCellText(row, col);
         table.Rows.push_back(cells);
     }
     return table;

@@ -6,6 +6,7 @@
 #include "ui/TKeyboardAccess.h"
 #include "ui/TUiServices.h"
 #include "ui/TUiStyle.h"
+#include "util/TTimeText.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -58,7 +59,7 @@ QString TEventStudentsModel::ColumnTitle(int AColumn) const {
     }
 }
 
-QString TEventStudentsModel::CellText(int ARow, int AColumn) const {
+QString TEventStudentsModel::CellText(int ARow, int AColumn, bool AExport) const {
     if (ARow < 0 || ARow >= rowCount())
         return QString();
     const TRow &row = FRows[size_t(ARow)];
@@ -68,9 +69,11 @@ QString TEventStudentsModel::CellText(int ARow, int AColumn) const {
     case 1:
         return row.Status;
     case 2:
-        return TEventFilesModel::LocalDateText(row.CheckedOutUTC);
+        return AExport ? TTimeText::ExportDate(row.CheckedOutUTC)
+                       : TEventFilesModel::LocalDateText(row.CheckedOutUTC);
     case 3:
-        return TEventFilesModel::LocalTimeText(row.CheckedOutUTC);
+        return AExport ? TTimeText::ExportTime(row.CheckedOutUTC)
+                       : TEventFilesModel::LocalTimeText(row.CheckedOutUTC);
     default:
         return QString();
     }
@@ -203,11 +206,15 @@ TGridExportTable TdlgEventFiles_Students::ExportTable() const {
     table.Title = tr("Student activity of %1").arg(FEvent->ID_Pretty());
     for (int col = 0; col < FModel->columnCount(); ++col)
         table.Headings << FModel->ColumnTitle(col);
+    // Column 3 is the check-out time.
+    if (FModel->columnCount() > 3)
+        table.TimeColumns = {3};
+    table.TimeZone = TTimeText::ExportZone();
     table.Rows.reserve(FModel->rowCount());
     for (int row = 0; row < FModel->rowCount(); ++row) {
         QStringList cells;
         for (int col = 0; col < FModel->columnCount(); ++col)
-            cells << FModel->CellText(row, col);
+            cells << FModel->CellText(row, col, true);
         table.Rows.push_back(cells);
     }
     return table;

@@ -40,7 +40,8 @@ public:
     void sort(int AColumn, Qt::SortOrder AOrder = Qt::AscendingOrder) override;
 
     QString ColumnTitle(int AColumn) const;
-    QString CellText(int ARow, int AColumn) const;
+    // AExport: moments in the fixed forms of an export (TTimeText) instead of the user's locale.
+    QString CellText(int ARow, int AColumn, bool AExport = false) const;
 
 private:
     std::vector<TRow> FRows;

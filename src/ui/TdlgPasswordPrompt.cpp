@@ -13,6 +13,7 @@
 TdlgSecretPrompt::TdlgSecretPrompt(const QString &ACaption, const QString &ALabel, QWidget *AParent)
     : QDialog(AParent) {
     setWindowTitle(ACaption);
+    TUiStyle::ApplyWindowBackground(this);
     setModal(true);
 
     FNotice = new QLabel(this);

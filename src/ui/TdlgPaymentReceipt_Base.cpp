@@ -51,6 +51,7 @@ bool WriteBytes(const QString &APath, const QByteArray &ABytes) {
 
 TdlgPaymentReceipt_Base::TdlgPaymentReceipt_Base(QWidget *AParent) : QDialog(AParent) {
     setWindowTitle(tr("Transaction Receipt"));
+    TUiStyle::ApplyWindowBackground(this);
     setModal(true);
 
     FBranding = new TBrandingStrip(this);

@@ -49,6 +49,8 @@ QLabel *BrandTile(const QString &AText, QWidget *AParent) {
     tile->setAlignment(Qt::AlignCenter);
     tile->setMargin(3);
     TUiStyle::ScaleFont(tile, 0.8, true);
+    // Card brands are names, the same in every language.
+    TUiStyle::MarkDataText(tile);
     return tile;
 }
 

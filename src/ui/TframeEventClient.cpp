@@ -17,6 +17,7 @@
 #include "ui/TdlgPasswordPrompt.h"
 #include "ui/TdlgPaymentReceipt_UploadFile.h"
 #include "ui/TfrmDocumentViewer.h"
+#include "util/TLocaleText.h"
 #include "util/TTimeText.h"
 #include "util/TzovUtil_ApplicationVersion.h"
 
@@ -371,9 +372,7 @@ void TframeEventClient::ShowHelp(QWidget *AAnchor, const QString &AText) {
 // ---------------------------------------------------------------------------------------------------------------
 // States
 
-QString TframeEventClient::LocalTimeText(TDateTime AValueUTC) {
-    return TTimeText::Short(AValueUTC, TClock::NowUTC());
-}
+QString TframeEventClient::LocalTimeText(TDateTime AValueUTC) { return TLocaleText::Short(AValueUTC); }
 
 TDateTime TframeEventClient::DueUTC(const TDO_Event &AEvent) {
     switch (AEvent.LateCalculationMode()) {
@@ -569,10 +568,10 @@ qint64 TframeEventClient::AnswerFileLimit(const TDO_Event &AEvent) {
 QString TframeEventClient::AnswerFileTooLargeText(qint64 ALimitBytes, qint64 AFileBytes) {
     const qint64 kilobyte = TDO_Event_Covid19::BytesPerUploadKilobyte;
     const QString limit = ALimitBytes % (kilobyte * kilobyte) == 0
-                              ? tr("%1 MB").arg(ALimitBytes / (kilobyte * kilobyte))
-                              : tr("%1 KB").arg(ALimitBytes / kilobyte);
+                              ? tr("%1 MB").arg(TLocaleText::Number(ALimitBytes / (kilobyte * kilobyte)))
+                              : tr("%1 KB").arg(TLocaleText::Number(ALimitBytes / kilobyte));
     // Rounded up, so a file just over the limit never reads as the limit itself.
-    const QString size = tr("%1 KB").arg((AFileBytes + kilobyte - 1) / kilobyte);
+    const QString size = tr("%1 KB").arg(TLocaleText::Number((AFileBytes + kilobyte - 1) / kilobyte));
     return tr("Maximum %1; this file is %2").arg(limit, size);
 }
 

@@ -6,11 +6,13 @@
 #include "ui/TKeyboardAccess.h"
 #include "ui/TStudentListModel.h"
 #include "ui/TUiServices.h"
+#include "ui/TUiStyle.h"
 #include "ui/TdlgAccommodationPINPrompt.h"
 #include "ui/TdlgClassListImport.h"
 #include "ui/TdlgEventEdit_Student.h"
 #include "ui/TdlgEventOpen.h"
 #include "ui/TdlgPasswordPrompt.h"
+#include "util/TTimeText.h"
 
 #include <QCollator>
 #include <QContextMenuEvent>
@@ -122,7 +124,8 @@ TframeEventStudents::TframeEventStudents(QWidget *AParent) : QWidget(AParent) {
                          this);
     lblHint->setWordWrap(true);
     lblHint->setObjectName(QStringLiteral("lblHint"));
-    lblHint->setEnabled(false);
+    // Muted rather than disabled: a disabled label's grey is far too faint to read.
+    TUiStyle::SetTextColor(lblHint, TUiColor::TextMuted);
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
@@ -672,6 +675,8 @@ void TframeEventStudents::actExportExecute() {
         return;
     TGridExportTable table;
     table.Headings = FModel->ExportHeadings();
+    table.TimeColumns = FModel->ExportTimeColumns();
+    table.TimeZone = TTimeText::ExportZone();
     const int rows = FModel->rowCount();
     table.Rows.reserve(rows);
     for (int r = 0; r < rows; ++r)

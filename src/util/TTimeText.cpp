@@ -18,7 +18,7 @@ QString Abbreviation(const QDateTime &ALocal) {
 QString TTimeText::UTC(TDateTime AValueUTC) {
     if (!AValueUTC.IsSet())
         return QString();
-    return QLocale().toString(AValueUTC.ToQDateTimeUTC(), QStringLiteral("yyyy/MM/dd HH:mm:ss")) +
+    return QLocale::c().toString(AValueUTC.ToQDateTimeUTC(), QStringLiteral("yyyy/MM/dd HH:mm:ss")) +
            QStringLiteral(" UTC");
 }
 
@@ -26,18 +26,23 @@ QString TTimeText::Local(TDateTime AValueUTC) {
     if (!AValueUTC.IsSet())
         return QString();
     const QDateTime local = LocalMoment(AValueUTC);
-    return QLocale().toString(local, QStringLiteral("yyyy/MM/dd HH:mm:ss")) + QLatin1Char(' ') +
+    return QLocale::c().toString(local, QStringLiteral("yyyy/MM/dd HH:mm:ss")) + QLatin1Char(' ') +
            Abbreviation(local);
 }
 
-QString TTimeText::Short(TDateTime AValueUTC, TDateTime ANowUTC) {
+QString TTimeText::ExportDate(TDateTime AValueUTC) {
     if (!AValueUTC.IsSet())
         return QString();
-    const QDateTime local = LocalMoment(AValueUTC);
-    const bool thisYear = local.date().year() == LocalMoment(ANowUTC).date().year();
-    const QString format = thisYear ? QStringLiteral("dd MMM hh:mm") : QStringLiteral("dd MMM yyyy hh:mm");
-    return QLocale().toString(local, format) + QLatin1Char(' ') + Abbreviation(local);
+    return QLocale::c().toString(LocalMoment(AValueUTC).date(), QStringLiteral("MMM d, yyyy"));
 }
+
+QString TTimeText::ExportTime(TDateTime AValueUTC) {
+    if (!AValueUTC.IsSet())
+        return QString();
+    return QLocale::c().toString(LocalMoment(AValueUTC).time(), QStringLiteral("HH:mm:ss"));
+}
+
+QString TTimeText::ExportZone() { return QString::fromUtf8(QTimeZone::systemTimeZoneId()); }
 
 QString TTimeText::TimeLeft(TDateTime ADueUTC, TDateTime ANowUTC) {
     const qint64 left = ADueUTC.MSecs() - ANowUTC.MSecs();

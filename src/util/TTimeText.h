@@ -1,4 +1,5 @@
-// Texts of moments shown to a person; each carries its zone, so a reader never guesses which clock it is.
+// Fixed texts of moments for receipts and their files, and the time left until a deadline; each moment
+// carries its zone, so a reader never guesses which clock it is. Windows show moments through TLocaleText.
 #pragma once
 
 #include "TDateTime.h"
@@ -17,9 +18,12 @@ public:
     static QString UTC(TDateTime AValueUTC);
     // The same moment in local time with the zone's abbreviation: "yyyy/MM/dd HH:mm:ss CEST".
     static QString Local(TDateTime AValueUTC);
-    // "dd MMM hh:mm" in local time with the zone's abbreviation ("18 Dec 13:30 CET"); the year follows the
-    // month when the moment is not in the year of ANowUTC (local). Empty when not set.
-    static QString Short(TDateTime AValueUTC, TDateTime ANowUTC);
+    // The fixed forms of an export's date and time cells, in local time: "MMM d, yyyy" with English month
+    // names and "hh:mm:ss"; the file names the zone once (ExportZone). Empty when unset.
+    static QString ExportDate(TDateTime AValueUTC);
+    static QString ExportTime(TDateTime AValueUTC);
+    // The local zone's name ("Europe/Berlin"), which holds for every row whatever its daylight saving.
+    static QString ExportZone();
     // What is left until ADueUTC: "due in 2 h 15 min", "due in 3 d 4 h", "due in 5 min"; "closed" once
     // past. Minutes are rounded up, so "closed" is never preceded by "due in 0 min".
     static QString TimeLeft(TDateTime ADueUTC, TDateTime ANowUTC);

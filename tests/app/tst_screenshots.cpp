@@ -6,6 +6,7 @@
 #include "TUiTestSupport.h"
 
 #include "app/TDO_ClientConfig_FileOnDisk.h"
+#include "app/TTranslations.h"
 #include "app/TdlgAbout.h"
 #include "app/TfrmMain.h"
 #include "data/TDO_Config_Payment.h"
@@ -47,6 +48,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -304,28 +306,67 @@ private slots:
         coupon.hide();
     }
 
-    void eventDialog() {
-        TdlgEventAddEdit create;
-        QSignalSpy fee(&create, &TdlgEventAddEdit::FeeRequestFinished);
-        create.Prepare(FConfig->Config(), nullptr);
+private:
+    // Create Event with a name, a question, a password and three students, validated.
+    void FillCreateEvent(TdlgEventAddEdit &ACreate) {
+        QSignalSpy fee(&ACreate, &TdlgEventAddEdit::FeeRequestFinished);
+        ACreate.Prepare(FConfig->Config(), nullptr);
         QVERIFY(fee.wait(20000));
-        create.findChild<QLineEdit *>("txtName")->setText(QStringLiteral("Contracts midterm"));
-        create.findChild<QLineEdit *>("txtPassword")->setText(QStringLiteral("teach-me"));
+        ACreate.findChild<QLineEdit *>("txtName")->setText(QStringLiteral("Contracts midterm"));
+        ACreate.findChild<QLineEdit *>("txtPassword")->setText(QStringLiteral("teach-me"));
         const QString pdf = FHome.filePath(QStringLiteral("Contracts question.pdf"));
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(MakeTestPdf(1, QStringLiteral("Contracts")));
         file.close();
-        create.Event().Covid19().SetResourceFileNameAndData(pdf);
+        ACreate.Event().Covid19().SetResourceFileNameAndData(pdf);
         for (const char *id : {"alex.moreno", "bea.lindqvist", "chen.wu"}) {
             auto student = std::make_unique<TDO_Event_StudentEntry>();
             student->SetID(QString::fromLatin1(id));
             student->SetPassword(TframeEventStudents::RandomPIN());
-            create.Event().Students().AddEntry(std::move(student));
+            ACreate.Event().Students().AddEntry(std::move(student));
         }
-        create.Students()->Rebuild();
-        create.findChild<QLineEdit *>("txtResource")->setText(create.Event().Covid19().ResourceFilename());
-        create.Validate();
+        ACreate.Students()->Rebuild();
+        ACreate.findChild<QLineEdit *>("txtResource")->setText(ACreate.Event().Covid19().ResourceFilename());
+        ACreate.Validate();
+    }
+
+private slots:
+    // The main window and Create Event as a user with a dark desktop, and one with a German one, sees them.
+    void darkAndGerman() {
+        const QString styleBefore = QApplication::style()->name();
+        const QPalette paletteBefore = QApplication::palette();
+        const QLocale localeBefore;
+        for (const bool german : {false, true}) {
+            const QString suffix = german ? QStringLiteral("-de") : QStringLiteral("-dark");
+            if (german) {
+                QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+                QVERIFY(!TTranslations::Install(QLocale()).isEmpty());
+            } else {
+                UseTestPalette(true);
+            }
+            {
+                TfrmMain window;
+                QSignalSpy checked(&window, &TfrmMain::VersionCheckFinished);
+                window.show();
+                QVERIFY(checked.wait(20000));
+                Shoot(window, QStringLiteral("main-window") + suffix);
+            }
+            {
+                TdlgEventAddEdit create;
+                FillCreateEvent(create);
+                Shoot(create, QStringLiteral("event-create") + suffix);
+            }
+            QApplication::setStyle(styleBefore);
+            QApplication::setPalette(paletteBefore);
+            QLocale::setDefault(localeBefore);
+            TTranslations::Install(localeBefore);
+        }
+    }
+
+    void eventDialog() {
+        TdlgEventAddEdit create;
+        FillCreateEvent(create);
         Shoot(create, QStringLiteral("event-create"));
         ShootScaled(create, QSize(1366, 768), 1.25, QStringLiteral("event-create-1366x768-125"));
         // The answer-file limits an instructor sets: 10 MB (a new event's own), two uploads, PDF or Word.

@@ -557,8 +557,9 @@ private slots:
         Model().SetAccommMode(amShow);
         const QDateTime local =
             QDateTime(QDate(2026, 7, 4), QTime(12, 30, 15), QTimeZone::utc()).toLocalTime();
+        // The C locale's short date.
         QCOMPARE(Model().data(Model().index(0, TStudentListModel::colOpenDate)).toString(),
-                 QLocale().toString(local.date(), QStringLiteral("MMM d, yyyy")));
+                 local.date().toString(QStringLiteral("d MMM yyyy")));
         QVERIFY(Model()
                     .data(Model().index(0, TStudentListModel::colOpenTime))
                     .toString()

@@ -12,6 +12,7 @@
 #include "net/TNetHTTPClient.h"
 #include "ui/TQuietLabel.h"
 #include "ui/TUiServices.h"
+#include "ui/TUiStyle.h"
 #include "ui/TdlgEventClient.h"
 #include "ui/TdlgPasswordPrompt.h"
 #include "ui/TdlgPaymentReceipt_UploadFile.h"
@@ -369,7 +370,7 @@ void tst_eventclient::answerDueText() {
     const QString text = TframeEventClient::AnswerDueText(event);
     TClock::Reset();
     if (expectDeadline) {
-        QCOMPARE(text, QStringLiteral("04 Jul 20:05 CEST")); // the tests run in Berlin time
+        QCOMPARE(text, QStringLiteral("4 Jul 2024 20:05:00 CEST")); // Berlin time, the C locale's short form
     } else {
         QCOMPARE(text, fallback);
     }
@@ -410,7 +411,7 @@ void tst_eventclient::passwordRetryThenQuestion() {
     QCOMPARE(Child<QLabel>(&frame, "lblInstruction")->text(),
              QStringLiteral("Now write your answer. Return here to upload."));
     // Times carry their zone (the tests run in Berlin time).
-    QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d \\S+ (\\d{4} )?\\d\\d:\\d\\d CES?T$"))
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{1,2} \\S+ \\d{4} \\d\\d:\\d\\d:\\d\\d CES?T$"))
                  .match(Child<QLabel>(&frame, "lblQuestionOpenValue")->text())
                  .hasMatch(),
              qPrintable(Child<QLabel>(&frame, "lblQuestionOpenValue")->text()));
@@ -449,7 +450,7 @@ void tst_eventclient::passwordRetryThenQuestion() {
     auto *get = Child<QPushButton>(&frame, "btnGetQuestion");
     QVERIFY(get->isVisible() && get->isEnabled());
     QCOMPARE(get->text(), QStringLiteral("Get Question"));
-    QCOMPARE(get->parentWidget()->palette().color(QPalette::Window), QColor(0x67, 0x8B, 0xC7));
+    QCOMPARE(get->parentWidget()->palette().color(QPalette::Window), TUiStyle::Color(TUiColor::ActionBlue));
     QVERIFY(!Child<QLineEdit>(&frame, "edtEventCode")->isEnabled());
     QCOMPARE(Child<QLineEdit>(&frame, "edtEventCode")->text(), QStringLiteral("OPE N01"));
     QVERIFY(!frame.IsQuestionDocumentHeld()); // the first fetch leaves the document out
@@ -518,7 +519,8 @@ void tst_eventclient::waitingAndClosedStates() {
     if (!getQuestion.isEmpty()) {
         QCOMPARE(get->text(), getQuestion);
         QVERIFY(!get->isEnabled());
-        QCOMPARE(get->parentWidget()->palette().color(QPalette::Window), QColor(0x96, 0x96, 0x96));
+        QCOMPARE(get->parentWidget()->palette().color(QPalette::Window),
+                 TUiStyle::Color(TUiColor::ActionDisabled));
     }
     QVERIFY(!Child<QLineEdit>(&frame, "edtStudentID")->isEnabled());
     QVERIFY(!Child<QPushButton>(&frame, "btnEnter")->isEnabled());
@@ -552,7 +554,7 @@ void tst_eventclient::answerFileLimitUploadAndReceipt() {
     upload->click();
     QVERIFY(!frame.IsBusy());
     QVERIFY(!upload->isEnabled());
-    QCOMPARE(label->text(), QStringLiteral("Maximum 2 MB; this file is 2049 KB"));
+    QCOMPARE(label->text(), QStringLiteral("Maximum 2 MB; this file is 2,049 KB"));
     QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0xCC, 0x00, 0x00));
 
     // Exactly the limit goes through; the receipt shows what the service stored.
@@ -617,11 +619,11 @@ void tst_eventclient::answerFileLimits_data() {
     // service counts; exactly the limit is accepted by both.
     QTest::newRow("event limit, one byte over")
         << QStringLiteral("LIMKB1") << 1000 * 1024 + 1
-        << QStringLiteral("Maximum 1000 KB; this file is 1001 KB") << QString();
+        << QStringLiteral("Maximum 1,000 KB; this file is 1,001 KB") << QString();
     QTest::newRow("event limit, exact") << QStringLiteral("LIMKB1") << 1000 * 1024 << QString() << QString();
     QTest::newRow("event limit in whole MB, one byte over")
-        << QStringLiteral("OPEN01") << 2048 * 1024 + 1 << QStringLiteral("Maximum 2 MB; this file is 2049 KB")
-        << QString();
+        << QStringLiteral("OPEN01") << 2048 * 1024 + 1
+        << QStringLiteral("Maximum 2 MB; this file is 2,049 KB") << QString();
     QTest::newRow("empty file") << QStringLiteral("OPEN01") << 0 << QString()
                                 << QStringLiteral("The answer file is empty");
 }
@@ -881,7 +883,7 @@ void tst_eventclient::failedUploadKeepsQuestionOffered() {
     auto *get = Child<QPushButton>(&frame, "btnGetQuestion");
     QVERIFY(get->isVisible());
     QVERIFY(get->isEnabled());
-    QCOMPARE(get->parentWidget()->palette().color(QPalette::Window), QColor(0x67, 0x8B, 0xC7));
+    QCOMPARE(get->parentWidget()->palette().color(QPalette::Window), TUiStyle::Color(TUiColor::ActionBlue));
 }
 
 void tst_eventclient::uploadRepliesLost_data() {

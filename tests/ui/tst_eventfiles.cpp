@@ -9,6 +9,7 @@
 #include "data/TDO_Event_WithUploadedList.h"
 #include "net/TAgent_Client_Base.h"
 #include "ui/TEventFilesModel.h"
+#include "ui/TUiStyle.h"
 #include "ui/TdlgAccommodationPINPrompt.h"
 #include "ui/TdlgEventFiles.h"
 #include "ui/TdlgEventFiles_Students.h"
@@ -56,17 +57,19 @@ QByteArray Content(int AIndex) {
 }
 
 // Local date and time as a person reads them, through Qt's zone database rather than the program's path.
+// The tests run under the C locale, whose short forms are "d MMM yyyy" and "HH:mm:ss".
 QString LocalDate(TDateTime AUTC) {
     if (!AUTC.IsSet())
         return QString();
     return AUTC.ToQDateTimeUTC()
         .toTimeZone(QTimeZone::systemTimeZone())
-        .toString(QStringLiteral("MMM d, yyyy"));
+        .toString(QStringLiteral("d MMM yyyy"));
 }
 QString LocalTime(TDateTime AUTC) {
     if (!AUTC.IsSet())
         return QString();
-    return AUTC.ToQDateTimeUTC().toTimeZone(QTimeZone::systemTimeZone()).toString(QStringLiteral("hh:mm:ss"));
+    const QDateTime local = AUTC.ToQDateTimeUTC().toTimeZone(QTimeZone::systemTimeZone());
+    return local.toString(QStringLiteral("HH:mm:ss ")) + local.timeZoneAbbreviation();
 }
 
 QStringList TickedIdentifiers(const TEventFilesModel &AModel) {
@@ -188,8 +191,9 @@ private slots:
         QCOMPARE(LabelText(dlg, "lblEventName"), FSeeded->Name());
         QCOMPARE(dlg.findChild<QLabel *>("lblEventName")->textFormat(), Qt::PlainText);
         QCOMPARE(LabelText(dlg, "lblLimit"), QStringLiteral("45 (minutes)"));
+        const QDateTime due = Due.ToQDateTimeUTC().toTimeZone(QTimeZone::systemTimeZone());
         QCOMPARE(LabelText(dlg, "lblClose"),
-                 Due.ToQDateTimeUTC().toTimeZone(QTimeZone::systemTimeZone()).toString("dd MMM yyyy hh:mm"));
+                 due.toString("d MMM yyyy HH:mm:ss ") + due.timeZoneAbbreviation());
         // Not started, started, submitted, total expected.
         QCOMPARE(LabelText(dlg, "lblNotStarted"), QStringLiteral("1"));
         QCOMPARE(LabelText(dlg, "lblStarted"), QStringLiteral("1"));
@@ -282,7 +286,7 @@ private slots:
         auto backing = [&] {
             return dlg.findChild<QWidget *>("pnlDownload")->palette().color(QPalette::Window);
         };
-        QCOMPARE(backing(), QColor(0x96, 0x96, 0x96));
+        QCOMPARE(backing(), TUiStyle::Color(TUiColor::ActionDisabled));
 
         // Every action starts from a different selection, so "clear all, then tick" is checked too.
         dlg.Model().SetChecked(2, true);
@@ -290,7 +294,8 @@ private slots:
         QCOMPARE(TickedIdentifiers(dlg.Model()), ticked);
         QCOMPARE(download->text(), buttonText);
         QCOMPARE(download->isEnabled(), !ticked.isEmpty());
-        QCOMPARE(backing(), ticked.isEmpty() ? QColor(0x96, 0x96, 0x96) : QColor(0x67, 0x8B, 0xC7));
+        QCOMPARE(backing(), ticked.isEmpty() ? TUiStyle::Color(TUiColor::ActionDisabled)
+                                             : TUiStyle::Color(TUiColor::ActionBlue));
     }
 
     // The buttons and the title-row box; ticking one cell by hand.
@@ -575,6 +580,41 @@ private slots:
             const QList<QByteArray> lines = raw.readAll().split('\n');
             QCOMPARE(lines[1].trimmed(), QByteArray("\"s1 (a)\",\"On-Time\",\" -\",\"essay.pdf\""));
         }
+    }
+
+    // The grid follows the user's locale, the export keeps its fixed forms whatever the locale: an English
+    // date, "hh:mm:ss" without a zone in every time cell, and the zone named in the time columns' headings.
+    void exportKeepsFixedForms_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("csv") << int(gefCSV) << "csv";
+        QTest::newRow("html") << int(gefHTML) << "html";
+        QTest::newRow("xlsx") << int(gefXLSX) << "xlsx";
+    }
+    void exportKeepsFixedForms() {
+        QFETCH(int, format);
+        QFETCH(QString, extension);
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        TdlgEventFiles dlg;
+        dlg.Prepare(FConfig, *FEvent);
+        dlg.SetAccommMode(TdlgEventFiles::amShow);
+        const QString file =
+            FTarget.filePath(QStringLiteral("fixed-%1.%2").arg(QTest::currentDataTag(), extension));
+        QString error;
+        const bool saved = dlg.ExportTo(file, error);
+        const QString shownDate = dlg.Model().CellText(0, 8);
+        QLocale::setDefault(before);
+        QVERIFY2(saved, qPrintable(error));
+        const QDateTime due = Due.ToQDateTimeUTC().toTimeZone(QTimeZone::systemTimeZone());
+        QCOMPARE(shownDate, due.toString(QStringLiteral("dd.MM.yy")));
+        const QList<QStringList> grid = ReadBackGrid(file, TGridExportFormat(format));
+        const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+        QCOMPARE(grid[0].mid(3, 6),
+                 (QStringList{"Check Out Date", "Check Out Time (" + zone + ")", "Received Date",
+                              "Received Time (" + zone + ")", "Due Date", "Due Time (" + zone + ")"}));
+        QCOMPARE(grid[1][7], QLocale::c().toString(due.date(), QStringLiteral("MMM d, yyyy")));
+        QCOMPARE(grid[1][8], due.toString(QStringLiteral("HH:mm:ss")));
     }
 
     // XML (the extension in any letter case) in the wide layout: Latin-1, the list named after the event, one

@@ -1,5 +1,6 @@
 // Texts of moments shown to people: UTC formatted as UTC (also inside a local spring-forward gap), local
-// time with its zone, the short form of the student view, and the time left until a deadline.
+// time with its zone, the locale's short and long forms, grouped numbers, and the time left until a deadline.
+#include "util/TLocaleText.h"
 #include "util/TTimeText.h"
 
 #include <QTest>
@@ -56,33 +57,58 @@ private slots:
         QCOMPARE(TTimeText::Local(utc), localText);
     }
 
-    void shortForm_data() {
+    // The shown forms follow the locale's patterns and names, in local time, always with the zone.
+    void localeForms_data() {
         QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("locale");
         QTest::addColumn<TDateTime>("utc");
-        QTest::addColumn<TDateTime>("now");
-        QTest::addColumn<QString>("text");
-        const TDateTime now = TDateTime::Encode(2026, 6, 1, 12);
-        QTest::newRow("this year, winter")
-            << QByteArray("Europe/Berlin") << TDateTime::Encode(2026, 12, 18, 12, 30) << now
-            << QStringLiteral("18 Dec 13:30 CET");
-        QTest::newRow("this year, summer")
-            << QByteArray("America/New_York") << TDateTime::Encode(2026, 7, 4, 18, 5) << now
-            << QStringLiteral("04 Jul 14:05 EDT");
-        QTest::newRow("other year") << QByteArray("Australia/Adelaide") << TDateTime::Encode(2027, 1, 2, 0, 0)
-                                    << now << QStringLiteral("02 Jan 2027 10:30 ACDT");
-        // The year is the local one: 31 Dec 23:30 UTC is already next year in Berlin.
-        QTest::newRow("year by local date")
-            << QByteArray("Europe/Berlin") << TDateTime::Encode(2026, 12, 31, 23, 30) << now
-            << QStringLiteral("01 Jan 2027 00:30 CET");
-        QTest::newRow("not set") << QByteArray("UTC") << TDateTime() << now << QString();
+        QTest::addColumn<QString>("shortText");
+        QTest::addColumn<QString>("longText");
+        QTest::addColumn<QString>("dateText");
+        QTest::addColumn<QString>("timeText");
+        QTest::newRow("German, winter")
+            << QByteArray("Europe/Berlin") << QStringLiteral("de_DE")
+            << TDateTime::Encode(2026, 12, 13, 8, 11, 5) << QStringLiteral("13.12.26 09:11 CET")
+            << QStringLiteral("Sonntag, 13. Dezember 2026 09:11:05 CET") << QStringLiteral("13.12.26")
+            << QStringLiteral("09:11:05 CET");
+        QTest::newRow("US English, summer")
+            << QByteArray("America/New_York") << QStringLiteral("en_US")
+            << TDateTime::Encode(2026, 7, 4, 18, 5) << QStringLiteral("7/4/26 2:05 PM EDT")
+            << QStringLiteral("Saturday, July 4, 2026 2:05:00 PM EDT") << QStringLiteral("7/4/26")
+            << QStringLiteral("2:05:00 PM EDT");
+        // The date is the local one: 31 Dec 23:30 UTC is already the new year in Adelaide.
+        QTest::newRow("British English, local date")
+            << QByteArray("Australia/Adelaide") << QStringLiteral("en_GB")
+            << TDateTime::Encode(2026, 12, 31, 23, 30) << QStringLiteral("01/01/2027 10:00 ACDT")
+            << QStringLiteral("Friday, 1 January 2027 10:00:00 ACDT") << QStringLiteral("01/01/2027")
+            << QStringLiteral("10:00:00 ACDT");
+        QTest::newRow("not set") << QByteArray("UTC") << QStringLiteral("de_DE") << TDateTime() << QString()
+                                 << QString() << QString() << QString();
     }
-    void shortForm() {
+    void localeForms() {
         QFETCH(QByteArray, zone);
+        QFETCH(QString, locale);
         QFETCH(TDateTime, utc);
-        QFETCH(TDateTime, now);
-        QFETCH(QString, text);
         TZoneGuard guard(zone);
-        QCOMPARE(TTimeText::Short(utc, now), text);
+        const QLocale l(locale);
+        QTEST(TLocaleText::Short(utc, l), "shortText");
+        QTEST(TLocaleText::Long(utc, l), "longText");
+        QTEST(TLocaleText::Date(utc, l), "dateText");
+        QTEST(TLocaleText::Time(utc, l), "timeText");
+    }
+
+    void numbersGrouped_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("US") << QStringLiteral("en_US") << qint64(1234567) << QStringLiteral("1,234,567");
+        QTest::newRow("German") << QStringLiteral("de_DE") << qint64(1234567) << QStringLiteral("1.234.567");
+        QTest::newRow("small") << QStringLiteral("de_DE") << qint64(16) << QStringLiteral("16");
+    }
+    void numbersGrouped() {
+        QFETCH(QString, locale);
+        QFETCH(qint64, value);
+        QTEST(TLocaleText::Number(value, QLocale(locale)), "text");
     }
 
     void timeLeft_data() {
