@@ -394,10 +394,11 @@ void TAgent_Client_DownloadUploadedFiles::Execute() {
     // The entry being written runs on its own thread while the next one is fetched. Entries are settled in
     // order, one at a time: the next starts only after the one before has finished, so the lists and
     // counters need no lock.
-    std::future<void> writing;
+    std::future<QByteArray> writing;
     auto settleAfterPrevious = [&](int AIndex, QByteArray ABody, TDownloadFailure AFailure, bool AFetched) {
+        // The reply written last lends its memory to the next one fetched.
         if (writing.valid())
-            writing.get();
+            client->SetReplyBuffer(writing.get());
         if (!AFetched) {
             Settle(AIndex, QByteArray(), std::move(AFailure), false);
             return;
@@ -405,6 +406,7 @@ void TAgent_Client_DownloadUploadedFiles::Execute() {
         writing = std::async(std::launch::async, [this, AIndex, body = std::move(ABody),
                                                   failure = std::move(AFailure)]() mutable {
             Settle(AIndex, body, std::move(failure), true);
+            return std::move(body);
         });
     };
     for (int i = 0; i < FTotal && !isInterruptionRequested() && !ShutdownFlag()->load(); ++i) {

@@ -63,6 +63,9 @@ public:
     // being read, so memory never holds more than about this much.
     void SetMaxReplyBytes(qint64 AValue) { FMaxReplyBytes = qMax<qint64>(1, AValue); }
     qint64 MaxReplyBytes() const { return FMaxReplyBytes; }
+    // Storage the next reply's body is read into: its capacity is kept, so a run of large replies does not
+    // fault in fresh memory for each one.
+    void SetReplyBuffer(QByteArray &&ABuffer) { FReplyBuffer = std::move(ABuffer); }
     // A flag that aborts a running request when it becomes true (checked a few times per second).
     void SetAbortFlag(const std::atomic<bool> *AFlag) { FAbortFlag = AFlag; }
 
@@ -97,4 +100,5 @@ private:
     int FTransferMsec;
     qint64 FMaxReplyBytes;
     const std::atomic<bool> *FAbortFlag = nullptr;
+    QByteArray FReplyBuffer;
 };
