@@ -111,6 +111,9 @@ public:
     // Largest question document: the event carrying it Base64-encoded stays within the 64 MiB body the
     // service accepts, and replies are capped to fit it (TNetHTTPClient::StandardMaxReplyBytes).
     static constexpr qint64 MaxResourceFileBytes = 48ll * 1024 * 1024;
+    // Largest answer-file limit an event may set: an answer travels Base64-encoded and encrypted, so half the
+    // 64 MiB body the service accepts. The service refuses a larger limit; the client offers no larger one.
+    static constexpr qint32 MaxUploadKilobyteLimit = 32 * 1024;
 
     TDO_Event_Covid19();
     TDOX_COPY_BY_DUPLICATE(TDO_Event_Covid19)

@@ -72,6 +72,7 @@ void TzovPayment_Stripe_Data_CardInformation::ReadFromNode(TXmlNode ANode) {
 void TzovPayment_Stripe_Data_CardInformation::SetNumber(const QString &AValue) {
     QString s = TrimText(AValue);
     s.remove(u'-');
+    s.remove(u' ');
     s.remove(u'.');
     s.remove(u'_');
     FNumber = s;

@@ -23,11 +23,18 @@ bool TFlow_Download::Start(const QString &ABaseURL, const QString &AFolder, cons
     }
     agent->SetRetry(FBounds.Tries, FBounds.PauseMsec);
     agent->SetTransferTimeout(FBounds.TryMsec);
+    FBytesReceived = 0;
+    connect(agent, &TAgent_Client_Base::Progress, this, [this, agent](qint64 ADone, qint64) {
+        if (agent != FAgent)
+            return;
+        FBytesReceived = ADone;
+        emit Progress(ADone, -1, agent->Position(), agent->Total());
+    });
     connect(agent, &TAgent_Client_DownloadUploadedFiles::EntryHandled, this,
-            [this, agent](int APosition, int ATotal, qint64 ABytesSaved) {
+            [this, agent](int APosition, int ATotal, qint64) {
                 if (agent != FAgent)
                     return;
-                emit Progress(ABytesSaved, APosition == ATotal ? ABytesSaved : -1, APosition, ATotal);
+                emit Progress(FBytesReceived, APosition == ATotal ? FBytesReceived : -1, APosition, ATotal);
             });
     TFlowAgent::Run(FAgent, agent, this,
                     [this](TAgent_Client_DownloadUploadedFiles &AAgent) { Completed(AAgent); });

@@ -52,8 +52,9 @@ public:
     bool Success() const { return FSuccess; }
 
 signals:
-    // After every entry, saved or not. The byte total is known only once every entry has been handled;
-    // until then it is -1.
+    // As the answers arrive and after every entry, saved or not: the bytes received over the run so far and
+    // the entries handled. The byte total is known only once every entry has been handled; until then it is
+    // -1.
     void Progress(qint64 ABytesDone, qint64 ABytesTotal, int AFilesDone, int AFilesTotal);
     // Once per run, after the last entry (or the stop) and the manifest.
     void Finished();
@@ -68,4 +69,5 @@ private:
     std::vector<TDownloadFailure> FFailures;
     TDO_UploadedFiles FEntries;
     bool FSuccess = false;
+    qint64 FBytesReceived = 0;
 };

@@ -3,35 +3,12 @@
 #include "flow/TFlowAgent.h"
 #include "net/TAgent_Client_Upload.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-
-namespace {
-QMutex GBoundsLock;
-TFlow_Upload::TBounds &DefaultBounds() {
-    static TFlow_Upload::TBounds bounds;
-    return bounds;
-}
-} // namespace
-
 TFlow_Upload::TFlow_Upload(QObject *AParent)
     : QObject(AParent), FRequest(std::make_unique<TDO_UploadedFile_Request>()) {
-    {
-        QMutexLocker lock(&GBoundsLock);
-        FBounds = DefaultBounds();
-    }
-    FPause.setSingleShot(true);
-    // Retry-After means "not before": a coarse timer may fire a few percent early.
-    FPause.setTimerType(Qt::PreciseTimer);
-    connect(&FPause, &QTimer::timeout, this, &TFlow_Upload::SendTry);
+    connect(&FRetry, &TFlowRetry::TryDue, this, &TFlow_Upload::SendTry);
 }
 
 TFlow_Upload::~TFlow_Upload() { Abandon(); }
-
-void TFlow_Upload::SetDefaultBounds(const TBounds &ABounds) {
-    QMutexLocker lock(&GBoundsLock);
-    DefaultBounds() = ABounds;
-}
 
 QString TFlow_Upload::Text_Checking() { return tr("Checking whether your answer arrived…"); }
 
@@ -64,23 +41,23 @@ void TFlow_Upload::TryAgain() {
         return;
     FUpload.reset();
     FReason.clear();
-    FTries = 0;
-    FSince.start();
+    FRetry.Begin();
     SetState(usSending);
     SendTry();
 }
 
 void TFlow_Upload::Abandon() {
-    FPause.stop();
+    FRetry.Stop();
     TFlowAgent::Abandon(FAgent);
 }
 
 void TFlow_Upload::SendTry() {
-    ++FTries;
+    FRetry.CountTry();
     auto *agent = new TAgent_Client_Upload(FBaseURL, *FRequest);
     agent->SetIdempotencyKey(FKey);
     agent->SetRequestBody(FBody);
-    agent->SetTransferTimeout(FBounds.TryMsec);
+    agent->SetTransferTimeout(FRetry.Bounds().TryMsec);
+    connect(agent, &TAgent_Client_Base::Progress, this, &TFlow_Upload::Progress);
     TFlowAgent::Run(FAgent, agent, this, [this](TAgent_Client_Upload &AAgent) { TryCompleted(AAgent); });
 }
 
@@ -91,36 +68,22 @@ void TFlow_Upload::TryCompleted(TAgent_Client_Upload &AAgent) {
         Settle(usReceipt);
         return;
     }
-    const int status = AAgent.StatusCode();
-    // No reply, a dropped connection or a reply that could not be read: the answer may be stored, and only
-    // asking again under the same key tells.
-    if (status == TAgent_Client_Base::asNoReply || status == TAgent_Client_Base::asFailed ||
-        status == TAgent_Client_Base::asUnreadable) {
-        RetryOrGiveUp(FBounds.FirstPauseMsec << qMin(FTries - 1, 16), AAgent.StatusText());
-        return;
-    }
-    // Busy, or the first try still running at the service: it says when to ask again.
-    if (status == 503) {
-        const int after = AAgent.RetryAfterSeconds();
-        RetryOrGiveUp(after >= 0 ? after * 1000 : FBounds.FirstPauseMsec << qMin(FTries - 1, 16),
-                      AAgent.StatusText());
-        return;
-    }
-    // Any other reply is the service's definite answer: not stored.
-    FReason = TFlowAgent::FailureDetail(AAgent);
-    Settle(usNotSubmitted);
-}
-
-void TFlow_Upload::RetryOrGiveUp(int APauseMsec, const QString &ADetail) {
-    if (FTries < FBounds.Tries && FSince.elapsed() + APauseMsec <= FBounds.WindowMsec) {
+    QString detail;
+    switch (FRetry.Judge(AAgent, detail)) {
+    case TFlowRetry::rvRetrying:
         if (FState != usChecking) {
             SetState(usChecking);
             emit CheckingStarted(Text_Checking());
         }
-        FPause.start(qMax(0, APauseMsec));
         return;
+    case TFlowRetry::rvGaveUp:
+        FReason = Text_NoConfirmation(detail);
+        break;
+    case TFlowRetry::rvFinal:
+        // The service's definite answer: not stored.
+        FReason = TFlowAgent::FailureDetail(AAgent);
+        break;
     }
-    FReason = Text_NoConfirmation(ADetail);
     Settle(usNotSubmitted);
 }
 

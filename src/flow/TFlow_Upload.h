@@ -3,13 +3,12 @@
 #pragma once
 
 #include "data/TDO_UploadedFile.h"
+#include "flow/TFlowRetry.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <memory>
 
@@ -27,24 +26,14 @@ public:
     enum TState { usIdle, usSending, usChecking, usReceipt, usNotSubmitted };
     Q_ENUM(TState)
 
-    // How long the flow keeps trying by itself: at most Tries tries, a new one only while it can start
-    // within WindowMsec of the first; the pause after the n-th try is FirstPauseMsec * 2^(n-1), or the
-    // service's Retry-After when it gave one. A try gives up after TryMsec without data, so three fit in
-    // about half a minute.
-    struct TBounds {
-        int Tries = 3;
-        int WindowMsec = 30000;
-        int FirstPauseMsec = 2000;
-        int TryMsec = 10000;
-    };
+    using TBounds = TFlowRetry::TBounds;
 
     explicit TFlow_Upload(QObject *AParent = nullptr);
     ~TFlow_Upload() override;
 
-    void SetBounds(const TBounds &ABounds) { FBounds = ABounds; }
-    const TBounds &Bounds() const { return FBounds; }
-    // Bounds every new flow starts with (tests shorten them); a default TBounds restores the standard.
-    static void SetDefaultBounds(const TBounds &ABounds);
+    // How long the flow keeps trying by itself (TFlowRetry::SetDefaultBounds sets every new flow's).
+    void SetBounds(const TBounds &ABounds) { FRetry.SetBounds(ABounds); }
+    const TBounds &Bounds() const { return FRetry.Bounds(); }
 
     // A new action (the student pressed Upload): writes the request, makes a new key, sends. False, with
     // the flow NotSubmitted, when the request cannot be written.
@@ -60,7 +49,7 @@ public:
     QString Key() const { return FKey; }
     QByteArray Body() const { return FBody; }
     // Tries of the current run so far.
-    int Tries() const { return FTries; }
+    int Tries() const { return FRetry.Tries(); }
     // The stored upload the service confirmed (Receipt only).
     const TDO_UploadedFile *Upload() const { return FUpload.get(); }
     const TDO_UploadedFile_Request &Request() const { return *FRequest; }
@@ -80,25 +69,23 @@ signals:
     void CheckingStarted(const QString &AText);
     // Once per run, after Receipt or NotSubmitted.
     void Settled();
+    // Bytes of the current try moved so far and their total (the agent's Progress), on the UI thread.
+    void Progress(qint64 ADone, qint64 ATotal);
 
 private:
     void SendTry();
     void TryCompleted(TAgent_Client_Upload &AAgent);
-    void RetryOrGiveUp(int APauseMsec, const QString &ADetail);
     void Settle(TState AState);
     void SetState(TState AState);
 
-    TBounds FBounds;
+    TFlowRetry FRetry;
     TState FState = usIdle;
     QString FBaseURL;
     std::unique_ptr<TDO_UploadedFile_Request> FRequest;
     QByteArray FBody;
     QString FKey;
-    int FTries = 0;
     int FLastStatus = 0;
     QString FReason;
     std::unique_ptr<TDO_UploadedFile> FUpload;
-    QElapsedTimer FSince;
-    QTimer FPause;
     QPointer<TAgent_Client_Base> FAgent;
 };

@@ -54,6 +54,7 @@ void TAgent_Client_Base::HandleFinished() {
 
 void TAgent_Client_Base::DisconnectReceivers() {
     disconnect(this, &TAgent_Client_Base::Completed, nullptr, nullptr);
+    disconnect(this, &TAgent_Client_Base::Progress, nullptr, nullptr);
 }
 
 void TAgent_Client_Base::Abandon() {
@@ -180,6 +181,7 @@ bool TAgent_Client_Base::PostRecord(TNetHTTPClient &AClient, const QString &APat
     }
     if (FTransferMsec > 0)
         AClient.SetTimeouts(AClient.ConnectTimeout(), FTransferMsec);
+    AClient.SetProgressHandler([this](qint64 ADone, qint64 ATotal) { emit Progress(ADone, ATotal); });
     AResponse = AClient.Post(FBaseURL + APath, body, ActionHeaders());
     return ApplyResponse(AResponse);
 }

@@ -114,6 +114,9 @@ public:
 signals:
     // Emitted on the UI thread once the request has finished; the agent is deleted right afterwards.
     void Completed(TAgent_Client_Base *ASender);
+    // Bytes moved so far and their total (-1 while unknown), from the HTTP layer; emitted on the worker
+    // thread, so a receiver on the UI thread gets it queued. Nothing arrives once the agent is abandoned.
+    void Progress(qint64 ADone, qint64 ATotal);
 
 protected:
     // The request; runs on the worker thread and touches only what the agent owns.

@@ -3,6 +3,7 @@
 #include "TDownloadReplyWriter.h"
 
 #include "util/TDateTime.h"
+#include "util/TSpreadsheetText.h"
 #include "util/TzovUtil_ApplicationVersion.h"
 
 #include <QDir>
@@ -256,11 +257,13 @@ bool TAgent_Client_DownloadUploadedFiles::WriteFile(const QByteArray &ABody, TDO
 }
 
 namespace {
+// Names and texts typed by students: a spreadsheet opening the manifest must not run them.
 QString CsvValue(const QString &AValue) {
-    if (!AValue.contains(QLatin1Char(',')) && !AValue.contains(QLatin1Char('"')) &&
-        !AValue.contains(QLatin1Char('\n')) && !AValue.contains(QLatin1Char('\r')))
-        return AValue;
-    QString quoted = AValue;
+    const QString value = TSpreadsheetText::Neutralised(AValue);
+    if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) &&
+        !value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r')))
+        return value;
+    QString quoted = value;
     quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
@@ -388,6 +391,12 @@ void TAgent_Client_DownloadUploadedFiles::Execute() {
     auto client = NewClient();
     if (FTransferMsec > 0)
         client->SetTimeouts(client->ConnectTimeout(), FTransferMsec);
+    // Bytes received over the whole run: the earlier answers' and the current one's so far.
+    qint64 bytesBefore = 0, bytesCurrent = 0;
+    client->SetProgressHandler([&](qint64 ADone, qint64) {
+        bytesCurrent = ADone;
+        emit TAgent_Client_Base::Progress(bytesBefore + ADone, -1);
+    });
     QString folderError;
     const bool haveFolder = MakeFolder(folderError);
 
@@ -411,6 +420,8 @@ void TAgent_Client_DownloadUploadedFiles::Execute() {
     };
     for (int i = 0; i < FTotal && !isInterruptionRequested() && !ShutdownFlag()->load(); ++i) {
         const TDO_UploadedFile &entry = *FEntries[size_t(i)];
+        bytesBefore += bytesCurrent;
+        bytesCurrent = 0;
         TDownloadFailure failure;
         failure.Index = i;
         failure.Identifier = entry.FormattedUniqueIdentifier();

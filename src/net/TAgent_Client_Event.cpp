@@ -1,5 +1,7 @@
 #include "TAgent_Client_Event.h"
 
+#include <QUrl>
+
 TAgent_Client_Event::TAgent_Client_Event(const QString &ABaseURL, const TDO_Event_Request &ARequest,
                                          QObject *AParent)
     : TAgent_Client_Base(ABaseURL, AParent), FRequest(std::make_unique<TDO_Event_Request>(ARequest)) {}
@@ -10,8 +12,13 @@ TNetHTTPHeaders TAgent_Client_Event::ActionHeaders() const {
     TNetHTTPHeaders headers = TAgent_Client_Base::ActionHeaders();
     if (!FIfMatch.isEmpty())
         headers.append({"If-Match", FIfMatch});
-    if (!FConfirmRemoveStarted.isEmpty())
-        headers.append({"X-Confirm-Remove-Started", FConfirmRemoveStarted.join(QLatin1Char(',')).toUtf8()});
+    // Each ID percent-encoded: an ID may hold a comma (the separator) or any script.
+    if (!FConfirmRemoveStarted.isEmpty()) {
+        QByteArrayList ids;
+        for (const QString &id : FConfirmRemoveStarted)
+            ids.append(QUrl::toPercentEncoding(id));
+        headers.append({"X-Confirm-Remove-Started", ids.join(',')});
+    }
     return headers;
 }
 

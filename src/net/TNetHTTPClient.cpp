@@ -3,6 +3,7 @@
 #include "data/TDO_Event.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -211,6 +212,31 @@ TNetHTTPResponse TNetHTTPClient::Perform(bool APost, const QString &AURL, const 
                                  connectTimer.stop();
                          });
         connectTimer.start(FConnectMsec);
+    }
+
+    // Sent and received bytes reported together, so one bar covers a large upload and a large reply alike.
+    qint64 sent = 0, sendTotal = APost ? ABody.size() : 0, received = 0, receiveTotal = -1;
+    QElapsedTimer sinceReport;
+    auto report = [&](bool AForce) {
+        if (!FProgress || (!AForce && sinceReport.isValid() && sinceReport.elapsed() < 100))
+            return;
+        sinceReport.start();
+        const qint64 total = receiveTotal < 0 ? (sendTotal > 0 ? sendTotal : -1) : sendTotal + receiveTotal;
+        FProgress(sent + received, total);
+    };
+    if (FProgress) {
+        QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [&](qint64 ASent, qint64 ATotal) {
+            sent = ASent;
+            if (ATotal > 0)
+                sendTotal = ATotal;
+            report(ASent == ATotal);
+        });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                         [&](qint64 AReceived, qint64 ATotal) {
+                             received = AReceived;
+                             receiveTotal = ATotal;
+                             report(ATotal > 0 && AReceived == ATotal);
+                         });
     }
 
     QTimer abortPoll;

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -66,6 +67,11 @@ public:
     // Storage the next reply's body is read into: its capacity is kept, so a run of large replies does not
     // fault in fresh memory for each one.
     void SetReplyBuffer(QByteArray &&ABuffer) { FReplyBuffer = std::move(ABuffer); }
+    // Told the bytes moved by a request so far and their total (request body plus reply, the reply's part
+    // once its length is known; -1 while nothing is known), at most about ten times a second and once at the
+    // end. Runs on this client's thread.
+    using TProgressHandler = std::function<void(qint64 ADone, qint64 ATotal)>;
+    void SetProgressHandler(TProgressHandler AHandler) { FProgress = std::move(AHandler); }
     // A flag that aborts a running request when it becomes true (checked a few times per second).
     void SetAbortFlag(const std::atomic<bool> *AFlag) { FAbortFlag = AFlag; }
 
@@ -101,4 +107,5 @@ private:
     qint64 FMaxReplyBytes;
     const std::atomic<bool> *FAbortFlag = nullptr;
     QByteArray FReplyBuffer;
+    TProgressHandler FProgress;
 };

@@ -3,6 +3,7 @@
 
 #include "ui/TUiServices.h"
 #include "util/TDateTime.h"
+#include "util/TSpreadsheetText.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,7 +88,7 @@ void AppendCsvRow(QString &AOut, const QStringList &ARow, qsizetype AColumns, TC
     for (qsizetype c = 0; c < AColumns; ++c) {
         if (c > 0)
             AOut += QLatin1Char(',');
-        AppendCsvValue(AOut, CellAt(ARow, c), AQuoting);
+        AppendCsvValue(AOut, TSpreadsheetText::Neutralised(CellAt(ARow, c)), AQuoting);
     }
     AOut += QLatin1String("\r\n");
 }
@@ -492,7 +493,8 @@ QByteArray TGridExport::ToHtml(const TGridExportTable &ATable) {
     for (const QStringList &row : ATable.Rows) {
         out += QStringLiteral("<tr>");
         for (qsizetype c = 0; c < columns; ++c)
-            out += QStringLiteral("<td>") + CellAt(row, c).toHtmlEscaped() + QStringLiteral("</td>");
+            out += QStringLiteral("<td>") + TSpreadsheetText::Neutralised(CellAt(row, c)).toHtmlEscaped() +
+                   QStringLiteral("</td>");
         out += QStringLiteral("</tr>\n");
     }
     out += QStringLiteral("</tbody>\n</table>\n</body>\n</html>\n");

@@ -39,9 +39,10 @@ public:
     // The local "now" as used in proposed file names: yyyymmdd-hhnn.
     static QString TimeStamp();
 
-    // UTF-8 with a byte-order mark (so spreadsheets read the accents), CR LF between rows.
+    // UTF-8 with a byte-order mark (so spreadsheets read the accents), CR LF between rows. A cell that a
+    // spreadsheet would run as a formula is written with a leading apostrophe (TSpreadsheetText).
     static QByteArray ToCsv(const TGridExportTable &ATable, TCsvQuoting AQuoting);
-    // UTF-8 page with one table, title row in <th>; every text escaped.
+    // UTF-8 page with one table, title row in <th>; every text escaped, formula-like cells as in CSV.
     static QByteArray ToHtml(const TGridExportTable &ATable);
     // Declared and encoded as ISO-8859-1; other characters as character references. Data rows only;
     // empty cells are left out.

@@ -10,19 +10,23 @@
 #include "data/TDO_Event_WithUploadedList.h"
 #include "data/TzovPayment_Stripe_Data_BaseResponse.h"
 #include "flow/TFlowAgent.h"
+#include "flow/TFlow_EventSave.h"
 #include "net/TAgent_Client_Customer.h"
 #include "net/TAgent_Client_Event.h"
 #include "ui/TBrandingStrip.h"
 #include "ui/TBusyIndicator.h"
 #include "ui/TDialogLook.h"
 #include "ui/TShowHideButton.h"
+#include "ui/TTransferProgress.h"
 #include "ui/TUiServices.h"
 #include "ui/TUiStyle.h"
+#include "ui/TUploadLimits.h"
 #include "ui/TdlgCouponCode_PaymentInformation.h"
 #include "ui/TdlgPaymentReceipt_EventCreate.h"
 #include "ui/TdlgSelectPaymentMethod.h"
 #include "ui/TdlgStripe_CardPaymentInformation.h"
 #include "ui/TframeEventStudents.h"
+#include "ui/TfrmDocumentViewer.h"
 #include "util/TzovUtil_ApplicationVersion.h"
 
 #include <QCheckBox>
@@ -37,7 +41,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimeEdit>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -82,43 +88,78 @@ bool SameEdits(const TDO_Event &A, const TDO_Event &B) {
            a.AvailabilityStopUTC() == b.AvailabilityStopUTC() &&
            a.DurationLimit_InMinutes() == b.DurationLimit_InMinutes() &&
            a.ResourceFilename() == b.ResourceFilename() && a.ResourceFileData() == b.ResourceFileData() &&
-           a.ResourceAllowSave() == b.ResourceAllowSave() && SameStudents(A.Students(), B.Students());
+           a.ResourceAllowSave() == b.ResourceAllowSave() &&
+           a.UploadKilobyteLimit() == b.UploadKilobyteLimit() &&
+           a.UploadCountLimit() == b.UploadCountLimit() &&
+           a.UploadFileExtenstions() == b.UploadFileExtenstions() && SameStudents(A.Students(), B.Students());
 }
 
-// The pop-up of the "About duration limits and accommodations..." link; a click anywhere closes it.
+// A label that keeps its mouse presses: a press the label passed on would reach the pop-up, which closes on
+// a press, before the release that fires the link. The release closes the pop-up once the link had its turn.
+class TPopupLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void mousePressEvent(QMouseEvent *AEvent) override {
+        QLabel::mousePressEvent(AEvent);
+        AEvent->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent *AEvent) override {
+        QPointer<QWidget> popup = window();
+        QLabel::mouseReleaseEvent(AEvent);
+        if (popup)
+            popup->close();
+    }
+};
+
+// The pop-up of the "About duration limits and accommodations..." link; a click anywhere closes it, a click
+// on the support link (or Tab to it and Enter) opens it in the browser first.
 class TInformationPopup : public QFrame {
 public:
     explicit TInformationPopup(QWidget *AParent) : QFrame(AParent, Qt::Popup) {
         setObjectName(QStringLiteral("frmInformation"));
         setAttribute(Qt::WA_DeleteOnClose);
         setFrameShape(QFrame::Box);
-        auto *text = new QLabel(this);
+        auto *text = new TPopupLabel(this);
         text->setObjectName(QStringLiteral("lblInformationText"));
         text->setTextFormat(Qt::RichText);
-        text->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-        text->setOpenExternalLinks(false);
+        text->setTextInteractionFlags(Qt::NoTextInteraction);
         const QString support = QString::fromUtf8(TavixDeployment::support_forum_address);
         const auto esc = [](const QString &AText) { return AText.toHtmlEscaped(); };
-        text->setText(
-            QStringLiteral("<b>%1</b> %2<br>%3<br>%4<br><br><b>%5</b> %6<br>%7<br><br>%8<br>%9<br><br>"
-                           "%10<a href=\"%11\">%12</a>")
-                .arg(esc(TdlgEventAddEdit::tr("Duration limited events")),
-                     esc(TdlgEventAddEdit::tr("track time from")),
-                     esc(TdlgEventAddEdit::tr("when each student downloads the question")),
-                     esc(TdlgEventAddEdit::tr("until they submit answer files.")),
-                     esc(TdlgEventAddEdit::tr("To set up accommodations,")),
-                     esc(TdlgEventAddEdit::tr("click the")),
-                     esc(TdlgEventAddEdit::tr("Show Accommodations tab, top right of table.")),
-                     esc(TdlgEventAddEdit::tr("Administrators can hide accommodation details")),
-                     esc(TdlgEventAddEdit::tr("from instructors, if needed.")))
-                .arg(esc(TdlgEventAddEdit::tr("See ")), esc(support), esc(support)));
-        connect(text, &QLabel::linkActivated, this, [this](const QString &ALink) {
+        text->setText(QStringLiteral("<b>%1</b> %2<br>%3<br>%4<br><br><b>%5</b> %6<br>%7<br><br>%8<br>%9")
+                          .arg(esc(TdlgEventAddEdit::tr("Duration limited events")),
+                               esc(TdlgEventAddEdit::tr("track time from")),
+                               esc(TdlgEventAddEdit::tr("when each student downloads the question")),
+                               esc(TdlgEventAddEdit::tr("until they submit answer files.")),
+                               esc(TdlgEventAddEdit::tr("To set up accommodations,")),
+                               esc(TdlgEventAddEdit::tr("click the")),
+                               esc(TdlgEventAddEdit::tr("Show Accommodations tab, top right of table.")),
+                               esc(TdlgEventAddEdit::tr("Administrators can hide accommodation details")),
+                               esc(TdlgEventAddEdit::tr("from instructors, if needed."))));
+        auto *see = new TPopupLabel(TdlgEventAddEdit::tr("See "), this);
+        see->setTextFormat(Qt::PlainText);
+        auto *link = new TPopupLabel(this);
+        link->setObjectName(QStringLiteral("lblSupportLink"));
+        link->setTextFormat(Qt::RichText);
+        link->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(esc(support), esc(support)));
+        link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        link->setFocusPolicy(Qt::StrongFocus);
+        link->setOpenExternalLinks(false);
+        connect(link, &QLabel::linkActivated, this, [this](const QString &ALink) {
             Ui().OpenUrl(QUrl(ALink));
             close();
         });
+        auto *linkRow = new QHBoxLayout;
+        linkRow->setSpacing(0);
+        linkRow->addWidget(see);
+        linkRow->addWidget(link);
+        linkRow->addStretch(1);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(14, 12, 14, 12);
         layout->addWidget(text);
+        layout->addLayout(linkRow);
+        setFocusProxy(link);
     }
 
 protected:
@@ -134,9 +175,24 @@ TdlgEventAddEdit::TdlgEventAddEdit(QWidget *AParent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     TUiStyle::ApplyWindowBackground(this);
     BuildControls();
+    FSave = new TFlow_EventSave(this);
+    connect(FSave, &TFlow_EventSave::Settled, this, &TdlgEventAddEdit::SaveSettled);
+    // Shown only while a large question is on its way (Send starts it).
+    connect(FSave, &TFlow_EventSave::Progress, this, [this](qint64 ADone, qint64 ATotal) {
+        if (!pnlTransfer->isHidden())
+            pnlTransfer->SetBytes(ADone, ATotal);
+    });
+    connect(FSave, &TFlow_EventSave::CheckingStarted, this, [this](const QString &AText) {
+        lblIssue->setText(AText);
+        lblIssue->setVisible(true);
+    });
 }
 
 TdlgEventAddEdit::~TdlgEventAddEdit() { AbandonRequest(); }
+
+bool TdlgEventAddEdit::IsBusy() const { return !FAgent.isNull() || FSave->IsRunning(); }
+
+bool TdlgEventAddEdit::IsUnconfirmed() const { return FSave->IsUnconfirmed(); }
 
 QWidget *TdlgEventAddEdit::BuildHeader() {
     QGridLayout *bandLayout = nullptr;
@@ -296,11 +352,40 @@ QWidget *TdlgEventAddEdit::BuildResourceArea() {
     chkAllowSave->setObjectName(QStringLiteral("chkAllowSave"));
     connect(chkAllowSave, &QCheckBox::toggled, this, &TdlgEventAddEdit::AllowSaveChanged);
 
+    // What students may upload: the event record's own limits, which the service enforces.
+    lblUploadSize = new QLabel(tr("Largest answer file"), grpResources);
+    lblUploadSize->setObjectName(QStringLiteral("lblUploadSize"));
+    spnUploadSize = new QSpinBox(grpResources);
+    spnUploadSize->setObjectName(QStringLiteral("spnUploadSize"));
+    spnUploadSize->setRange(1, TUploadLimits::MaxMegabytes());
+    spnUploadSize->setSuffix(tr(" MB"));
+    lblUploadSize->setBuddy(spnUploadSize);
+    lblUploadCount = new QLabel(tr("Uploads per student"), grpResources);
+    lblUploadCount->setObjectName(QStringLiteral("lblUploadCount"));
+    spnUploadCount = new QSpinBox(grpResources);
+    spnUploadCount->setObjectName(QStringLiteral("spnUploadCount"));
+    spnUploadCount->setRange(1, TUploadLimits::MaxUploadCount);
+    lblUploadCount->setBuddy(spnUploadCount);
+    lblUploadTypes = new QLabel(tr("Accepted files"), grpResources);
+    lblUploadTypes->setObjectName(QStringLiteral("lblUploadTypes"));
+    cboUploadTypes = new QComboBox(grpResources);
+    cboUploadTypes->setObjectName(QStringLiteral("cboUploadTypes"));
+    lblUploadTypes->setBuddy(cboUploadTypes);
+    connect(spnUploadSize, &QSpinBox::valueChanged, this, &TdlgEventAddEdit::UploadLimitsChanged);
+    connect(spnUploadCount, &QSpinBox::valueChanged, this, &TdlgEventAddEdit::UploadLimitsChanged);
+    connect(cboUploadTypes, &QComboBox::currentIndexChanged, this, &TdlgEventAddEdit::UploadLimitsChanged);
+
     auto *grid = new QGridLayout(grpResources);
     grid->addWidget(lblResource, 0, 0);
     grid->addWidget(txtResource, 0, 1);
     grid->addWidget(btnResource, 0, 2);
     grid->addWidget(chkAllowSave, 1, 1, 1, 2);
+    grid->addWidget(lblUploadSize, 2, 0);
+    grid->addWidget(spnUploadSize, 2, 1, Qt::AlignLeft);
+    grid->addWidget(lblUploadCount, 3, 0);
+    grid->addWidget(spnUploadCount, 3, 1, Qt::AlignLeft);
+    grid->addWidget(lblUploadTypes, 4, 0);
+    grid->addWidget(cboUploadTypes, 4, 1, 1, 2);
     grid->setColumnStretch(1, 1);
     return grpResources;
 }
@@ -344,10 +429,12 @@ void TdlgEventAddEdit::BuildControls() {
     connect(btnMain, &QPushButton::clicked, this, &TdlgEventAddEdit::btnMainClick);
     aniBusy = new TBusyIndicator(this);
     aniBusy->setObjectName(QStringLiteral("aniBusy"));
+    pnlTransfer = new TTransferProgress(this);
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(16, 6, 16, 14);
     buttons->addWidget(aniBusy);
+    buttons->addWidget(pnlTransfer, 2);
     buttons->addStretch(1);
     buttons->addWidget(btnClose);
     buttons->addWidget(btnMain);
@@ -360,11 +447,11 @@ void TdlgEventAddEdit::BuildControls() {
     layout->addLayout(buttons);
     resize(900, 560);
 
-    QWidget *order[] = {txtName,     txtPassword,  btnPasswordShowHide, dtpOpenDate,
-                        dtpOpenTime, dtpCloseDate, dtpCloseTime,        chkDurationLimit,
-                        cboDays,     cboHours,     cboMinutes,          lblInformation,
-                        txtResource, btnResource,  chkAllowSave,        frmStudents,
-                        btnClose,    btnMain};
+    QWidget *order[] = {txtName,       txtPassword,    btnPasswordShowHide, dtpOpenDate, dtpOpenTime,
+                        dtpCloseDate,  dtpCloseTime,   chkDurationLimit,    cboDays,     cboHours,
+                        cboMinutes,    lblInformation, txtResource,         btnResource, chkAllowSave,
+                        spnUploadSize, spnUploadCount, cboUploadTypes,      frmStudents, btnClose,
+                        btnMain};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -373,9 +460,25 @@ QString TdlgEventAddEdit::Text_DiscardQuestion() {
     return tr("The changes to this event have not been sent to the server and will be lost.\nProceed?");
 }
 
-QString TdlgEventAddEdit::Text_PayAgainQuestion() {
-    return tr("The last attempt to create this event failed after it was sent, so its payment may have gone "
-              "through. The receipt e-mail (or the coupon's use count) tells whether it did.\nPay again?");
+QString TdlgEventAddEdit::Text_Unconfirmed(TOperationMode AOperation) {
+    return AOperation == omAdd ? tr("The event may have been created and paid. Press Create Event again to "
+                                    "find out: the same "
+                                    "request is sent again, and it is never paid twice.")
+                               : tr("The changes may have been stored. Press Update Event again to find out: "
+                                    "the same request "
+                                    "is sent again.");
+}
+
+QString TdlgEventAddEdit::Text_CloseUnconfirmedQuestion(TOperationMode AOperation) {
+    return AOperation == omAdd
+               ? tr("The service has not confirmed this event: it may have been created and paid. If you "
+                    "close now, look for it under View / Edit Event before creating it again.\nClose anyway?")
+               : tr("The service has not confirmed these changes: they may or may not have been stored.\n"
+                    "Close anyway?");
+}
+
+QString TdlgEventAddEdit::Text_QuestionUnreadable() {
+    return tr("Students could not open this question file.");
 }
 
 QString TdlgEventAddEdit::Text_ChangedElsewhere() {
@@ -408,15 +511,16 @@ void TdlgEventAddEdit::Prepare(TDO_ClientConfig &AClientConfig, const TDO_Event 
         FEvent->Duplicate(*AEvent);
     } else {
         FEvent->Initialize();
-        // The dialog has no control for the accepted answer files; a new event takes the usual twelve
-        // rather than none, which the service refuses.
-        FEvent->Covid19().SetUploadFileExtenstions(
-            TDO_Event_Covid19::TextToList(TDO_Event::Default_AcceptUpload_FileExtenstions()));
+        // The record's own defaults (1000 KB, no file types) refuse an ordinary scanned answer; a new event
+        // starts with room for one and accepts the usual documents and images.
+        TDO_Event_Covid19 &settings = FEvent->Covid19();
+        settings.SetUploadKilobyteLimit(
+            qint32(TUploadLimits::DefaultMegabytes * TDO_Event_Covid19::BytesPerUploadKilobyte));
+        settings.SetUploadFileExtenstions(TUploadLimits::FileTypeChoices().constLast().Extensions);
     }
     FOperation = AEvent ? omEdit : omAdd;
     FAccommMode = amHide;
     FPaymentReqs->Initialize();
-    FPaymentMayHaveGoneThrough = false;
     FSucceeded = false;
     const QString caption = FOperation == omAdd ? tr("Create Event") : tr("View / Edit Event");
     setWindowTitle(caption);
@@ -499,6 +603,7 @@ void TdlgEventAddEdit::WriteControls() {
     WriteDuration();
     txtResource->setText(FEvent->Covid19().ResourceFilename());
     chkAllowSave->setChecked(FEvent->Covid19().ResourceAllowSave());
+    WriteUploadLimits();
     txtPassword->setText(FEvent->Password());
     btnPasswordShowHide->SetMasked(true);
     frmStudents->Setup(FEvent.get(), FOperation, FClientConfig);
@@ -563,6 +668,41 @@ void TdlgEventAddEdit::AllowSaveChanged() {
     FEvent->Covid19().SetResourceAllowSave(chkAllowSave->isChecked());
 }
 
+void TdlgEventAddEdit::WriteUploadLimits() {
+    const TDO_Event_Covid19 &settings = FEvent->Covid19();
+    const qint64 kilobyte = TDO_Event_Covid19::BytesPerUploadKilobyte;
+    // A limit set in kilobytes elsewhere shows rounded up; it is only rewritten when the user changes it.
+    spnUploadSize->setValue(int((qint64(settings.UploadKilobyteLimit()) + kilobyte - 1) / kilobyte));
+    spnUploadCount->setValue(settings.UploadCountLimit());
+    cboUploadTypes->clear();
+    for (const TUploadLimits::TFileTypes &choice : TUploadLimits::FileTypeChoices())
+        cboUploadTypes->addItem(choice.Name, choice.Extensions);
+    int index = TUploadLimits::FindFileTypes(settings.UploadFileExtenstions());
+    if (index < 0 && !settings.UploadFileExtenstions().isEmpty()) {
+        // A list set elsewhere stays selectable as it is.
+        cboUploadTypes->addItem(TUploadLimits::FileTypesText(settings.UploadFileExtenstions()),
+                                settings.UploadFileExtenstions());
+        index = cboUploadTypes->count() - 1;
+    }
+    cboUploadTypes->setCurrentIndex(qMax(index, 0));
+}
+
+void TdlgEventAddEdit::UploadLimitsChanged() {
+    if (FUpdatingUI)
+        return;
+    // Only the control the user changed writes: a limit the controls can only show rounded or clamped (set
+    // elsewhere) stays as it is until the user changes that one.
+    TDO_Event_Covid19 &settings = FEvent->Covid19();
+    const QObject *control = sender();
+    if (control == spnUploadSize)
+        settings.SetUploadKilobyteLimit(
+            qint32(spnUploadSize->value() * TDO_Event_Covid19::BytesPerUploadKilobyte));
+    else if (control == spnUploadCount)
+        settings.SetUploadCountLimit(spnUploadCount->value());
+    else if (control == cboUploadTypes)
+        settings.SetUploadFileExtenstions(cboUploadTypes->currentData().toStringList());
+}
+
 void TdlgEventAddEdit::btnResourceClick() {
     if (IsBusy())
         return;
@@ -578,8 +718,21 @@ void TdlgEventAddEdit::btnResourceClick() {
                        QDir::toNativeSeparators(path));
         return;
     }
-    // A file that cannot be read leaves the document empty; validation marks it.
-    FEvent->Covid19().SetResourceFileNameAndData(path);
+    // Loaded aside first: a file that cannot be read, or that the students' viewer cannot open, is refused
+    // with the reason and the previous choice stays.
+    TDO_Event_Covid19 chosen;
+    if (!chosen.SetResourceFileNameAndData(path)) {
+        Ui().ShowError(this, tr("The question file could not be read."), QDir::toNativeSeparators(path));
+        return;
+    }
+    QString reason;
+    if (!TfrmDocumentViewer::CanOpenPdf(chosen.ResourceFileData(), &reason)) {
+        Ui().ShowError(this, Text_QuestionUnreadable(),
+                       reason + QLatin1Char('\n') + QDir::toNativeSeparators(path));
+        return;
+    }
+    FEvent->Covid19().SetResourceFilename(chosen.ResourceFilename());
+    FEvent->Covid19().SetResourceFileData(chosen.ResourceFileData());
     FUpdatingUI = true;
     txtResource->setText(FEvent->Covid19().ResourceFilename());
     FUpdatingUI = false;
@@ -602,6 +755,8 @@ void TdlgEventAddEdit::ShowInformation() {
     frame.moveCenter(lblInformation->mapToGlobal(lblInformation->rect().center()));
     popup->move(frame.topLeft());
     popup->show();
+    // From the keyboard: the link has the focus, Enter opens it, Escape closes the pop-up.
+    popup->setFocus();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -658,15 +813,26 @@ bool TdlgEventAddEdit::Validate() {
 
 void TdlgEventAddEdit::SetBusy(bool ABusy) {
     aniBusy->SetBusy(ABusy);
+    if (!ABusy)
+        pnlTransfer->Finish();
+    // While a sent request is unconfirmed the form stays as it was sent: the main button may only send that
+    // same request again.
+    const bool locked = ABusy || FSave->IsUnconfirmed();
     for (QWidget *w : std::initializer_list<QWidget *>{pnlEvent, grpTiming, grpResources, grpStudents})
-        w->setEnabled(!ABusy);
+        w->setEnabled(!locked);
     if (ABusy)
         btnMain->setEnabled(false);
+    else if (FSave->IsUnconfirmed())
+        btnMain->setEnabled(true);
     else
         Validate();
 }
 
-void TdlgEventAddEdit::AbandonRequest() { TAgent_Client_Base::Abandon(FAgent); }
+void TdlgEventAddEdit::AbandonRequest() {
+    TAgent_Client_Base::Abandon(FAgent);
+    if (FSave)
+        FSave->Abandon();
+}
 
 void TdlgEventAddEdit::StartFeeRequest() {
     AbandonRequest();
@@ -699,6 +865,7 @@ void TdlgEventAddEdit::FeeCompleted(TAgent_Client_Base *ASender) {
 
 bool TdlgEventAddEdit::Pay(TDO_Event_Request &ARequest) {
     TdlgSelectPaymentMethod method(this);
+    method.SetFee(FPaymentReqs->ProductAmount_inCents(), FPaymentReqs->ProductDescription());
     if (!method.Execute(*FClientConfig))
         return false;
     if (method.PaymentMethod() == TdlgSelectPaymentMethod::pmStripe) {
@@ -717,7 +884,14 @@ bool TdlgEventAddEdit::Pay(TDO_Event_Request &ARequest) {
 }
 
 void TdlgEventAddEdit::btnMainClick() {
-    if (!Validate() || !FClientConfig)
+    if (!FClientConfig || IsBusy())
+        return;
+    if (FSave->State() == TFlow_EventSave::esUnconfirmed) {
+        SetBusy(true);
+        FSave->TryAgain();
+        return;
+    }
+    if (!Validate())
         return;
     if (!FEvent->HasStudents()) {
         Ui().ShowError(this, tr("All students must be identified."),
@@ -728,14 +902,17 @@ void TdlgEventAddEdit::btnMainClick() {
         Ui().ShowError(this, tr("All students must have a password."));
         return;
     }
+    // The document as stored may predate the check made when a file is chosen.
+    QString reason;
+    if (!TfrmDocumentViewer::CanOpenPdf(FEvent->Covid19().ResourceFileData(), &reason)) {
+        Ui().ShowError(this, Text_QuestionUnreadable(), reason);
+        return;
+    }
     TDO_Event_Request request(*FEvent);
     request.SetCustomerID(FClientConfig->CustomerID());
     request.SetClientVersion(TzovUtil_ApplicationVersion::Version_AsString());
     if (FOperation == omAdd) {
         request.SetAction(TDO_Event_Request::raCreateFromCovid19);
-        // A create that failed after it was sent may have paid already; paying again needs a Yes.
-        if (FPaymentMayHaveGoneThrough && !Ui().AskYesNo(this, windowTitle(), Text_PayAgainQuestion()))
-            return;
         if (!Pay(request))
             return;
     } else {
@@ -776,44 +953,43 @@ QStringList TdlgEventAddEdit::RemovedStartedStudents() const {
 
 void TdlgEventAddEdit::Send(const TDO_Event_Request &ARequest) {
     AbandonRequest();
-    auto *agent = new TAgent_Client_Event(FClientConfig->ServerBaseURL(), ARequest);
-    // Create and update change the service: the press's key makes a repeat answer with the first outcome.
-    agent->SetIdempotencyKey(TAgent_Client_Base::NewIdempotencyKey());
-    if (ARequest.Action() == TDO_Event_Request::raUpdateFromCovid19) {
-        agent->SetIfMatch(FETag);
-        agent->SetConfirmRemoveStarted(FConfirmedRemovals);
-    }
-    TFlowAgent::Run(FAgent, agent, this, [this](auto &AAgent) { EventCompleted(&AAgent); });
+    if (ARequest.Covid19().ResourceFileData().size() > ProgressFromBytes)
+        pnlTransfer->Start();
+    // Busy first: a request that cannot be written settles at once.
     SetBusy(true);
+    const bool update = ARequest.Action() == TDO_Event_Request::raUpdateFromCovid19;
+    FSave->Start(FClientConfig->ServerBaseURL(), ARequest, update ? FETag : QByteArray(),
+                 update ? FConfirmedRemovals : QStringList());
 }
 
-void TdlgEventAddEdit::EventCompleted(TAgent_Client_Base *ASender) {
-    auto *agent = qobject_cast<TAgent_Client_Event *>(ASender);
-    if (!agent || agent != FAgent)
-        return;
-    FAgent.clear();
+void TdlgEventAddEdit::SaveSettled() {
     SetBusy(false);
     const bool create = FOperation == omAdd;
-    const bool success = agent->Success() && agent->Event();
-    if (success) {
-        FPaymentMayHaveGoneThrough = false;
+    if (FSave->State() == TFlow_EventSave::esSaved && FSave->Event()) {
         FSucceeded = true;
         if (create) {
-            FEvent->Duplicate(*agent->Event());
+            FEvent->Duplicate(*FSave->Event());
             TdlgPaymentReceipt_EventCreate receipt(this);
             emit RequestFinished(true);
             receipt.Execute(*FClientConfig, *FEvent);
         } else {
             // The stored version is now this one: a second save from this window must not look stale.
-            FETag = agent->ETag();
+            FETag = FSave->ETag();
             FConfirmedRemovals.clear();
-            FSavedEvent = std::make_unique<TDO_Event>(*agent->Event());
+            FSavedEvent = std::make_unique<TDO_Event>(*FSave->Event());
             emit RequestFinished(true);
         }
         accept();
         return;
     }
-    if (!create && agent->StatusCode() == 412) {
+    const QString first = create ? tr("Unable to create event.") : tr("Unable to update event.");
+    if (FSave->State() == TFlow_EventSave::esUnconfirmed) {
+        Ui().ShowError(this, first, FSave->Detail() + QLatin1Char('\n') + Text_Unconfirmed(FOperation));
+        emit RequestFinished(false);
+        return;
+    }
+    const int status = FSave->LastStatusCode();
+    if (!create && status == 412) {
         emit RequestFinished(false);
         if (Ui().AskYesNo(this, windowTitle(),
                           Text_ChangedElsewhere() + QStringLiteral("\n\n") + Text_ReloadQuestion()))
@@ -822,27 +998,21 @@ void TdlgEventAddEdit::EventCompleted(TAgent_Client_Base *ASender) {
     }
     // Students who started after this copy was fetched (or whose uploads this window did not know of) are
     // only named by the service: ask about every student left out, and send again naming them.
-    if (!create && agent->StatusCode() == 409) {
+    if (!create && status == 409) {
         const QStringList removed = RemovedStudents();
         if (!removed.isEmpty() && removed != FConfirmedRemovals) {
             emit RequestFinished(false);
             if (Ui().AskYesNo(this, windowTitle(),
-                              agent->Reason() + QStringLiteral("\n\n") +
+                              FSave->ServiceReason() + QStringLiteral("\n\n") +
                                   Text_RemoveStartedQuestion(removed))) {
                 FConfirmedRemovals = removed;
-                TDO_Event_Request request(agent->Request());
+                const TDO_Event_Request request(FSave->Request());
                 Send(request);
             }
             return;
         }
     }
-    // Lost on the way back (status 2) or unreadable after the service answered (status 4): the service may
-    // have created the event and taken the payment.
-    if (create && (agent->StatusCode() == TAgent_Client_Base::asFailed ||
-                   agent->StatusCode() == TAgent_Client_Base::asUnreadable))
-        FPaymentMayHaveGoneThrough = true;
-    const QString first = create ? tr("Unable to create event.") : tr("Unable to update event.");
-    Ui().ShowError(this, first, TFlowAgent::FailureDetail(*agent));
+    Ui().ShowError(this, first, FSave->Detail());
     emit RequestFinished(false);
 }
 
@@ -879,9 +1049,13 @@ void TdlgEventAddEdit::ReloadCompleted(TAgent_Client_Base *ASender) {
 }
 
 void TdlgEventAddEdit::done(int AResult) {
-    if (AResult != QDialog::Accepted && !FSucceeded && IsModified() &&
-        !Ui().AskYesNo(this, windowTitle(), Text_DiscardQuestion()))
-        return;
+    if (AResult != QDialog::Accepted && !FSucceeded) {
+        if (FSave->IsUnconfirmed()) {
+            if (!Ui().AskYesNo(this, windowTitle(), Text_CloseUnconfirmedQuestion(FOperation)))
+                return;
+        } else if (IsModified() && !Ui().AskYesNo(this, windowTitle(), Text_DiscardQuestion()))
+            return;
+    }
     AbandonRequest();
     aniBusy->SetBusy(false);
     QDialog::done(AResult);

@@ -16,6 +16,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTimeEdit;
 class QVBoxLayout;
 class TAgent_Client_Base;
@@ -24,8 +25,10 @@ class TBusyIndicator;
 class TDO_ClientConfig;
 class TDO_Event;
 class TDO_Event_Request;
+class TFlow_EventSave;
 class TframeEventStudents;
 class TShowHideButton;
+class TTransferProgress;
 class TzovPayment_Data_PaymentRequirements;
 
 // Every control writes straight into the dialog's own copy of the event. Create mode fetches the fee
@@ -54,13 +57,20 @@ public:
     TDO_Event &Event() { return *FEvent; }
     TframeEventStudents *Students() const { return frmStudents; }
     const TzovPayment_Data_PaymentRequirements &PaymentReqs() const { return *FPaymentReqs; }
-    bool IsBusy() const { return !FAgent.isNull(); }
+    bool IsBusy() const;
+    // Bytes sent while a create or update carries a large question; hidden otherwise.
+    TTransferProgress *TransferProgress() const { return pnlTransfer; }
+    // A question larger than this shows the bytes moving while it is sent.
+    static constexpr qint64 ProgressFromBytes = 1024 * 1024;
     // The issue line's text; empty when it is hidden.
     QString IssueText() const;
     // True while the event differs from what was loaded or last sent.
     bool IsModified() const;
-    // True after a create that failed once its request may have reached the service.
-    bool PaymentMayHaveGoneThrough() const { return FPaymentMayHaveGoneThrough; }
+    // True from the press of the main button until the service's answer settles it: the event may be
+    // stored (and a create paid) without the dialog knowing. Pressing the main button then sends the very
+    // same request again.
+    bool IsUnconfirmed() const;
+    TFlow_EventSave *SaveFlow() const { return FSave; }
 
     // Runs the checks, marks the labels and sets the main button; true when the event may be sent.
     bool Validate();
@@ -69,8 +79,10 @@ public:
     QByteArray ETag() const { return FETag; }
 
     static QString Text_DiscardQuestion();
-    static QString Text_PayAgainQuestion();
+    static QString Text_Unconfirmed(TOperationMode AOperation);
+    static QString Text_CloseUnconfirmedQuestion(TOperationMode AOperation);
     static QString Text_ChangedElsewhere();
+    static QString Text_QuestionUnreadable();
     static QString Text_ReloadQuestion();
     static QString Text_RemoveStartedQuestion(const QStringList &AStudentIDs);
 
@@ -118,13 +130,15 @@ private:
     void DurationCheckChanged();
     void DurationListChanged();
     void AllowSaveChanged();
+    void UploadLimitsChanged();
+    void WriteUploadLimits();
 
     void StartFeeRequest();
     void FeeCompleted(TAgent_Client_Base *ASender);
     // The payment step of a create; false when it was cancelled or refused.
     bool Pay(TDO_Event_Request &ARequest);
     void Send(const TDO_Event_Request &ARequest);
-    void EventCompleted(TAgent_Client_Base *ASender);
+    void SaveSettled();
     // Started or uploaded students (as the dialog knows them) the edited list leaves out.
     QStringList RemovedStartedStudents() const;
     // Students of the loaded event the edited list leaves out.
@@ -139,8 +153,8 @@ private:
     std::unique_ptr<TDO_Event> FEvent;
     QString FAuthPassword;
     QPointer<TAgent_Client_Base> FAgent;
+    TFlow_EventSave *FSave = nullptr;
     bool FUpdatingUI = false;
-    bool FPaymentMayHaveGoneThrough = false;
     bool FSucceeded = false;
     // The event as loaded, to tell whether closing loses anything.
     std::unique_ptr<TDO_Event> FSavedEvent;
@@ -182,9 +196,16 @@ private:
     QLineEdit *txtResource = nullptr;
     QPushButton *btnResource = nullptr;
     QCheckBox *chkAllowSave = nullptr;
+    QLabel *lblUploadSize = nullptr;
+    QSpinBox *spnUploadSize = nullptr;
+    QLabel *lblUploadCount = nullptr;
+    QSpinBox *spnUploadCount = nullptr;
+    QLabel *lblUploadTypes = nullptr;
+    QComboBox *cboUploadTypes = nullptr;
     QGroupBox *grpStudents = nullptr;
     TframeEventStudents *frmStudents = nullptr;
     QPushButton *btnClose = nullptr;
     QPushButton *btnMain = nullptr;
     TBusyIndicator *aniBusy = nullptr;
+    TTransferProgress *pnlTransfer = nullptr;
 };

@@ -133,6 +133,18 @@ void TdlgEventEdit_Student::BuildAccommodations() {
         durationRow->addSpacing(6);
     }
     durationRow->addStretch(1);
+    // The lists add to the event's limit; an instructor who typed the total would double it.
+    lblExtraTime = new QLabel(tr("Extra time, added to the event's duration limit"), grpAccommodations);
+    lblExtraTime->setObjectName(QStringLiteral("lblExtraTime"));
+    lblExtraTimeTotal = new QLabel(grpAccommodations);
+    lblExtraTimeTotal->setObjectName(QStringLiteral("lblExtraTimeTotal"));
+    lblExtraTimeTotal->setTextFormat(Qt::PlainText);
+    auto *extraRow = new QHBoxLayout;
+    extraRow->setContentsMargins(0, 0, 0, 0);
+    extraRow->addWidget(lblExtraTime);
+    extraRow->addSpacing(12);
+    extraRow->addWidget(lblExtraTimeTotal);
+    extraRow->addStretch(1);
 
     chkDeferred = new QCheckBox(tr("Deferred"), grpAccommodations);
     chkDeferred->setObjectName(QStringLiteral("chkDeferred"));
@@ -161,13 +173,14 @@ void TdlgEventEdit_Student::BuildAccommodations() {
     acc->setHorizontalSpacing(8);
     acc->addWidget(lblDuration, 0, 0);
     acc->addLayout(durationRow, 0, 1, 1, 3);
-    acc->addWidget(chkDeferred, 1, 1, 1, 3);
-    acc->addWidget(lblOpen, 2, 0);
-    acc->addWidget(dtOpenDate, 2, 1);
-    acc->addWidget(tmOpenTime, 2, 2);
-    acc->addWidget(lblClose, 3, 0);
-    acc->addWidget(dtCloseDate, 3, 1);
-    acc->addWidget(tmCloseTime, 3, 2);
+    acc->addLayout(extraRow, 1, 1, 1, 3);
+    acc->addWidget(chkDeferred, 2, 1, 1, 3);
+    acc->addWidget(lblOpen, 3, 0);
+    acc->addWidget(dtOpenDate, 3, 1);
+    acc->addWidget(tmOpenTime, 3, 2);
+    acc->addWidget(lblClose, 4, 0);
+    acc->addWidget(dtCloseDate, 4, 1);
+    acc->addWidget(tmCloseTime, 4, 2);
     acc->setColumnStretch(3, 1);
 }
 
@@ -246,8 +259,26 @@ void TdlgEventEdit_Student::FillControls() {
     }
     FillPickers();
     SetPickersEnabled(chkDeferred->checkState() == Qt::Checked);
+    ShowExtraTimeTotal();
     FUpdatingUI = false;
 }
+
+QString TdlgEventEdit_Student::ExtraTimeTotalText() const {
+    if (FEventDurationLimit <= 0)
+        return tr("(the event has no duration limit)");
+    const int extra = FStudents.front()->Accomodation_Time_InMinutes();
+    const bool same = std::all_of(FStudents.begin(), FStudents.end(), [extra](const auto &AStudent) {
+        return AStudent->Accomodation_Time_InMinutes() == extra;
+    });
+    if (!same)
+        return tr("(total differs per student)");
+    return tr("= %1 minutes in total (event %2 + extra %3)")
+        .arg(FEventDurationLimit + extra)
+        .arg(FEventDurationLimit)
+        .arg(extra);
+}
+
+void TdlgEventEdit_Student::ShowExtraTimeTotal() { lblExtraTimeTotal->setText(ExtraTimeTotalText()); }
 
 void TdlgEventEdit_Student::FillPickers() {
     const bool wasUpdating = FUpdatingUI;
@@ -310,6 +341,7 @@ void TdlgEventEdit_Student::DurationEdited() {
     const int minutes = ListValue(cbDays) * 1440 + ListValue(cbHours) * 60 + ListValue(cbMinutes);
     for (auto &s : FStudents)
         s->SetAccomodation_Time_InMinutes(minutes);
+    ShowExtraTimeTotal();
     Validate();
 }
 

@@ -29,6 +29,12 @@ public:
     // The first half of Execute, without running the dialog (tests show it with open()).
     void Prepare(const std::vector<const TDO_Event_StudentEntry *> &AStudents, bool AIncludeAccommodations);
 
+    // The event's own duration limit in minutes (0: none), for the total shown beside the extra time. Set
+    // before Execute.
+    void SetEventDurationLimit(int AMinutes) { FEventDurationLimit = AMinutes; }
+    // The line beside the extra time: the event's limit plus the extra time, as it applies to the students.
+    QString ExtraTimeTotalText() const;
+
     const TDO_Event_StudentEntries &Students() const { return FStudents; }
     bool IncludeAccommodations() const { return FIncludeAccommodations; }
 
@@ -53,11 +59,13 @@ private:
     void PickerEdited(bool AOpen);
     TDateTime PickerUTC(bool AOpen) const;
     void SetPickersEnabled(bool AEnabled);
+    void ShowExtraTimeTotal();
 
     TDO_Event_StudentEntries FStudents;
     bool FIncludeAccommodations = false;
     bool FUpdatingUI = false;
     bool FWindowEdited = false;
+    int FEventDurationLimit = 0;
 
     QLabel *lblID = nullptr;
     QLineEdit *txtID = nullptr;
@@ -69,6 +77,8 @@ private:
     QComboBox *cbDays = nullptr;
     QComboBox *cbHours = nullptr;
     QComboBox *cbMinutes = nullptr;
+    QLabel *lblExtraTime = nullptr;
+    QLabel *lblExtraTimeTotal = nullptr;
     QCheckBox *chkDeferred = nullptr;
     QLabel *lblOpen = nullptr;
     QDateEdit *dtOpenDate = nullptr;

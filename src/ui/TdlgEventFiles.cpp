@@ -11,6 +11,7 @@
 #include "ui/TCheckHeaderView.h"
 #include "ui/TEventFilesModel.h"
 #include "ui/TGridExport.h"
+#include "ui/TTransferProgress.h"
 #include "ui/TUiServices.h"
 #include "ui/TUiStyle.h"
 #include "ui/TdlgAccommodationPINPrompt.h"
@@ -57,10 +58,7 @@ TdlgEventFiles::TdlgEventFiles(QWidget *AParent)
     : QDialog(AParent), FEvent(std::make_unique<TDO_Event_WithUploadedList>()) {
     setObjectName(QStringLiteral("dlgEventFiles"));
     FDownload = new TFlow_Download(this);
-    connect(FDownload, &TFlow_Download::Progress, this,
-            [this](qint64, qint64, int AFilesDone, int AFilesTotal) {
-                DownloadProgress(AFilesDone, AFilesTotal);
-            });
+    connect(FDownload, &TFlow_Download::Progress, this, &TdlgEventFiles::DownloadProgress);
     connect(FDownload, &TFlow_Download::Finished, this, &TdlgEventFiles::DownloadCompleted);
     setWindowTitle(tr("Download Files"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -226,6 +224,8 @@ TdlgEventFiles::TdlgEventFiles(QWidget *AParent)
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(aniBusy);
     bottom->addWidget(barProgress, 1);
+    pnlTransfer = new TTransferProgress(this);
+    bottom->addWidget(pnlTransfer, 1);
     bottom->addStretch(0);
     bottom->addWidget(downloadBacking);
     bottom->addWidget(btnClose);
@@ -519,6 +519,8 @@ void TdlgEventFiles::SetBusy(bool ABusy) {
     barProgress->setRange(0, 1);
     barProgress->setValue(0);
     barProgress->setVisible(ABusy);
+    if (!ABusy)
+        pnlTransfer->Finish();
     UpdateSelection();
 }
 
@@ -582,12 +584,16 @@ void TdlgEventFiles::btnDownloadClick() {
     if (!FDownload->Start(FClientConfig->ServerBaseURL(), folder, FEvent->Password(), entries))
         return; // the folder vanished or nothing is ticked: checked just above
     SetBusy(true);
+    // The files, the bytes received and the time left stand in for the bare bar.
+    barProgress->hide();
+    pnlTransfer->Start();
+    pnlTransfer->SetFiles(0, int(entries.size()));
 }
 
-void TdlgEventFiles::DownloadProgress(int AFilesDone, int AFilesTotal) {
-    barProgress->setRange(0, AFilesTotal);
-    barProgress->setValue(AFilesDone);
-    barProgress->show();
+void TdlgEventFiles::DownloadProgress(qint64 ABytesDone, qint64 ABytesTotal, int AFilesDone,
+                                      int AFilesTotal) {
+    pnlTransfer->SetBytes(ABytesDone, ABytesTotal);
+    pnlTransfer->SetFiles(AFilesDone, AFilesTotal);
 }
 
 void TdlgEventFiles::DownloadCompleted() {

@@ -23,6 +23,7 @@ class TBusyIndicator;
 class TCheckHeaderView;
 class TDO_ClientConfig;
 class TDO_Event_WithUploadedList;
+class TTransferProgress;
 class TEventFilesModel;
 
 // Usage: TdlgEventFiles dlg(this); dlg.Execute(config, event);
@@ -92,7 +93,7 @@ private:
     void SetBusy(bool ABusy);
     void CancelAgent();
     void RefreshCompleted(TAgent_Client_Base *ASender);
-    void DownloadProgress(int AFilesDone, int AFilesTotal);
+    void DownloadProgress(qint64 ABytesDone, qint64 ABytesTotal, int AFilesDone, int AFilesTotal);
     void DownloadCompleted();
     void ResizeColumns();
 
@@ -129,6 +130,8 @@ private:
     QPushButton *btnRefresh = nullptr;
     QPushButton *btnClose = nullptr;
     QProgressBar *barProgress = nullptr;
+    // The download's files, bytes and time left.
+    TTransferProgress *pnlTransfer = nullptr;
     TBusyIndicator *aniBusy = nullptr;
     QMenu *FMenu = nullptr;
 

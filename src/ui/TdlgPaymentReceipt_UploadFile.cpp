@@ -29,6 +29,19 @@ QString TdlgPaymentReceipt_UploadFile::CopyNumberText(int ACopyNumber) {
     return tr("copy %1; your instructor receives every upload").arg(ACopyNumber);
 }
 
+QString TdlgPaymentReceipt_UploadFile::LateText(const TDO_UploadedFile &AUpload) {
+    const TDateTime due = AUpload.SubmitDueUTC();
+    const TDateTime received = AUpload.CreatedUTC();
+    if (!due.IsSet() || !received.IsSet() || !(received > due))
+        return QString();
+    // Whole minutes, as the instructor's list counts them.
+    const int minutes = AUpload.MinutesLate();
+    if (minutes < 1)
+        return tr("Received after the due time (less than 1 minute late)");
+    return minutes == 1 ? tr("Received after the due time (1 minute late)")
+                        : tr("Received after the due time (%1 minutes late)").arg(minutes);
+}
+
 QString TdlgPaymentReceipt_UploadFile::FileInfoText(const TDO_UploadedFile &AUpload) {
     const qsizetype size = AUpload.FileData().size();
     if (size < 1000)
@@ -50,7 +63,11 @@ void TdlgPaymentReceipt_UploadFile::Prepare(const TDO_ClientConfig &AClientConfi
     const QString fileInfo = FileInfoText(FUpload);
     const QString received = TimeText(FUpload.CreatedUTC());
     const QString receivedLocal = TTimeText::Local(FUpload.CreatedUTC());
+    // A late upload is stored all the same; the student must not read the receipt as "on time".
+    const QString late = LateText(FUpload);
     QList<std::pair<QString, QString>> extraRows{{tr("Received (local)"), receivedLocal}};
+    if (!late.isEmpty())
+        extraRows.append({tr("Late"), late});
     if (!ASentSha256.isEmpty())
         extraRows.append({tr("SHA-256"), ASentSha256});
     const QString baseName = ReceiptFolder(SubFolder()) + SafeFileNamePart(FEvent.ID()) + QLatin1Char('_') +
@@ -71,6 +88,8 @@ void TdlgPaymentReceipt_UploadFile::Prepare(const TDO_ClientConfig &AClientConfi
     AddField(QStringLiteral("lblFile"), tr("File"), fileInfo, false);
     AddField(QStringLiteral("lblReceived"), tr("Received"), received, false);
     AddField(QStringLiteral("lblReceivedLocal"), tr("Received (local)"), receivedLocal, false);
+    if (!late.isEmpty())
+        AddField(QStringLiteral("lblLate"), tr("Late"), late, false);
     if (!ASentSha256.isEmpty())
         AddField(QStringLiteral("lblSha256"), tr("SHA-256"), ASentSha256, false);
     if (FUpload.CopyNumber() > 1)
@@ -82,6 +101,8 @@ void TdlgPaymentReceipt_UploadFile::Prepare(const TDO_ClientConfig &AClientConfi
     QStringList lines{tr("Event Name: %1").arg(FEvent.Name()), tr("Event Code: %1").arg(FEvent.ID_Pretty()),
                       tr("Exam ID: %1").arg(examID),           tr("File: %1").arg(fileInfo),
                       tr("Received: %1").arg(received),        tr("Received (local): %1").arg(receivedLocal)};
+    if (!late.isEmpty())
+        lines << late;
     if (!ASentSha256.isEmpty())
         lines << tr("SHA-256: %1").arg(ASentSha256);
     if (FUpload.CopyNumber() > 1)

@@ -28,6 +28,9 @@ public:
     // bytes, so a small file never reads as empty.
     static QString FileInfoText(const TDO_UploadedFile &AUpload);
     // For a second or later upload: which copy this is, and that the instructor receives all of them.
+    // "Received after the due time (N minutes late)" for an upload received after its set due time, in whole
+    // minutes as the instructor's list counts them; empty when on time or without a due time.
+    static QString LateText(const TDO_UploadedFile &AUpload);
     static QString CopyNumberText(int ACopyNumber);
     static QString SubFolder() { return QStringLiteral("Your Uploads"); }
 

@@ -3,6 +3,7 @@
 #include "ui/TBrandingStrip.h"
 #include "ui/TDialogLook.h"
 #include "ui/TUiStyle.h"
+#include "ui/TdlgStripe_CardPaymentInformation.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -11,8 +12,7 @@
 
 TdlgSelectPaymentMethod::TdlgSelectPaymentMethod(QWidget *AParent) : QDialog(AParent) {
     setObjectName(QStringLiteral("dlgSelectPaymentMethod"));
-    // The dialog has no caption: the buttons say everything.
-    setWindowTitle(QStringLiteral(" "));
+    setWindowTitle(tr("Payment Method"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     TUiStyle::ApplyWindowBackground(this);
@@ -20,6 +20,14 @@ TdlgSelectPaymentMethod::TdlgSelectPaymentMethod(QWidget *AParent) : QDialog(APa
     QLabel *description = nullptr;
     QFrame *band = TDialogLook::CreateTopBand(this, &description, &rectBrand);
     description->setText(tr("Payment"));
+
+    lblFee = new QLabel(this);
+    lblFee->setObjectName(QStringLiteral("lblFee"));
+    lblFee->setTextFormat(Qt::PlainText);
+    lblFee->setAlignment(Qt::AlignCenter);
+    lblFee->setWordWrap(true);
+    lblFee->hide();
+    TUiStyle::ScaleFont(lblFee, 1.1, true);
 
     btnCouponCode = new QPushButton(tr("Redeem Coupon"), this);
     btnCouponCode->setObjectName(QStringLiteral("btnCouponCode"));
@@ -46,6 +54,7 @@ TdlgSelectPaymentMethod::TdlgSelectPaymentMethod(QWidget *AParent) : QDialog(APa
     auto *body = new QVBoxLayout;
     body->setContentsMargins(32, 18, 32, 18);
     body->setSpacing(12);
+    body->addWidget(lblFee);
     body->addWidget(couponBacking);
     body->addWidget(btnPayByCreditCard);
     body->addSpacing(6);
@@ -60,6 +69,13 @@ TdlgSelectPaymentMethod::TdlgSelectPaymentMethod(QWidget *AParent) : QDialog(APa
 
     setTabOrder(btnCouponCode, btnPayByCreditCard);
     setTabOrder(btnPayByCreditCard, btnCancel);
+}
+
+void TdlgSelectPaymentMethod::SetFee(qint32 ACents, const QString &ADescription) {
+    const QString amount = TdlgStripe_CardPaymentInformation::AmountText(ACents);
+    lblFee->setText(ADescription.isEmpty() ? tr("Fee: %1").arg(amount)
+                                           : tr("Fee: %1 (%2)").arg(amount, ADescription));
+    lblFee->setVisible(ACents > 0);
 }
 
 void TdlgSelectPaymentMethod::Prepare(const TDO_ClientConfig &AClientConfig) {

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QPushButton;
 class TBrandingStrip;
 class TDO_ClientConfig;
@@ -19,6 +20,9 @@ public:
     // The part of Execute before the dialog shows (tests show it with open()).
     void Prepare(const TDO_ClientConfig &AClientConfig);
 
+    // The fee the chosen method will pay, shown above the buttons; no fee set shows none.
+    void SetFee(qint32 ACents, const QString &ADescription);
+
     TPaymentMethod PaymentMethod() const { return FPaymentMethod; }
     void SetPaymentMethod(TPaymentMethod AValue) { FPaymentMethod = AValue; }
 
@@ -30,6 +34,7 @@ private:
 
     TPaymentMethod FPaymentMethod = pmStripe;
     TBrandingStrip *rectBrand = nullptr;
+    QLabel *lblFee = nullptr;
     QPushButton *btnCouponCode = nullptr;
     QPushButton *btnPayByCreditCard = nullptr;
     QPushButton *btnCancel = nullptr;

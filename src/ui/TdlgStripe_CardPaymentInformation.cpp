@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -98,6 +99,9 @@ TdlgStripe_CardPaymentInformation::TdlgStripe_CardPaymentInformation(QWidget *AP
     txtEMail = makeEdit("txtEMail");
     txtCardNumber = makeEdit("txtCardNumber");
     txtCardNumber->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    // Digits, grouped with spaces as printed on the card; nothing else can be typed or pasted.
+    txtCardNumber->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]{0,32}")), txtCardNumber));
     cboExpMonth = new QComboBox(this);
     cboExpMonth->setObjectName(QStringLiteral("cboExpMonth"));
     cboExpMonth->addItem(QStringLiteral("-"));

@@ -8,8 +8,10 @@
 #include "flow/TFlow_Upload.h"
 #include "net/TAgent_Client_Event.h"
 #include "ui/TBusyIndicator.h"
+#include "ui/TTransferProgress.h"
 #include "ui/TUiServices.h"
 #include "ui/TUiStyle.h"
+#include "ui/TUploadLimits.h"
 #include "ui/TdlgPasswordPrompt.h"
 #include "ui/TdlgPaymentReceipt_UploadFile.h"
 #include "ui/TfrmDocumentViewer.h"
@@ -65,6 +67,10 @@ TframeEventClient::TframeEventClient(QWidget *AParent) : QWidget(AParent) {
     connect(FUploadFlow, &TFlow_Upload::CheckingStarted, this,
             [this](const QString &AText) { FBusyText->setText(AText); });
     connect(FUploadFlow, &TFlow_Upload::Settled, this, &TframeEventClient::UploadSettled);
+    connect(FUploadFlow, &TFlow_Upload::Progress, this, [this](qint64 ADone, qint64 ATotal) {
+        if (FUploadFlow->IsUnconfirmed())
+            FTransfer->SetBytes(ADone, ATotal);
+    });
     BuildControls();
     EnterState(vsEntry);
     setVisible(false);
@@ -165,6 +171,7 @@ QWidget *TframeEventClient::BuildDetails() {
     FQuestionClose = makeValue("lblQuestionCloseValue");
     FAnswerDue = makeValue("lblAnswerDueValue");
     FTimeLeft = makeValue("lblTimeLeft");
+    FUploadLimits = makeValue("lblUploadLimitsValue");
     auto *details = new QFormLayout(FDetails);
     details->setContentsMargins(0, 0, 0, 0);
     details->addRow(tr("Event Name"), FEventName);
@@ -172,6 +179,7 @@ QWidget *TframeEventClient::BuildDetails() {
     details->addRow(tr("Question CLOSE"), FQuestionClose);
     details->addRow(tr("Answer DUE"), FAnswerDue);
     details->addRow(QString(), FTimeLeft);
+    details->addRow(tr("Answer files"), FUploadLimits);
     return FDetails;
 }
 
@@ -216,6 +224,7 @@ void TframeEventClient::BuildActions() {
     FBusy->SetHideWhenStopped(false);
     FBusyText = new QLabel(tr("Connecting..."), FBusyRow);
     FBusyText->setObjectName(QStringLiteral("lblBusy"));
+    FTransfer = new TTransferProgress(FBusyRow);
     FCancelRequest = new QPushButton(tr("Cancel"), FBusyRow);
     FCancelRequest->setObjectName(QStringLiteral("btnCancelRequest"));
     FCancelRequest->setAutoDefault(false);
@@ -223,6 +232,7 @@ void TframeEventClient::BuildActions() {
     busyRow->setContentsMargins(0, 0, 0, 0);
     busyRow->addWidget(FBusy);
     busyRow->addWidget(FBusyText);
+    busyRow->addWidget(FTransfer, 1);
     busyRow->addWidget(FCancelRequest);
     FBusyRow->hide();
 }
@@ -422,6 +432,8 @@ void TframeEventClient::EnterState(TViewState AState) {
     FQuestionOpen->setText(LocalTimeText(FEvent.Covid19().AvailabilityStartUTC()));
     FQuestionClose->setText(LocalTimeText(FEvent.Covid19().AvailabilityStopUTC()));
     FAnswerDue->setText(AnswerDueText(FEvent));
+    // The limits are read before a file is chosen, so a student does not pick one that will be refused.
+    FUploadLimits->setText(AState == vsEntry ? QString() : TUploadLimits::Describe(FEvent.Covid19()));
     UpdateTimeLeft();
 
     const bool entry = AState == vsEntry;
@@ -487,7 +499,11 @@ void TframeEventClient::SetBusy(bool ABusy) {
         const bool uploading = FUploadFlow->IsUnconfirmed();
         FBusyText->setText(uploading ? tr("Uploading...") : tr("Connecting..."));
         FCancelRequest->setVisible(!uploading);
+        if (uploading && FTransfer->isHidden())
+            FTransfer->Start();
     }
+    if (!ABusy || !FUploadFlow->IsUnconfirmed())
+        FTransfer->Finish();
     const bool idle = !ABusy;
     for (QWidget *control : {static_cast<QWidget *>(FEventCode), static_cast<QWidget *>(FStudentIDEdit),
                              static_cast<QWidget *>(FProtectedInfo), static_cast<QWidget *>(FHelpStudentID),

@@ -16,6 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class TBusyIndicator;
+class TTransferProgress;
 class TButtonBacking;
 class TDO_ClientConfig;
 class TDO_Event_Request;
@@ -39,8 +40,10 @@ class TframeEventClient : public QWidget {
 public:
     enum TViewState { vsEntry, vsWaiting, vsClosed, vsOpen };
 
-    // Largest answer file the view ever sends (1 MB); the event's own, smaller limit is checked too.
-    static constexpr qint64 MaxAnswerFileBytes = 1048576;
+    // Largest answer file the view ever sends: the largest limit an event may set. The event's own limit is
+    // checked too.
+    static constexpr qint64 MaxAnswerFileBytes =
+        qint64(TDO_Event_Covid19::MaxUploadKilobyteLimit) * TDO_Event_Covid19::BytesPerUploadKilobyte;
     // The limit checked before sending: the smaller of MaxAnswerFileBytes and the event's own limit (the
     // one the service enforces, with the same kilobyte).
     static qint64 AnswerFileLimit(const TDO_Event &AEvent);
@@ -185,6 +188,7 @@ private:
     QLabel *FQuestionClose = nullptr;
     QLabel *FAnswerDue = nullptr;
     QLabel *FTimeLeft = nullptr;
+    QLabel *FUploadLimits = nullptr;
     QLabel *FInstruction = nullptr;
     QPushButton *FGetQuestion = nullptr;
     TButtonBacking *FGetQuestionBacking = nullptr;
@@ -198,5 +202,7 @@ private:
     TBusyIndicator *FBusy = nullptr;
     QWidget *FBusyRow = nullptr;
     QLabel *FBusyText = nullptr;
+    // The answer's bytes on their way while it uploads.
+    TTransferProgress *FTransfer = nullptr;
     QPushButton *FCancelRequest = nullptr;
 };

@@ -297,6 +297,7 @@ void TframeEventStudents::actEditExecute() {
         given.push_back(targets.back());
     }
     TdlgEventEdit_Student dlg(this);
+    dlg.SetEventDurationLimit(FEvent->Covid19().DurationLimit_InMinutes());
     if (!dlg.Execute(given, AccommMode() == amShow))
         return;
     // The editor keeps the order it was given, so each copy goes back onto the student it came from.
@@ -472,10 +473,7 @@ void TframeEventStudents::ImportClipboard(bool AGeneratePINs) {
     int duplicates = 0;
     const QStringList ids = DistinctLines(*text, &duplicates);
     if (duplicates > 0 &&
-        !Ui().AskYesNo(
-            this, TUiServices::DefaultTitle(),
-            tr("Data contains %1 duplicate entries\n(which will be ignored).\n\nProceed?").arg(duplicates),
-            true))
+        !Ui().AskYesNo(this, TUiServices::DefaultTitle(), Text_DuplicatesQuestion(duplicates), true))
         return;
     TDO_Event_StudentEntries incoming;
     incoming.reserve(size_t(ids.size()));
@@ -561,6 +559,13 @@ bool TframeEventStudents::MergeStudents(const TDO_Event_StudentEntries &AIncomin
     Rebuild();
     emit StudentsChanged();
     return true;
+}
+
+QString TframeEventStudents::Text_DuplicatesQuestion(int ACount) {
+    // English has two forms; no translation catalogue is loaded, so "%n" alone would read "1 ... entries".
+    if (ACount == 1)
+        return tr("Data contains 1 duplicate entry\n(which will be ignored).\n\nProceed?");
+    return tr("Data contains %1 duplicate entries\n(which will be ignored).\n\nProceed?").arg(ACount);
 }
 
 void TframeEventStudents::actExportExecute() {

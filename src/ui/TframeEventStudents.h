@@ -31,6 +31,8 @@ public:
     explicit TframeEventStudents(QWidget *AParent = nullptr);
     ~TframeEventStudents() override;
 
+    // The question before an import that drops repeated lines: "1 duplicate entry", "N duplicate entries".
+    static QString Text_DuplicatesQuestion(int ACount);
     // Binds the list to the event and rebuilds the grid; the accommodation mode starts hidden.
     void Setup(TDO_Event *AEvent, TOperationMode AOperation, const TDO_ClientConfig *AClientConfig);
     // Rebuilds the grid from the event's students (after the event dialog changed them itself).

@@ -282,6 +282,26 @@ void TfrmDocumentViewer::CloseDocument() {
     FDocument.clear();
 }
 
+bool TfrmDocumentViewer::CanOpenPdf(const QByteArray &AData, QString *AReason) {
+    QByteArray bytes = AData;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return false;
+    QPdfDocument pdf;
+    pdf.load(&buffer);
+    if (pdf.status() == QPdfDocument::Status::Ready && pdf.pageCount() > 0)
+        return true;
+    if (AReason) {
+        if (pdf.error() == QPdfDocument::Error::IncorrectPassword)
+            *AReason = tr("The document is protected with a password.");
+        else if (DetectFormat(AData) != dfPdf)
+            *AReason = tr("The file is not a PDF document.");
+        else
+            *AReason = tr("The PDF document is damaged or has no pages.");
+    }
+    return false;
+}
+
 bool TfrmDocumentViewer::ShowPdf(const QByteArray &APdf) {
     FProtected = false;
     FPdf->close();

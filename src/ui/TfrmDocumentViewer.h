@@ -55,6 +55,9 @@ public:
     void SetZoomSliderPosition(double APercent);
 
     static TDocumentFormat DetectFormat(const QByteArray &AData);
+    // Whether the PDF component opens AData as a document with pages, as this window would show it; false
+    // with the reason in AReason.
+    static bool CanOpenPdf(const QByteArray &AData, QString *AReason = nullptr);
 
     // The office program that converts DOC and DOCX to PDF. Empty (the default) searches the PATH for
     // "soffice" and "libreoffice"; tests point it elsewhere.

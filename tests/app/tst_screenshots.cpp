@@ -34,6 +34,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -42,6 +43,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -299,6 +301,11 @@ private slots:
         create.findChild<QLineEdit *>("txtResource")->setText(create.Event().Covid19().ResourceFilename());
         create.Validate();
         Shoot(create, QStringLiteral("event-create"));
+        // The answer-file limits an instructor sets: 10 MB (a new event's own), two uploads, PDF or Word.
+        create.findChild<QSpinBox *>("spnUploadCount")->setValue(2);
+        auto *types = create.findChild<QComboBox *>("cboUploadTypes");
+        types->setCurrentIndex(types->findText(QStringLiteral("PDF or Word")));
+        Shoot(create, QStringLiteral("event-create-answer-limits"));
         create.hide();
 
         TdlgEventOpen open;

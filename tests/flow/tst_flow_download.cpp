@@ -104,15 +104,24 @@ private slots:
         QVERIFY(flow.Success());
         QVERIFY(flow.Failures().empty());
         VerifySaved(flow, {0, 1, 2, 3, 4, 5});
-        QCOMPARE(progress.count(), Count);
-        const QList<QVariant> last = progress.last();
-        qint64 total = 0;
+        // Entries handled only ever grow, each is announced, and the byte total comes with the last.
+        int files = 0;
+        qint64 bytes = 0;
+        QSet<int> announced;
+        for (const QList<QVariant> &signal : progress) {
+            QVERIFY(signal.value(2).toInt() >= files);
+            files = signal.value(2).toInt();
+            bytes = signal.value(0).toLongLong();
+            announced.insert(files);
+            QCOMPARE(signal.value(3).toInt(), Count);
+        }
+        QCOMPARE(announced.size(), Count + (announced.contains(0) ? 1 : 0));
+        qint64 content = 0;
         for (int i = 0; i < Count; ++i)
-            total += Content(i).size();
-        QCOMPARE(last.value(0).toLongLong(), total);
-        QCOMPARE(last.value(1).toLongLong(), total);
-        QCOMPARE(last.value(2).toInt(), Count);
-        QCOMPARE(last.value(3).toInt(), Count);
+            content += Content(i).size();
+        QCOMPARE(progress.last().value(2).toInt(), Count);
+        QCOMPARE(progress.last().value(1).toLongLong(), bytes);
+        QVERIFY(bytes > content);
         QCOMPARE(flow.Entries()[2]->Filename(), QStringLiteral("answer.pdf"));
     }
 

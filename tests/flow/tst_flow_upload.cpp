@@ -59,7 +59,7 @@ private slots:
             std::make_unique<TFaultProxy>(FService.Port(), FService.CertificatePath(), FService.KeyPath());
         QVERIFY(FProxy->Start());
         TNetHTTPClient::SetDefaultTimeouts(5000, 5000);
-        TFlow_Upload::SetDefaultBounds({3, 20000, 50, 5000});
+        TFlowRetry::SetDefaultBounds({3, 20000, 50, 5000});
     }
     void init() {
         FProxy->ClearFaults();

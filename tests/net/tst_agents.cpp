@@ -29,6 +29,7 @@ private slots:
     void studentFetch_data();
     void studentFetch();
     void uploads();
+    void uploadReportsProgress();
     void couponTransaction();
     void outdatedClient();
     void connectionSendsWithoutDelay();
@@ -183,6 +184,33 @@ void TestAgents::uploads() {
     QCOMPARE(tooBig.StatusCode, 413);
     QVERIFY2(tooBig.StatusText.contains("64"), qPrintable(tooBig.StatusText));
     QVERIFY(!stored);
+}
+
+// The HTTP layer's progress reaches the UI thread queued, in order, before the completion, and ends with
+// every byte moved.
+void TestAgents::uploadReportsProgress() {
+    auto *agent = new TAgent_Client_Upload(
+        FService.BaseURL(), MakeUploadRequest(*FEvent, "s2", "", "progress.txt", QByteArray(60 * 1024, 'p')));
+    QList<QPair<qint64, qint64>> reports;
+    bool offThread = false;
+    bool afterCompletion = false;
+    bool completed = false;
+    connect(agent, &TAgent_Client_Base::Progress, this, [&](qint64 ADone, qint64 ATotal) {
+        offThread = offThread || QThread::currentThread() != thread();
+        afterCompletion = afterCompletion || completed;
+        reports.append({ADone, ATotal});
+    });
+    connect(agent, &TAgent_Client_Base::Completed, this, [&] { completed = true; });
+    auto outcome = RunAgent<TAgent_Client_Upload>(agent);
+    QVERIFY2(outcome.Success, qPrintable(outcome.StatusText));
+    QVERIFY(!reports.isEmpty());
+    QVERIFY(!offThread);
+    QVERIFY(!afterCompletion);
+    for (qsizetype i = 1; i < reports.size(); ++i)
+        QVERIFY(reports[i].first >= reports[i - 1].first);
+    // The encrypted body carries the 60 KB answer Base64-encoded; the reply echoes it back.
+    QCOMPARE(reports.last().first, reports.last().second);
+    QVERIFY(reports.last().second > 2 * 60 * 1024);
 }
 
 void TestAgents::couponTransaction() {

@@ -2,6 +2,8 @@
 #include "TServiceFixture.h"
 #include "TServiceTestHttp.h"
 
+#include "crypto/TzovCryptoStreamTool.h"
+#include "crypto/TzovCryptoTool.h"
 #include "data/TDO_Config_Payment.h"
 #include "data/TDO_Coupon_Request.h"
 #include "data/TDO_Coupon_Transaction.h"
@@ -237,6 +239,51 @@ private slots:
         QCOMPARE(ServicePost(URL("/v1/event/upload"), Download).Status, 401);
     }
 
+    // The upload's reply carries the stored file however the request wrote its Base64 (the service copies
+    // that text into the reply instead of encoding the file again), and a look-alike of the file element
+    // elsewhere in the request is not taken for it.
+    void uploadReplyCarriesTheFile_data() {
+        QTest::addColumn<QByteArray>("From");
+        QTest::addColumn<QByteArray>("To");
+        QTest::newRow("as the client writes it") << QByteArray() << QByteArray();
+        QTest::newRow("CR LF breaks") << QByteArray("\n") << QByteArray("\r\n");
+        QTest::newRow("one line") << QByteArray("\n") << QByteArray("");
+        QTest::newRow("a look-alike in a comment first")
+            << QByteArray("<filedata") << QByteArray("<!-- <filedata>QUJD</filedata> --><filedata");
+    }
+    void uploadReplyCarriesTheFile() {
+        QFETCH(QByteArray, From);
+        QFETCH(QByteArray, To);
+        TDO_Event_Request Request = NewEventRequest({{"carol", "pear"}}, 2000, 5);
+        TDO_Event Created;
+        QVERIFY(Create(Request, Created));
+        QByteArray File(300001, Qt::Uninitialized);
+        for (int i = 0; i < File.size(); ++i)
+            File[i] = char((i * 7919) >> 3);
+        QBuffer Plain;
+        Plain.open(QIODevice::WriteOnly);
+        QVERIFY(NewSubmit(Created.ID(), "carol", "pear", "a.pdf", File).SaveTo_Stream(&Plain, QString()));
+        QByteArray Text = Plain.data();
+        if (!From.isEmpty()) {
+            const qsizetype Start = Text.indexOf("<filedata");
+            const qsizetype End = Text.indexOf("</filedata>");
+            QVERIFY(Start > 0 && End > Start);
+            Text = Text.left(Start) + Text.mid(Start, End - Start).replace(From, To) + Text.mid(End);
+        }
+        QBuffer Source(&Text);
+        Source.open(QIODevice::ReadOnly);
+        QBuffer Body;
+        Body.open(QIODevice::WriteOnly);
+        QVERIFY(TzovCryptoStreamTool::Encrypt(&Source, &Body, TzovCryptoTool::NetworkStartCode()));
+        const QByteArray Sent = Body.data();
+        const TServiceTestReply Reply = ServiceSend(URL("/v1/event/upload"), &Sent);
+        QCOMPARE(Reply.Status, 200);
+        TDO_UploadedFile Stored;
+        QVERIFY(Reply.Read(Stored));
+        QCOMPARE(Stored.Filename(), QStringLiteral("a.pdf"));
+        QVERIFY(Stored.FileData() == File);
+    }
+
     // The service keeps events in memory, yet a file changed behind its back (restored, or seeded as here)
     // is what the next request sees; its own saves are seen at once too.
     void eventFileChangedIsSeen() {
@@ -304,29 +351,41 @@ private slots:
     }
 
     // s1 has checked out, s2 has only uploaded, s3 has done neither: an update that leaves out s1 or s2 must
-    // name them in X-Confirm-Remove-Started (without regard to case), or it is refused and nothing changes.
+    // name them in X-Confirm-Remove-Started (without regard to case, each ID percent-encoded so one with a
+    // comma can be named), or it is refused and nothing changes. "first" is s1's ID where a row renames it.
     void removingStartedStudentNeedsConfirmation_data() {
+        QTest::addColumn<QString>("first");
         QTest::addColumn<QStringList>("removed");
         QTest::addColumn<QByteArray>("confirm");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("named");
-        QTest::newRow("checked out, unconfirmed") << QStringList{"s1"} << QByteArray() << 409 << "s1";
-        QTest::newRow("uploaded only, unconfirmed") << QStringList{"s2"} << QByteArray() << 409 << "s2";
-        QTest::newRow("one of two confirmed") << QStringList{"s1", "s2"} << QByteArray("s1") << 409 << "s2";
-        QTest::newRow("checked out, confirmed") << QStringList{"s1"} << QByteArray("S1") << 200 << QString();
+        QTest::newRow("checked out, unconfirmed") << "s1" << QStringList{"s1"} << QByteArray() << 409 << "s1";
+        QTest::newRow("uploaded only, unconfirmed")
+            << "s1" << QStringList{"s2"} << QByteArray() << 409 << "s2";
+        QTest::newRow("one of two confirmed")
+            << "s1" << QStringList{"s1", "s2"} << QByteArray("s1") << 409 << "s2";
+        QTest::newRow("checked out, confirmed")
+            << "s1" << QStringList{"s1"} << QByteArray("S1") << 200 << QString();
         QTest::newRow("both confirmed")
-            << QStringList{"s1", "s2"} << QByteArray(" s2 , s1") << 200 << QString();
-        QTest::newRow("not started") << QStringList{"s3"} << QByteArray() << 200 << QString();
+            << "s1" << QStringList{"s1", "s2"} << QByteArray(" s2 , s1") << 200 << QString();
+        QTest::newRow("comma in the ID, encoded") << QStringLiteral("Lee,\u00dc%1") << QStringList{"s1"}
+                                                  << QByteArray("lee%2C%C3%9C%251") << 200 << QString();
+        QTest::newRow("comma in the ID, raw")
+            << QStringLiteral("Lee,\u00dc%1") << QStringList{"s1"} << QStringLiteral("Lee,\u00dc%1").toUtf8()
+            << 409 << QStringLiteral("Lee,\u00dc%1");
+        QTest::newRow("not started") << "s1" << QStringList{"s3"} << QByteArray() << 200 << QString();
     }
     void removingStartedStudentNeedsConfirmation() {
+        QFETCH(QString, first);
         QFETCH(QStringList, removed);
         QFETCH(QByteArray, confirm);
         QFETCH(int, status);
         QFETCH(QString, named);
-        TDO_Event_Request Request = NewEventRequest({{"s1", "pw1"}, {"s2", "pw2"}, {"s3", "pw3"}});
+        removed.replaceInStrings(QStringLiteral("s1"), first);
+        TDO_Event_Request Request = NewEventRequest({{first, "pw1"}, {"s2", "pw2"}, {"s3", "pw3"}});
         TDO_Event Created;
         QVERIFY(Create(Request, Created));
-        QCOMPARE(StudentFetch(Created.ID(), "s1", "pw1", true).Status, 200);
+        QCOMPARE(StudentFetch(Created.ID(), first, "pw1", true).Status, 200);
         QCOMPARE(
             ServicePost(URL("/v1/event/upload"), NewSubmit(Created.ID(), "s2", "pw2", "a.pdf", "x")).Status,
             200);

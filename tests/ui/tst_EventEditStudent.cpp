@@ -81,6 +81,39 @@ private slots:
         QCOMPARE(list.front()->Accomodation_Time_InMinutes(), 90); // the caller's student is untouched
     }
 
+    // The lists are extra time on top of the event's limit, and the line beside them says the total: 60
+    // extra minutes on a 90-minute event are 150, not 60.
+    void extraTimeSaysTheTotal() {
+        TDO_Event_StudentEntries list;
+        list.push_back(Student(QStringLiteral("A1"), QStringLiteral("pw"), 60));
+        TdlgEventEdit_Student dlg;
+        dlg.SetEventDurationLimit(90);
+        dlg.Prepare(Pointers(list), true);
+        dlg.show();
+        QCOMPARE(Find<QLabel>(dlg, "lblDuration")->text(), QStringLiteral("Duration LIMIT"));
+        QVERIFY(Find<QLabel>(dlg, "lblExtraTime")->isVisible());
+        QCOMPARE(Find<QLabel>(dlg, "lblExtraTime")->text(),
+                 QStringLiteral("Extra time, added to the event's duration limit"));
+        auto *total = Find<QLabel>(dlg, "lblExtraTimeTotal");
+        QVERIFY(total->isVisible());
+        QCOMPARE(total->text(), QStringLiteral("= 150 minutes in total (event 90 + extra 60)"));
+        Choose(Find<QComboBox>(dlg, "cbHours"), QStringLiteral("00"));
+        Choose(Find<QComboBox>(dlg, "cbMinutes"), QStringLiteral("30"));
+        QCOMPARE(total->text(), QStringLiteral("= 120 minutes in total (event 90 + extra 30)"));
+
+        // Students whose extra time differs have no one total; an event without a limit has none at all.
+        list.push_back(Student(QStringLiteral("A2"), QStringLiteral("pw"), 15));
+        TdlgEventEdit_Student several;
+        several.SetEventDurationLimit(90);
+        several.Prepare(Pointers(list), true);
+        QCOMPARE(Find<QLabel>(several, "lblExtraTimeTotal")->text(),
+                 QStringLiteral("(total differs per student)"));
+        TdlgEventEdit_Student unlimited;
+        unlimited.Prepare(Pointers(list), true);
+        QCOMPARE(Find<QLabel>(unlimited, "lblExtraTimeTotal")->text(),
+                 QStringLiteral("(the event has no duration limit)"));
+    }
+
     // Several students that differ: mixed fields show as such and are applied only when edited.
     void mixedValuesLeftAlone_data() {
         QTest::addColumn<QString>("edit");

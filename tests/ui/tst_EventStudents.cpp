@@ -312,6 +312,7 @@ private slots:
         QTest::addColumn<QStringList>("ids");
         QTest::newRow("duplicates, yes") << "b\na\r\nb\ra" << 2 << true << QStringList{"old", "a", "b"};
         QTest::newRow("duplicates, no") << "b\na\nb\na" << 2 << false << QStringList{"old"};
+        QTest::newRow("one duplicate") << "b\na\nb" << 1 << true << QStringList{"old", "a", "b"};
         QTest::newRow("blank lines skipped") << "\n  c \n\n\t\nd\n"
                                              << 0 << true << QStringList{"old", "c", "d"};
         QTest::newRow("existing in other case") << "OLD\nnew" << 0 << true << QStringList{"old", "new"};
@@ -331,10 +332,10 @@ private slots:
         FFrame->actImportClipboardExecute();
         if (duplicates > 0) {
             QCOMPARE(FUi->Questions().size(), 1);
-            QCOMPARE(
-                FUi->Questions().first().Text,
-                QStringLiteral("Data contains %1 duplicate entries\n(which will be ignored).\n\nProceed?")
-                    .arg(duplicates));
+            const QString count = duplicates == 1 ? QStringLiteral("1 duplicate entry")
+                                                  : QStringLiteral("%1 duplicate entries").arg(duplicates);
+            QCOMPARE(FUi->Questions().first().Text,
+                     QStringLiteral("Data contains %1\n(which will be ignored).\n\nProceed?").arg(count));
             QVERIFY(FUi->Questions().first().DefaultYes);
         } else {
             QVERIFY(FUi->Questions().isEmpty());

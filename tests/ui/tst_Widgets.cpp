@@ -1,7 +1,8 @@
-// The small shared widgets: password show/hide button, branding strip, busy indicator.
+// The small shared widgets: password show/hide button, branding strip, busy indicator, transfer progress.
 #include "ui/TBrandingStrip.h"
 #include "ui/TBusyIndicator.h"
 #include "ui/TShowHideButton.h"
+#include "ui/TTransferProgress.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -15,7 +16,50 @@ private slots:
     void brandingStripVisibility_data();
     void brandingStripVisibility();
     void busyIndicatorStartsAndStops();
+    void transferProgressInWords_data();
+    void transferProgressInWords();
 };
+
+void tst_Widgets::transferProgressInWords_data() {
+    QTest::addColumn<qint64>("done");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<int>("filesDone");
+    QTest::addColumn<int>("filesTotal");
+    QTest::addColumn<QString>("text"); // before any time-left estimate
+    QTest::addColumn<int>("permille"); // -1: the bar has nothing to measure against
+    const qint64 MB = 1024 * 1024;
+    QTest::newRow("bytes of a total") << 10 * MB << 40 * MB << 0 << 0 << "10.0 MB of 40.0 MB" << 250;
+    QTest::newRow("all there") << 40 * MB << 40 * MB << 0 << 0 << "40.0 MB of 40.0 MB" << 1000;
+    QTest::newRow("total unknown") << 512 * 1024LL << -1LL << 0 << 0 << "512.0 KB" << -1;
+    QTest::newRow("a batch of files") << 3 * MB << -1LL << 1 << 4 << "1 of 4 files, 3.0 MB received" << 250;
+}
+
+void tst_Widgets::transferProgressInWords() {
+    QFETCH(qint64, done);
+    QFETCH(qint64, total);
+    QFETCH(int, filesDone);
+    QFETCH(int, filesTotal);
+    QFETCH(QString, text);
+    QFETCH(int, permille);
+    TTransferProgress progress;
+    progress.Start();
+    QVERIFY(!progress.isHidden());
+    progress.SetBytes(done, total);
+    if (filesTotal > 0)
+        progress.SetFiles(filesDone, filesTotal);
+    // An estimate may follow once time has passed; the words before it are fixed.
+    QVERIFY2(progress.Text().startsWith(text), qPrintable(progress.Text()));
+    if (permille < 0) {
+        QCOMPARE(progress.Maximum(), 0);
+    } else {
+        QCOMPARE(progress.Value() * 1000 / progress.Maximum(), permille);
+    }
+    progress.Finish();
+    QVERIFY(progress.isHidden());
+    QCOMPARE(TTransferProgress::TimeLeftText(0), QString());
+    QCOMPARE(TTransferProgress::TimeLeftText(45000), QStringLiteral("about 45 s left"));
+    QCOMPARE(TTransferProgress::TimeLeftText(150000), QStringLiteral("about 3 min left"));
+}
 
 void tst_Widgets::showHideButtonToggles() {
     QWidget form;

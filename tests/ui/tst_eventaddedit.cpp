@@ -2,11 +2,14 @@
 // the service settling each payment once, a declined charge, an update a student's fetch shows, the
 // validation table, the duration lists, the fee request refused, cancelling, the double-payment question and
 // the unsaved-changes question.
+#include "TFaultProxy.h"
 #include "TScriptedUi.h"
 #include "TServiceFixture.h"
 #include "TUiTestSupport.h"
+#include "TavixDeployment.h"
 
 #include "../net/TAgentTestTool.h"
+#include "../net/TNetTestData.h"
 #include "../net/TStubHttpServer.h"
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDO_ClientConfig.h"
@@ -18,53 +21,45 @@
 #include "data/TDO_UploadedFile.h"
 #include "data/TProductID.h"
 #include "data/TzovPayment_Data_ChargeSuccessful.h"
+#include "flow/TFlowRetry.h"
 #include "net/TAgent_Client_Event.h"
+#include "net/TAgent_Client_Upload.h"
 #include "net/TzovPayment_StripeTool.h"
+#include "ui/TTransferProgress.h"
+#include "ui/TUploadLimits.h"
 #include "ui/TdlgCouponCode_PaymentInformation.h"
 #include "ui/TdlgEventAddEdit.h"
 #include "ui/TdlgEventOpen.h"
 #include "ui/TdlgPaymentReceipt_EventCreate.h"
 #include "ui/TdlgSelectPaymentMethod.h"
 #include "ui/TdlgStripe_CardPaymentInformation.h"
+#include "ui/TframeEventClient.h"
 #include "ui/TframeEventStudents.h"
 #include "util/TDateTime.h"
 #include "util/TzovUtil_ApplicationVersion.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QtTest>
 
 #include <functional>
-
-namespace {
-
-// Accepts a connection, reads the request and drops the connection without answering.
-class TDroppingServer : public QTcpServer {
-public:
-    TDroppingServer() { listen(QHostAddress::LocalHost, 0); }
-    QString BaseURL() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
-
-protected:
-    void incomingConnection(qintptr AHandle) override {
-        auto *socket = new QTcpSocket(this);
-        socket->setSocketDescriptor(AHandle);
-        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-            socket->readAll();
-            socket->abort();
-        });
-    }
-};
-
-} // namespace
 
 class TestEventAddEdit : public QObject {
     Q_OBJECT
@@ -305,6 +300,48 @@ private slots:
         dlg.reject();
     }
 
+    // A question the students' viewer cannot open is refused with the reason; the previous choice stays.
+    void unopenableQuestionRefused_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("text renamed .pdf") << QByteArray("Question 1: explain consideration.\n")
+                                           << QStringLiteral("The file is not a PDF document.");
+        QTest::newRow("cut-off PDF") << MakeTestPdf().left(60)
+                                     << QStringLiteral("The PDF document is damaged or has no pages.");
+    }
+    void unopenableQuestionRefused() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        TdlgEventAddEdit dlg;
+        OpenForCreate(dlg);
+        FillEvent(dlg, 1);
+        const QByteArray kept = dlg.Event().Covid19().ResourceFileData();
+        const QString bad = FHome.filePath(QStringLiteral("Not a question.pdf"));
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        FUi->QueueOpenFileName(bad);
+        Child<QPushButton>(dlg, "btnResource")->click();
+        QCOMPARE(FUi->Messages().size(), 1);
+        QCOMPARE(FUi->Messages().first().FirstLine(), TdlgEventAddEdit::Text_QuestionUnreadable());
+        QVERIFY2(FUi->Messages().first().Text.contains(reason), qPrintable(FUi->Messages().first().Text));
+        QCOMPARE(dlg.Event().Covid19().ResourceFileData(), kept);
+        QCOMPARE(dlg.Event().Covid19().ResourceFilename(), QStringLiteral("Contracts question.pdf"));
+        QCOMPARE(Child<QLineEdit>(dlg, "txtResource")->text(), QStringLiteral("Contracts question.pdf"));
+
+        // A stored document that does not open (an event made before the check) stops the send.
+        dlg.Event().Covid19().SetResourceFileData(content);
+        QVERIFY(Child<QPushButton>(dlg, "btnMain")->isEnabled());
+        Child<QPushButton>(dlg, "btnMain")->click();
+        QCOMPARE(FUi->Messages().size(), 2);
+        QCOMPARE(FUi->Messages().last().FirstLine(), TdlgEventAddEdit::Text_QuestionUnreadable());
+        QCOMPARE(FModalsSeen, 0); // no payment was asked for
+        QFile::remove(bad);
+        FUi->QueueYes(); // discard the typed event
+        dlg.reject();
+    }
+
     void createByCard() {
         TdlgEventAddEdit dlg;
         OpenForCreate(dlg);
@@ -414,7 +451,7 @@ private slots:
                  qPrintable(FUi->Messages().first().Text));
         QVERIFY(dlg.isVisible());
         QVERIFY(dlg.Event().ID().isEmpty());
-        QVERIFY(!dlg.PaymentMayHaveGoneThrough());
+        QVERIFY(!dlg.IsUnconfirmed());
         // Pressing again starts over with the payment method, without the double-payment question.
         OnModal<TdlgSelectPaymentMethod>([](TdlgSelectPaymentMethod *ADlg) { ADlg->reject(); });
         Child<QPushButton>(dlg, "btnMain")->click();
@@ -446,9 +483,102 @@ private slots:
                      QLatin1String("The event could not be stored; the card payment was refunded")),
                  qPrintable(FUi->Messages().first().Text));
         QVERIFY(dlg.Event().ID().isEmpty());
-        QVERIFY(!dlg.PaymentMayHaveGoneThrough());
+        QVERIFY(!dlg.IsUnconfirmed());
         FUi->QueueYes();
         dlg.reject();
+    }
+
+    // The limits set in the dialog are the ones the service enforces: 10 MB and two uploads take a 9 MB
+    // answer twice and refuse a third; the client's own size check and the service's agree at the edge.
+    void answerLimitsReachService() {
+        TdlgEventAddEdit dlg;
+        OpenForCreate(dlg);
+        // A new event starts with room for a scanned answer, not the record's 1000 KB.
+        QCOMPARE(dlg.Event().Covid19().UploadKilobyteLimit(), 10 * 1024);
+        QCOMPARE(Child<QSpinBox>(dlg, "spnUploadSize")->maximum(), 32);
+        FillEvent(dlg, 2);
+        Child<QSpinBox>(dlg, "spnUploadSize")->setValue(10);
+        Child<QSpinBox>(dlg, "spnUploadCount")->setValue(2);
+        auto *types = Child<QComboBox>(dlg, "cboUploadTypes");
+        types->setCurrentIndex(types->findText(QStringLiteral("PDF or Word")));
+        PayByCard();
+        ConfirmReceipt();
+        Child<QPushButton>(dlg, "btnMain")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 30000);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        TDO_Event created(dlg.Event());
+        QCOMPARE(created.Covid19().UploadKilobyteLimit(), 10 * 1024);
+        QCOMPARE(created.Covid19().UploadCountLimit(), 2);
+        QCOMPARE(TUploadLimits::Describe(created.Covid19()),
+                 QStringLiteral("PDF or Word, up to 10 MB, 2 uploads allowed"));
+
+        const auto upload = [&](const QString &AStudent, qint64 ABytes) {
+            const QByteArray data(ABytes, 'a');
+            return RunAgent<TAgent_Client_Upload>(
+                new TAgent_Client_Upload(FService.BaseURL(),
+                                         TNetTestData::MakeUploadRequest(created, AStudent,
+                                                                         AStudent == "s1" ? "pw1" : "pw2",
+                                                                         QStringLiteral("answer.pdf"), data)),
+                {}, 60000);
+        };
+        const qint64 MB = 1024 * 1024;
+        for (int copy = 1; copy <= 2; ++copy) {
+            const TAgentOutcome accepted = upload(QStringLiteral("s1"), 9 * MB);
+            QVERIFY2(accepted.Success, qPrintable(accepted.StatusText));
+        }
+        const TAgentOutcome third = upload(QStringLiteral("s1"), 9 * MB);
+        QVERIFY(!third.Success);
+        QCOMPARE(third.StatusCode, 409);
+        QVERIFY2(third.StatusText.contains(QLatin1String("at most 2")), qPrintable(third.StatusText));
+
+        // The student view refuses one byte over the limit before sending; sent anyway, the service refuses
+        // it too. Exactly the limit passes both.
+        QCOMPARE(TframeEventClient::AnswerFileLimit(created), 10 * MB);
+        const TAgentOutcome over = upload(QStringLiteral("s2"), 10 * MB + 1);
+        QCOMPARE(over.StatusCode, 413);
+        const TAgentOutcome exact = upload(QStringLiteral("s2"), 10 * MB);
+        QVERIFY2(exact.Success, qPrintable(exact.StatusText));
+    }
+
+    // The support link in the information pop-up opens from a click and from the keyboard; a click
+    // elsewhere only closes the pop-up.
+    void informationLink_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("click on the link") << "click" << true;
+        QTest::newRow("tab and enter") << "keys" << true;
+        QTest::newRow("click on the text") << "text" << false;
+    }
+    void informationLink() {
+        QFETCH(QString, how);
+        QFETCH(bool, opens);
+        TdlgEventAddEdit dlg;
+        TDO_Event event = SeedEvent(QStringLiteral("INFO01"));
+        dlg.Prepare(FConfig, &event);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.ShowInformation();
+        QPointer<QFrame> popup = dlg.findChild<QFrame *>("frmInformation");
+        QVERIFY(popup && popup->isVisible());
+        auto *link = popup->findChild<QLabel *>("lblSupportLink");
+        QVERIFY(link);
+        if (how == "click") {
+            // The press must leave the pop-up open: closed, it would never see the release that fires the
+            // link.
+            QTest::mousePress(link, Qt::LeftButton, {}, link->rect().center());
+            QVERIFY(popup && popup->isVisible());
+            QTest::mouseRelease(link, Qt::LeftButton, {}, link->rect().center());
+        } else if (how == "keys") {
+            QTRY_COMPARE(QApplication::focusWidget(), link);
+            QTest::keyClick(link, Qt::Key_Tab);
+            QTest::keyClick(link, Qt::Key_Return);
+        } else {
+            auto *text = popup->findChild<QLabel *>("lblInformationText");
+            QTest::mouseClick(text, Qt::LeftButton, {}, text->rect().center());
+        }
+        QTRY_VERIFY(!popup || !popup->isVisible());
+        const QList<QUrl> expected{QUrl(QString::fromUtf8(TavixDeployment::support_forum_address))};
+        QCOMPARE(FUi->OpenedUrls(), opens ? expected : QList<QUrl>());
     }
 
     void studentChecks_data() {
@@ -518,6 +648,62 @@ private slots:
         QCOMPARE(window(*bob), 90);
     }
 
+    // Updating with a question over 1 MB shows its bytes moving, as the HTTP layer reports them: the last
+    // report has every byte there and back, in words.
+    void largeQuestionShowsProgress() {
+        const QString code = QStringLiteral("BIG001");
+        QVERIFY(FService.SeedEvent(SeedEvent(code)));
+        // Noise does not compress: the document stays large inside the PDF.
+        QImage noise(1200, 1200, QImage::Format_RGB32);
+        QRandomGenerator random(7);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, random.generate());
+        QByteArray pdf;
+        {
+            QBuffer buffer(&pdf);
+            buffer.open(QIODevice::WriteOnly);
+            QPdfWriter writer(&buffer);
+            QPainter painter(&writer);
+            painter.drawImage(QRect(0, 0, 4000, 4000), noise);
+        }
+        QVERIFY2(pdf.size() > TdlgEventAddEdit::ProgressFromBytes, qPrintable(QString::number(pdf.size())));
+        const QString path = FHome.filePath(QStringLiteral("Large question.pdf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size());
+        file.close();
+
+        TdlgEventAddEdit dlg;
+        QSignalSpy sent(&dlg, &TdlgEventAddEdit::RequestFinished);
+        TDO_Event opened = SeedEvent(code);
+        dlg.Prepare(FConfig, &opened);
+        FUi->QueueOpenFileName(path);
+        Child<QPushButton>(dlg, "btnResource")->click();
+        QVERIFY2(FUi->Messages().isEmpty(), qPrintable(FUi->Messages().value(0).Text));
+        TTransferProgress *progress = dlg.TransferProgress();
+        QVERIFY(progress->isHidden());
+        QStringList seen;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (progress->isVisible() && (seen.isEmpty() || seen.last() != progress->Text()))
+                seen << progress->Text();
+        });
+        poll.start(5);
+        dlg.open();
+        Child<QPushButton>(dlg, "btnMain")->click();
+        QVERIFY(progress->isVisible());
+        QVERIFY(sent.wait(30000));
+        QCOMPARE(sent.first().first().toBool(), true);
+        QVERIFY(progress->isHidden());
+        // "2.3 MB of 4.6 MB": up and back; the question went both ways.
+        const QRegularExpression words(QStringLiteral("^[0-9.]+ [kMG]?B of ([0-9.]+ MB)$"));
+        const QRegularExpressionMatch last = words.match(progress->Text());
+        QVERIFY2(last.hasMatch(), qPrintable(progress->Text()));
+        QVERIFY(progress->Text().startsWith(last.captured(1) + QStringLiteral(" of ")));
+        QCOMPARE(progress->Value(), progress->Maximum());
+        QVERIFY2(!seen.isEmpty(), "the progress never showed");
+    }
+
     // An update refused by the service says so as an update.
     void updateRefused() {
         const QString code = QStringLiteral("EDT002");
@@ -534,7 +720,7 @@ private slots:
         QCOMPARE(FUi->Messages().size(), 1);
         QCOMPARE(FUi->Messages().first().Text,
                  QStringLiteral("Unable to update event.\nThe event password is wrong"));
-        QVERIFY(!dlg.PaymentMayHaveGoneThrough());
+        QVERIFY(!dlg.IsUnconfirmed());
     }
 
     // Two windows opened on one event: the first saves twice (its second save names the version its first
@@ -831,37 +1017,56 @@ private slots:
         QVERIFY(FUi->Messages().isEmpty());
     }
 
-    // A create lost after it was sent may have paid: pressing again asks before paying again.
-    void doublePaymentQuestion() {
+    // Every reply to a paid create lost after the service acted: the dialog says the event may have been
+    // created and paid, keeps the form as it was sent, and asks before closing; pressing Create Event again
+    // sends the same request under the same key, without a payment dialog, and ends in the one event and
+    // the one charge.
+    void lostCreateNeverPaysTwice() {
+        TFaultProxy proxy(FService.Port(), FService.CertificatePath(), FService.KeyPath());
+        QVERIFY(proxy.Start());
+        FConfig.SetServerBaseURL(proxy.BaseURL());
+        TFlowRetry::SetDefaultBounds({2, 20000, 50, 5000});
+        const auto restore = qScopeGuard([] { TFlowRetry::SetDefaultBounds({}); });
         TdlgEventAddEdit dlg;
         OpenForCreate(dlg);
         FillEvent(dlg, 1);
-        TDroppingServer dropper;
-        FConfig.SetServerBaseURL(dropper.BaseURL());
+        const qint64 events = FService.QueryInt("SELECT COUNT(*) FROM events");
+        const qint64 charges = FService.QueryInt("SELECT COUNT(*) FROM charges");
+        proxy.ResetCounts();
+        for (int i = 0; i < 12; ++i)
+            proxy.AddFault(TFaultProxy::fDropReply);
         QSignalSpy sent(&dlg, &TdlgEventAddEdit::RequestFinished);
         PayByCard();
         Child<QPushButton>(dlg, "btnMain")->click();
         QVERIFY(sent.wait(30000));
+        QCOMPARE(sent.first().first().toBool(), false);
         QCOMPARE(FUi->Messages().size(), 1);
         QCOMPARE(FUi->Messages().first().FirstLine(), QStringLiteral("Unable to create event."));
-        QVERIFY(dlg.PaymentMayHaveGoneThrough());
+        QVERIFY2(FUi->Messages().first().Text.endsWith(TdlgEventAddEdit::Text_Unconfirmed(omAdd)),
+                 qPrintable(FUi->Messages().first().Text));
+        QVERIFY(dlg.IsUnconfirmed());
+        QVERIFY(!Child<QLineEdit>(dlg, "txtName")->isEnabled());
+        QVERIFY(Child<QPushButton>(dlg, "btnMain")->isEnabled());
 
-        // A payment dialog that should not appear is closed at once, so a fault fails here instead of
-        // hanging.
-        OnModal<TdlgSelectPaymentMethod>([](TdlgSelectPaymentMethod *ADlg) { ADlg->reject(); });
         FUi->QueueNo();
-        Child<QPushButton>(dlg, "btnMain")->click();
-        QCOMPARE(YesNoQuestions(), QStringList{TdlgEventAddEdit::Text_PayAgainQuestion()});
-        QCOMPARE(FModalsSeen, 2); // no new payment dialog
-        QVERIFY(dlg.isVisible());
-        QVERIFY(!dlg.IsBusy());
-
-        FUi->QueueYes();
-        Child<QPushButton>(dlg, "btnMain")->click();
-        QCOMPARE(FModalsSeen, 3);
-        FUi->QueueYes();
         dlg.reject();
-        QVERIFY(!dlg.isVisible());
+        QCOMPARE(YesNoQuestions(), QStringList{TdlgEventAddEdit::Text_CloseUnconfirmedQuestion(omAdd)});
+        QVERIFY(dlg.isVisible());
+
+        proxy.ClearFaults();
+        ConfirmReceipt();
+        Child<QPushButton>(dlg, "btnMain")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), 30000);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(FModalsSeen, 3); // method, card, receipt: no second payment
+        QVERIFY(!dlg.Event().ID().isEmpty());
+        QCOMPARE(FService.QueryInt("SELECT COUNT(*) FROM events"), events + 1);
+        QCOMPARE(FService.QueryInt("SELECT COUNT(*) FROM charges"), charges + 1);
+        QSet<QByteArray> keys;
+        for (const TFaultProxy::TSeen &seen : proxy.Seen())
+            if (seen.Path == "/v1/event")
+                keys.insert(seen.Key);
+        QCOMPARE(keys.size(), 1);
     }
 
     void unsavedChanges_data() {

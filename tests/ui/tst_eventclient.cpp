@@ -402,6 +402,9 @@ void tst_eventclient::passwordRetryThenQuestion() {
     QCOMPARE(frame.ViewState(), TframeEventClient::vsOpen);
     QCOMPARE(frame.StudentPassword(), QStringLiteral("secret"));
     QCOMPARE(Child<QLabel>(&frame, "lblEventNameValue")->text(), QStringLiteral("Event OPEN01"));
+    // The answer-file limits are there before a file is chosen (a list no choice names is spelled out).
+    QCOMPARE(Child<QLabel>(&frame, "lblUploadLimitsValue")->text(),
+             QStringLiteral(".pdf, .txt, up to 2 MB, 5 uploads allowed"));
     QCOMPARE(Child<QLabel>(&frame, "lblInstruction")->text(),
              QStringLiteral("Now write your answer. Return here to upload."));
     // Times carry their zone (the tests run in Berlin time).
@@ -495,8 +498,10 @@ void tst_eventclient::waitingAndClosedStates() {
 }
 
 void tst_eventclient::answerFileLimitUploadAndReceipt() {
-    const QString exact = WriteFile(QStringLiteral("exact.pdf"), TframeEventClient::MaxAnswerFileBytes);
-    const QString over = WriteFile(QStringLiteral("over.pdf"), TframeEventClient::MaxAnswerFileBytes + 1);
+    // OPEN01's own limit, 2048 KB.
+    const qint64 limit = 2048 * 1024;
+    const QString exact = WriteFile(QStringLiteral("exact.pdf"), limit);
+    const QString over = WriteFile(QStringLiteral("over.pdf"), limit + 1);
     QVERIFY(!exact.isEmpty() && !over.isEmpty());
 
     TframeEventClient frame;
@@ -520,7 +525,7 @@ void tst_eventclient::answerFileLimitUploadAndReceipt() {
     upload->click();
     QVERIFY(!frame.IsBusy());
     QVERIFY(!upload->isEnabled());
-    QCOMPARE(label->text(), QStringLiteral("Maximum 1 MB; this file is 1025 KB"));
+    QCOMPARE(label->text(), QStringLiteral("Maximum 2 MB; this file is 2049 KB"));
     QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0xCC, 0x00, 0x00));
 
     // Exactly the limit goes through; the receipt shows what the service stored.
@@ -547,11 +552,10 @@ void tst_eventclient::answerFileLimitUploadAndReceipt() {
     QVERIFY(WaitFinished(finished, 1));
     QVERIFY2(FUi->Messages().isEmpty(), qPrintable(FUi->Messages().value(0).Text));
     QCOMPARE(receiptLines.value(3), QStringLiteral("Exam ID: alice (4711)"));
-    QCOMPARE(receiptLines.value(4), QStringLiteral("File: exact.pdf (1048 KB)"));
+    QCOMPARE(receiptLines.value(4), QStringLiteral("File: exact.pdf (2097 KB)"));
     // The proof of what was sent: the SHA-256 of the file's bytes.
-    const QByteArray sha = QCryptographicHash::hash(QByteArray(TframeEventClient::MaxAnswerFileBytes, 'a'),
-                                                    QCryptographicHash::Sha256)
-                               .toHex();
+    const QByteArray sha =
+        QCryptographicHash::hash(QByteArray(limit, 'a'), QCryptographicHash::Sha256).toHex();
     QVERIFY2(receiptLines.contains(QStringLiteral("SHA-256: ") + QString::fromLatin1(sha)),
              qPrintable(receiptLines.join(u'|')));
     QVERIFY(receiptUrl.contains(QStringLiteral("Your%20Uploads/OPEN01_alice%20%284711%29-Receipt.htm")));
@@ -588,8 +592,8 @@ void tst_eventclient::answerFileLimits_data() {
         << QStringLiteral("LIMKB1") << 1000 * 1024 + 1
         << QStringLiteral("Maximum 1000 KB; this file is 1001 KB") << QString();
     QTest::newRow("event limit, exact") << QStringLiteral("LIMKB1") << 1000 * 1024 << QString() << QString();
-    QTest::newRow("1 MB below the event's limit")
-        << QStringLiteral("OPEN01") << 1048576 + 1 << QStringLiteral("Maximum 1 MB; this file is 1025 KB")
+    QTest::newRow("event limit in whole MB, one byte over")
+        << QStringLiteral("OPEN01") << 2048 * 1024 + 1 << QStringLiteral("Maximum 2 MB; this file is 2049 KB")
         << QString();
     QTest::newRow("empty file") << QStringLiteral("OPEN01") << 0 << QString()
                                 << QStringLiteral("The answer file is empty");
@@ -873,10 +877,10 @@ void tst_eventclient::uploadRepliesLost() {
     QVERIFY(proxy.Start());
     const QString serviceURL = FConfig.ServerBaseURL();
     FConfig.SetServerBaseURL(proxy.BaseURL());
-    TFlow_Upload::SetDefaultBounds({2, 20000, 50});
+    TFlowRetry::SetDefaultBounds({2, 20000, 50});
     auto restore = qScopeGuard([&] {
         FConfig.SetServerBaseURL(serviceURL);
-        TFlow_Upload::SetDefaultBounds({});
+        TFlowRetry::SetDefaultBounds({});
     });
 
     TdlgEventClient dlg(FConfig);

@@ -115,7 +115,12 @@ private slots:
         QFETCH(int, method);
         TdlgSelectPaymentMethod dlg;
         dlg.SetPaymentMethod(TdlgSelectPaymentMethod::pmStripe);
+        // The window says what it is for and what will be paid.
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Payment Method"));
+        dlg.SetFee(750, QStringLiteral("Exam event fee"));
+        QCOMPARE(Child<QLabel>(dlg, "lblFee")->text(), QStringLiteral("Fee: $7.50 USD (Exam event fee)"));
         QTimer::singleShot(0, &dlg, [&] {
+            QVERIFY(Child<QLabel>(dlg, "lblFee")->isVisible());
             QTRY_VERIFY(dlg.isVisible());
             QTRY_COMPARE(QApplication::focusWidget(), Child<QPushButton>(dlg, "btnCouponCode"));
             Child<QPushButton>(dlg, qPrintable(button))->click();
@@ -204,6 +209,19 @@ private slots:
             QCOMPARE(dlg.CardNbr().Number(), QStringLiteral("4242424242424242"));
         QCOMPARE(dlg.Address().State(),
                  control == QLatin1String("cboState") ? QString() : QStringLiteral("IL"));
+    }
+
+    // Typed or pasted, the card number takes digits and the spaces that group them, nothing else.
+    void cardNumberDigitsAndSpaces() {
+        TdlgStripe_CardPaymentInformation dlg;
+        QVERIFY(dlg.Prepare(FConfig, FTestFee));
+        auto *number = Child<QLineEdit>(dlg, "txtCardNumber");
+        QTest::keyClicks(number, QStringLiteral("4242 x4242-4242 4242"));
+        QCOMPARE(number->text(), QStringLiteral("4242 42424242 4242"));
+        QCOMPARE(dlg.CardNbr().Number(), QStringLiteral("4242424242424242"));
+        number->clear();
+        number->insert(QStringLiteral("4242abcd"));
+        QCOMPARE(number->text(), QString());
     }
 
     void amountAndFocus() {

@@ -37,6 +37,8 @@ private slots:
     void uploadReceiptNamesAndAddress();
     void uploadTimesAndHash_data();
     void uploadTimesAndHash();
+    void lateUploadSaysSo_data();
+    void lateUploadSaysSo();
     void uploadKilobytes_data();
     void uploadKilobytes();
     void hostileStudentIdStaysInFolder();
@@ -274,6 +276,42 @@ void tst_receipt::uploadTimesAndHash() {
     QVERIFY(text.contains(QStringLiteral("Received:   ") + utcText));
     QVERIFY(text.contains(localText));
     QVERIFY(text.contains(QStringLiteral("SHA-256: ") + sha));
+}
+
+// A late upload says so in the window, the text file and the HTML receipt; an on-time one says nothing.
+void tst_receipt::lateUploadSaysSo_data() {
+    QTest::addColumn<int>("secondsAfterDue");
+    QTest::addColumn<QString>("late");
+    QTest::newRow("before") << -60 << QString();
+    QTest::newRow("exactly at the due time") << 0 << QString();
+    QTest::newRow("30 seconds") << 30
+                                << QStringLiteral("Received after the due time (less than 1 minute late)");
+    QTest::newRow("one minute") << 60 << QStringLiteral("Received after the due time (1 minute late)");
+    QTest::newRow("90.5 minutes") << 5430 << QStringLiteral("Received after the due time (90 minutes late)");
+}
+
+void tst_receipt::lateUploadSaysSo() {
+    QFETCH(int, secondsAfterDue);
+    QFETCH(QString, late);
+    TDO_UploadedFile upload = Upload(QStringLiteral("late%1").arg(secondsAfterDue + 100), 2500);
+    upload.SetSubmitDueUTC(upload.CreatedUTC().AddSeconds(-secondsAfterDue));
+    TdlgPaymentReceipt_UploadFile dlg;
+    dlg.Prepare(FConfig, CouponEvent(), upload, QString());
+    auto *label = dlg.findChild<QLabel *>(QStringLiteral("lblLate"));
+    const QStringList lines = ReadLines(dlg.SummaryFilePath());
+    QFile html(dlg.HtmlFilePath());
+    QVERIFY(html.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(html.readAll());
+    if (late.isEmpty()) {
+        QVERIFY(!label);
+        QVERIFY(!lines.join(u'\n').contains(QStringLiteral("due time")));
+        QVERIFY(!page.contains(QStringLiteral("due time")));
+        return;
+    }
+    QVERIFY(label);
+    QCOMPARE(label->text(), late);
+    QVERIFY2(lines.contains(late), qPrintable(lines.join(u'|')));
+    QVERIFY(page.contains(late.toHtmlEscaped()));
 }
 
 void tst_receipt::uploadKilobytes_data() {

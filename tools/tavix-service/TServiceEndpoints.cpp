@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSet>
+#include <QUrl>
 
 #include <array>
 #include <optional>
@@ -170,6 +171,62 @@ void SendRecord(TServiceResponse &ARes, const TDOX_BaseQuenmark &ARecord) {
         return;
     }
     TServiceHttp::SendBytes(ARes, Buffer.data());
+}
+
+// The Base64 text of a request's "filedata" element, as the client wrote it; empty when there is none.
+QByteArrayView FileDataText(const QByteArray &APlain) {
+    const qsizetype Open = APlain.indexOf("<filedata");
+    const qsizetype End = Open < 0 ? -1 : APlain.indexOf('>', Open);
+    if (End < 0 || APlain[End - 1] == '/')
+        return {};
+    const qsizetype Close = APlain.indexOf("</filedata>", End);
+    return Close < 0 ? QByteArrayView() : QByteArrayView(APlain.constData() + End + 1, Close - End - 1);
+}
+
+// Whether AText is, line breaks aside, the Base64 of ABytes bytes: the alphabet only, the exact length. (It
+// came from the request that was decoded into those bytes, so this only guards against a text found in the
+// wrong place.)
+bool IsBase64Of(QByteArrayView AText, qsizetype ABytes) {
+    qsizetype Count = 0;
+    for (const char C : AText) {
+        if ((C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '+' ||
+            C == '/' || C == '=')
+            ++Count;
+        else if (C != '\n' && C != '\r' && C != ' ' && C != '\t')
+            return false;
+    }
+    return ABytes > 0 && Count == (ABytes + 2) / 3 * 4;
+}
+
+// Sends AUpload (its file data left empty) with AFileText as the file's Base64 text; false, with nothing
+// sent, when the text is not the file's.
+bool SendRecordWithFileText(TServiceResponse &ARes, const TDO_UploadedFile &AUpload, QByteArrayView AFileText,
+                            qsizetype AFileBytes) {
+    if (!AUpload.FileData().isEmpty() || !IsBase64Of(AFileText, AFileBytes))
+        return false;
+    QBuffer Plain;
+    Plain.open(QIODevice::WriteOnly);
+    if (!AUpload.SaveTo_Stream(&Plain, QString()))
+        return false;
+    // The record writes an empty file element as <filedata name="…" />; attribute values never hold a raw
+    // ">", so the first "/>" after its start closes it.
+    const QByteArray &Doc = Plain.data();
+    const qsizetype Open = Doc.indexOf("<filedata");
+    const qsizetype Close = Open < 0 ? -1 : Doc.indexOf("/>", Open);
+    if (Close < 0)
+        return false;
+    QByteArray Whole;
+    Whole.reserve(Doc.size() + AFileText.size() + 16);
+    Whole.append(Doc.constData(), Close).append('>').append(AFileText).append("</filedata>");
+    Whole.append(Doc.constData() + Close + 2, Doc.size() - Close - 2);
+    QBuffer Source(&Whole);
+    Source.open(QIODevice::ReadOnly);
+    QBuffer Cipher;
+    Cipher.open(QIODevice::WriteOnly);
+    if (!TzovCryptoStreamTool::Encrypt(&Source, &Cipher, TServiceStore::StartCode()))
+        return false;
+    TServiceHttp::SendBytes(ARes, Cipher.data());
+    return true;
 }
 
 // ".PDF", "pdf " and ".pdf" all mean ".pdf".
@@ -369,10 +426,12 @@ bool TServiceEndpoints::CheckEventContent(TDO_Event &AEvent, TServiceResponse &A
     if (Settings.UploadKilobyteLimit() <= 0 || Settings.UploadCountLimit() <= 0)
         return Refuse(
             TServiceEndpointsText::tr("The answer-file size and count limits must be greater than 0"));
-    if (qint64(Settings.UploadKilobyteLimit()) * 1024 > FOptions.MaxBodyBytes / 2)
+    const qint64 MaxKilobytes = qMin(qint64(TDO_Event_Covid19::MaxUploadKilobyteLimit),
+                                     FOptions.MaxBodyBytes / 2 / TDO_Event_Covid19::BytesPerUploadKilobyte);
+    if (Settings.UploadKilobyteLimit() > MaxKilobytes)
         return Refuse(TServiceEndpointsText::tr(
                           "The answer-file size limit is larger than this service accepts (%1 KB)")
-                          .arg(FOptions.MaxBodyBytes / 2 / 1024));
+                          .arg(MaxKilobytes));
     QSet<QString> Seen;
     for (const auto &Student : AEvent.Students().Entries()) {
         // Values read from XML bypass the setters; the stored IDs must be in their clean form.
@@ -620,11 +679,14 @@ void TServiceEndpoints::UpdateEvent(TDO_Event_Request &ARequest, const QString &
         return;
     if (!FStore.PutFile(Event.Covid19().ResourceFileData(), QuestionSha, Error))
         return TServiceHttp::Refuse(ARes, 500, TServiceEndpointsText::tr("The event could not be stored"));
-    // Student IDs compare as the store keys them: without regard to case.
+    // Student IDs compare as the store keys them: without regard to case. Each is percent-encoded, so an ID
+    // with a comma can be named.
     QSet<QString> Confirmed;
-    for (const QString &Part : AConfirmRemoved.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        if (!Part.trimmed().isEmpty())
-            Confirmed.insert(Part.trimmed().toCaseFolded());
+    for (const QString &Part : AConfirmRemoved.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString ID = QUrl::fromPercentEncoding(Part.trimmed().toLatin1()).trimmed();
+        if (!ID.isEmpty())
+            Confirmed.insert(ID.toCaseFolded());
+    }
     bool Gone = false, Stale = false;
     QString UnconfirmedStudent;
     qint64 Version = 0;
@@ -813,10 +875,9 @@ void TServiceEndpoints::Upload(TServiceRequest &AReq, TServiceResponse &ARes) {
     if (!ReadPlainBody(Plain, Request, "upload request", ARes) ||
         !ClientVersionAccepted(Request.ClientVersion(), ARes))
         return;
-    Plain = QByteArray();
     switch (Request.Action()) {
     case TDO_UploadedFile_Request::ufaSubmit:
-        return SubmitUpload(Request, Peeked, ARes);
+        return SubmitUpload(Request, Peeked, FileDataText(Plain), ARes);
     case TDO_UploadedFile_Request::ufaDownload:
         return DownloadUpload(Request, ARes);
     default:
@@ -845,7 +906,7 @@ void TServiceEndpoints::DownloadUpload(TDO_UploadedFile_Request &ARequest, TServ
 }
 
 void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, std::optional<TDO_Event> &APeeked,
-                                     TServiceResponse &ARes) {
+                                     QByteArrayView AFileText, TServiceResponse &ARes) {
     for (const QString &Problem :
          {StudentIDProblem(ARequest.StudentID()), ProtectedInfoProblem(ARequest.ProtectedInfo())})
         if (!Problem.isEmpty())
@@ -943,8 +1004,12 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, std::op
         return TServiceHttp::Refuse(ARes, 500,
                                     TServiceEndpointsText::tr("The answer file could not be stored"));
     }
-    // The reply is the stored record, with its file, so the client can compare it with what it sent.
-    Upload->SetFileData(ARequest.FileData());
-    ARequest.SetFileData(QByteArray());
-    SendRecord(ARes, *Upload);
+    // The reply is the stored record, with its file, so the client can compare it with what it sent. The
+    // file's Base64 is the request's own text, copied: the file was decoded once, to be stored, and is not
+    // encoded again.
+    if (!SendRecordWithFileText(ARes, *Upload, AFileText, ARequest.FileData().size())) {
+        Upload->SetFileData(ARequest.FileData());
+        ARequest.SetFileData(QByteArray());
+        SendRecord(ARes, *Upload);
+    }
 }

@@ -88,8 +88,9 @@ private:
     void FetchForStudent(TDO_Event_Request &ARequest, bool AWithResources, TServiceResponse &ARes);
     void DownloadUpload(TDO_UploadedFile_Request &ARequest, TServiceResponse &ARes);
     // APeeked: the event the size check read, if any (used when it is the request's event).
+    // AFileText: the request's own Base64 text of the file, which the reply copies.
     void SubmitUpload(TDO_UploadedFile_Request &ARequest, std::optional<TDO_Event> &APeeked,
-                      TServiceResponse &ARes);
+                      QByteArrayView AFileText, TServiceResponse &ARes);
     // Checks and normalises the event part of a create or update; false with a 400 refusal.
     bool CheckEventContent(TDO_Event &AEvent, TServiceResponse &ARes) const;
     // Writes the event in memory and reads it back; false with a 400 refusal when it would not survive
