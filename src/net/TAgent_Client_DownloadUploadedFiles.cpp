@@ -1,15 +1,18 @@
 #include "TAgent_Client_DownloadUploadedFiles.h"
 
-#include "crypto/THash_SHA256.h"
+#include "TDownloadReplyWriter.h"
+
 #include "util/TDateTime.h"
 #include "util/TSpreadsheetText.h"
 #include "util/TzovUtil_ApplicationVersion.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <fcntl.h>
+#include <future>
 #include <unistd.h>
 
 namespace {
@@ -87,6 +90,7 @@ QString TAgent_Client_DownloadUploadedFiles::Folder() const { return FFolder; }
 void TAgent_Client_DownloadUploadedFiles::DisconnectReceivers() {
     TAgent_Client_Base::DisconnectReceivers();
     disconnect(this, &TAgent_Client_DownloadUploadedFiles::Progress, nullptr, nullptr);
+    disconnect(this, &TAgent_Client_DownloadUploadedFiles::EntryHandled, nullptr, nullptr);
 }
 
 QString TAgent_Client_DownloadUploadedFiles::SafeFilename(const QString &AName, const QString &AFallback) {
@@ -199,34 +203,56 @@ void TAgent_Client_DownloadUploadedFiles::FlushToDisk() const {
 #endif
 }
 
-bool TAgent_Client_DownloadUploadedFiles::WriteFile(const TDO_UploadedFile &AEntry, TDownloadSaved &ASaved,
-                                                    QString &AError) {
+bool TAgent_Client_DownloadUploadedFiles::WriteFile(const QByteArray &ABody, TDO_UploadedFile &AEntry,
+                                                    TDownloadSaved &ASaved, TDownloadFailure &AFailure) {
+    auto cannotWrite = [&AFailure](const QString &AName, const QString &AReason) {
+        AFailure.StatusCode = 0;
+        AFailure.StatusText =
+            tr("The file %1 could not be written (%2)").arg(QDir::toNativeSeparators(AName), AReason);
+        return false;
+    };
+    // Written under a temporary name beside the target and renamed only once complete, so an interrupted run
+    // or a reply that turns out unreadable never leaves a file under a final name. The files reach the disk
+    // together at the end of the run (FlushToDisk) rather than one flush per file, which cost more than the
+    // download itself.
+    QFile file(FFolder + QStringLiteral(".download-%1.part").arg(ASaved.Index));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return cannotWrite(file.fileName(), file.errorString());
+    TDO_UploadedFile reply;
+    QString replyError;
+    const bool read = TDownloadReplyWriter::Write(ABody, &file, reply, ASaved.Sha256, replyError);
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        const QString reason = file.errorString();
+        file.remove();
+        return cannotWrite(file.fileName(), reason);
+    }
+    if (!read) {
+        file.remove();
+        AFailure.StatusCode = asUnreadable;
+        AFailure.StatusText = Text_UnableToRead(replyError);
+        return false;
+    }
+    // The reply's fields replace the entry's (its name above all); the content stays on the disk only.
+    AEntry.Duplicate(reply);
+    AEntry.SetFileData(QByteArray());
     // Two entries may reduce to one name (refused characters, "_" inside an ID); neither may replace the
     // other.
     const QString name = UnusedName(TargetFilename(AEntry));
-    // Written under a temporary name beside the target and renamed only once complete, so an interrupted run
-    // never leaves a truncated file under the final name. The files reach the disk together at the end of the
-    // run (FlushToDisk) rather than one flush per file, which cost more than the download itself.
     const QString target = FFolder + name;
-    QFile file(FFolder + QLatin1Char('.') + name + QStringLiteral(".part"));
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                         file.write(AEntry.FileData()) == AEntry.FileData().size() && file.flush();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError || !file.rename(target)) {
-        AError = tr("The file %1 could not be written (%2)")
-                     .arg(QDir::toNativeSeparators(target), file.errorString());
+    if (!file.rename(target)) {
+        const QString reason = file.errorString();
         file.remove();
-        return false;
+        return cannotWrite(target, reason);
     }
     // The received time as modification time, so a file manager lists the answers in order of submission.
     if (AEntry.CreatedUTC().IsSet()) {
-        QFile written(FFolder + name);
+        QFile written(target);
         if (written.open(QIODevice::ReadOnly))
             written.setFileTime(AEntry.CreatedUTC().ToQDateTimeUTC(), QFileDevice::FileModificationTime);
     }
     ASaved.SavedName = name;
-    ASaved.Size = AEntry.FileData().size();
-    ASaved.Sha256 = THash_SHA256::Hex(AEntry.FileData());
+    ASaved.Size = file.size();
     return true;
 }
 
@@ -279,14 +305,92 @@ bool TAgent_Client_DownloadUploadedFiles::WriteManifest(QString &AError) const {
     return true;
 }
 
+bool TAgent_Client_DownloadUploadedFiles::Fetch(TNetHTTPClient &AClient, const TDO_UploadedFile &AEntry,
+                                                QByteArray &ABody, TDownloadFailure &AFailure) {
+    QByteArray request;
+    {
+        TDO_UploadedFile_Request record(AEntry);
+        record.SetFileData(QByteArray()); // the service needs the identifiers only
+        record.SetAction(TDO_UploadedFile_Request::ufaDownload);
+        record.SetPassword(FPassword);
+        record.SetClientVersion(TzovUtil_ApplicationVersion::Version_AsString());
+        if (!SaveRequest(record, request)) {
+            AFailure.StatusCode = asFailed;
+            AFailure.StatusText = Text_CannotReachServer(tr("the request could not be written"));
+            return false;
+        }
+    }
+    for (int attempt = 1;; ++attempt) {
+        TNetHTTPResponse response = AClient.Post(FBaseURL + QLatin1String("/v1/event/upload"), request);
+        const bool replied = ApplyResponse(response, AFailure.StatusCode, AFailure.StatusText);
+        if (replied && AFailure.StatusCode == 200) {
+            ABody = std::move(response.Body);
+            return true;
+        }
+        // Only a lost reply or a busy service is worth asking again; a refusal stays a refusal.
+        const bool lost =
+            AFailure.StatusCode == asNoReply || AFailure.StatusCode == asFailed || AFailure.StatusCode == 503;
+        if (!lost || attempt >= FTries || isInterruptionRequested() || ShutdownFlag()->load())
+            return false;
+        const int pause = AFailure.StatusCode == 503 && response.RetryAfterSeconds() >= 0
+                              ? qMin(response.RetryAfterSeconds() * 1000, 30000)
+                              : FPauseMsec;
+        QElapsedTimer waited;
+        waited.start();
+        for (qint64 left = pause; left > 0; left = pause - waited.elapsed()) {
+            if (isInterruptionRequested() || ShutdownFlag()->load())
+                return false;
+            QThread::msleep(quint32(qMin<qint64>(left, 50)));
+        }
+    }
+}
+
+void TAgent_Client_DownloadUploadedFiles::Settle(int AIndex, const QByteArray &ABody,
+                                                 TDownloadFailure AFailure, bool AFetched) {
+    TDO_UploadedFile &entry = *FEntries[size_t(AIndex)];
+    bool ok = false;
+    if (AFetched) {
+        TDownloadSaved saved;
+        saved.Index = AIndex;
+        try {
+            ok = WriteFile(ABody, entry, saved, AFailure);
+        } catch (...) {
+            // On its own thread nothing would catch it; the entry is simply not saved.
+            AFailure.StatusCode = 0;
+            AFailure.StatusText = tr("unexpected failure");
+        }
+        if (ok) {
+            FBytesSaved += saved.Size;
+            FSaved.push_back(saved);
+        }
+    }
+    if (!ok) {
+        FSuccess = false;
+        FFailures.push_back(AFailure);
+    }
+    FPosition = AIndex + 1;
+    const int position = FPosition;
+    const qint64 bytes = FBytesSaved;
+    // Emitted from the agent's own (UI) thread rather than queued to each receiver: an announcement still on
+    // its way when the agent is abandoned then reaches nobody.
+    QMetaObject::invokeMethod(
+        this, [this, position, bytes] { emit EntryHandled(position, FTotal, bytes); }, Qt::QueuedConnection);
+    if (FTotal < 10 || position % 5 == 0)
+        QMetaObject::invokeMethod(
+            this, [this, position] { emit Progress(this, position, FTotal); }, Qt::QueuedConnection);
+}
+
 void TAgent_Client_DownloadUploadedFiles::Execute() {
     FSuccess = true;
     FPosition = 0;
     FTotal = int(FEntries.size());
+    FBytesSaved = 0;
     FFailures.clear();
     FSaved.clear();
     FUsedNames = {QString::fromLatin1(ManifestFilename)};
     auto client = NewClient();
+    if (FTransferMsec > 0)
+        client->SetTimeouts(client->ConnectTimeout(), FTransferMsec);
     // Bytes received over the whole run: the earlier answers' and the current one's so far.
     qint64 bytesBefore = 0, bytesCurrent = 0;
     client->SetProgressHandler([&](qint64 ADone, qint64) {
@@ -296,43 +400,41 @@ void TAgent_Client_DownloadUploadedFiles::Execute() {
     QString folderError;
     const bool haveFolder = MakeFolder(folderError);
 
+    // The entry being written runs on its own thread while the next one is fetched. Entries are settled in
+    // order, one at a time: the next starts only after the one before has finished, so the lists and
+    // counters need no lock.
+    std::future<QByteArray> writing;
+    auto settleAfterPrevious = [&](int AIndex, QByteArray ABody, TDownloadFailure AFailure, bool AFetched) {
+        // The reply written last lends its memory to the next one fetched.
+        if (writing.valid())
+            client->SetReplyBuffer(writing.get());
+        if (!AFetched) {
+            Settle(AIndex, QByteArray(), std::move(AFailure), false);
+            return;
+        }
+        writing = std::async(std::launch::async, [this, AIndex, body = std::move(ABody),
+                                                  failure = std::move(AFailure)]() mutable {
+            Settle(AIndex, body, std::move(failure), true);
+            return std::move(body);
+        });
+    };
     for (int i = 0; i < FTotal && !isInterruptionRequested() && !ShutdownFlag()->load(); ++i) {
-        TDO_UploadedFile &entry = *FEntries[size_t(i)];
+        const TDO_UploadedFile &entry = *FEntries[size_t(i)];
         bytesBefore += bytesCurrent;
         bytesCurrent = 0;
         TDownloadFailure failure;
         failure.Index = i;
         failure.Identifier = entry.FormattedUniqueIdentifier();
-        bool ok = false;
-        if (!haveFolder) {
+        QByteArray body;
+        bool fetched = false;
+        if (!haveFolder)
             failure.StatusText = folderError;
-        } else if (Download(client.get(), FBaseURL, FPassword, entry, failure.StatusCode,
-                            failure.StatusText)) {
-            QString writeError;
-            TDownloadSaved saved;
-            saved.Index = i;
-            ok = WriteFile(entry, saved, writeError);
-            if (ok) {
-                FSaved.push_back(saved);
-            } else {
-                failure.StatusCode = 0;
-                failure.StatusText = writeError;
-            }
-            entry.SetFileData(QByteArray()); // one file's content in memory at a time
-        }
-        if (!ok) {
-            FSuccess = false;
-            FFailures.push_back(failure);
-        }
-        FPosition = i + 1;
-        if (FTotal < 10 || FPosition % 5 == 0) {
-            // Emitted from the agent's own (UI) thread rather than queued to each receiver: an announcement
-            // still on its way when the agent is abandoned then reaches nobody.
-            const int position = FPosition;
-            QMetaObject::invokeMethod(
-                this, [this, position] { emit Progress(this, position, FTotal); }, Qt::QueuedConnection);
-        }
+        else
+            fetched = Fetch(*client, entry, body, failure);
+        settleAfterPrevious(i, std::move(body), std::move(failure), fetched);
     }
+    if (writing.valid())
+        writing.get();
     if (haveFolder) {
         FlushToDisk();
         QString manifestError;

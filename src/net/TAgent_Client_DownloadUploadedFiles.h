@@ -28,9 +28,12 @@ struct TDownloadSaved {
 // Created through Create (which checks the folder and the list), then started like every agent. Progress is
 // announced on the UI thread without stopping the worker; the completion handler may read Folder(),
 // Success(), Saved() and Failures(). Asking the thread to stop (requestInterruption, or Abandon) ends the run
-// after the entry under way. Every run leaves "manifest.csv" in its folder, one row per file saved, and gives
-// each file its received time as modification time. Two entries that map to one name are both kept: the later
-// one is saved as "name (2).ext".
+// after the entries under way. Every run leaves "manifest.csv" in its folder, one row per file saved, and
+// gives each file its received time as modification time. Two entries that map to one name are both kept:
+// the later one is saved as "name (2).ext".
+// The next answer is fetched over the kept connection while the one before is decrypted, decoded, hashed and
+// written on a second thread, straight from the reply into its file: at most two replies are in memory. A
+// request that got no reply (or a 503) is asked again, up to the tries set; the service's refusal is not.
 class TAgent_Client_DownloadUploadedFiles : public TAgent_Client_Base {
     Q_OBJECT
     Q_PROPERTY(QString Folder READ Folder)
@@ -52,6 +55,12 @@ public:
     // Before the run: the chosen folder. From the start of the run: the folder made for it, ending with "/".
     QString Folder() const;
     const TDO_UploadedFiles &Entries() const { return FEntries; }
+    // Tries per entry when no reply came back (a download changes nothing, so asking again is safe) and the
+    // pause between them; set before start. One try, no pause, by default.
+    void SetRetry(int ATries, int APauseMsec) {
+        FTries = qMax(1, ATries);
+        FPauseMsec = qMax(0, APauseMsec);
+    }
     int Position() const { return FPosition.load(); }
     int Total() const { return FTotal; }
     // Read in the completion handler.
@@ -76,6 +85,9 @@ signals:
     // After every entry below ten entries, after every fifth from ten on; emitted on the UI thread while the
     // worker goes on. Nothing is announced once the agent has been abandoned.
     void Progress(TAgent_Client_DownloadUploadedFiles *ASender, int APosition, int ATotal);
+    // After every entry, saved or not: entries handled, their number, and the bytes saved so far; emitted on
+    // the UI thread like Progress.
+    void EntryHandled(int APosition, int ATotal, qint64 ABytesSaved);
 
 protected:
     void Execute() override;
@@ -85,8 +97,16 @@ private:
     TAgent_Client_DownloadUploadedFiles(const QString &ABaseURL, const QString &AFolder,
                                         const QString &APassword);
     bool MakeFolder(QString &AError);
-    // Writes the entry's content under a name not yet used in this run; fills ASaved on success.
-    bool WriteFile(const TDO_UploadedFile &AEntry, TDownloadSaved &ASaved, QString &AError);
+    // One entry's reply body, asked again within the tries while no reply comes back; false with the status.
+    bool Fetch(TNetHTTPClient &AClient, const TDO_UploadedFile &AEntry, QByteArray &ABody,
+               TDownloadFailure &AFailure);
+    // Decrypts and decodes the reply straight into a file under a name not yet used in this run, and reads
+    // the rest of the record into AEntry; fills ASaved on success.
+    // AFailure gets status 4 for a reply that cannot be read, 0 for a file that cannot be written.
+    bool WriteFile(const QByteArray &ABody, TDO_UploadedFile &AEntry, TDownloadSaved &ASaved,
+                   TDownloadFailure &AFailure);
+    // Writes one fetched reply, or records why there is none, then announces the entry.
+    void Settle(int AIndex, const QByteArray &ABody, TDownloadFailure AFailure, bool AFetched);
     // Puts the files written in this run on the disk.
     void FlushToDisk() const;
     QString UnusedName(const QString &AName);
@@ -97,6 +117,9 @@ private:
     TDO_UploadedFiles FEntries;
     std::atomic<int> FPosition{0};
     int FTotal = 0;
+    int FTries = 1;
+    int FPauseMsec = 0;
+    qint64 FBytesSaved = 0;
     std::vector<TDownloadFailure> FFailures;
     std::vector<TDownloadSaved> FSaved;
     QSet<QString> FUsedNames; // folded to lower case: one name on case-insensitive file systems too

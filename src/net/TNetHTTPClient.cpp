@@ -252,7 +252,8 @@ TNetHTTPResponse TNetHTTPClient::Perform(bool APost, const QString &AURL, const 
 
     // The body is taken as it arrives, so the cap holds while reading: a declared length past it is refused
     // at the headers, an undeclared one (chunked, or until close) once it grows past it.
-    QByteArray body;
+    QByteArray body = std::move(FReplyBuffer);
+    body.resize(0);
     bool tooLarge = false;
     auto refuseTooLarge = [&] {
         tooLarge = true;

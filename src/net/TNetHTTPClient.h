@@ -64,6 +64,9 @@ public:
     // being read, so memory never holds more than about this much.
     void SetMaxReplyBytes(qint64 AValue) { FMaxReplyBytes = qMax<qint64>(1, AValue); }
     qint64 MaxReplyBytes() const { return FMaxReplyBytes; }
+    // Storage the next reply's body is read into: its capacity is kept, so a run of large replies does not
+    // fault in fresh memory for each one.
+    void SetReplyBuffer(QByteArray &&ABuffer) { FReplyBuffer = std::move(ABuffer); }
     // Told the bytes moved by a request so far and their total (request body plus reply, the reply's part
     // once its length is known; -1 while nothing is known), at most about ten times a second and once at the
     // end. Runs on this client's thread.
@@ -103,5 +106,6 @@ private:
     int FTransferMsec;
     qint64 FMaxReplyBytes;
     const std::atomic<bool> *FAbortFlag = nullptr;
+    QByteArray FReplyBuffer;
     TProgressHandler FProgress;
 };

@@ -4,7 +4,7 @@
 #include "data/TDO_Event_Request.h"
 #include "data/TDO_Event_WithUploadedList.h"
 #include "flow/TFlowAgent.h"
-#include "net/TAgent_Client_DownloadUploadedFiles.h"
+#include "flow/TFlow_Download.h"
 #include "net/TAgent_Client_Event.h"
 #include "ui/TBrandingStrip.h"
 #include "ui/TBusyIndicator.h"
@@ -52,6 +52,9 @@ constexpr int MaxFailuresListed = 20;
 TdlgEventFiles::TdlgEventFiles(QWidget *AParent)
     : QDialog(AParent), FEvent(std::make_unique<TDO_Event_WithUploadedList>()) {
     setObjectName(QStringLiteral("dlgEventFiles"));
+    FDownload = new TFlow_Download(this);
+    connect(FDownload, &TFlow_Download::Progress, this, &TdlgEventFiles::DownloadProgress);
+    connect(FDownload, &TFlow_Download::Finished, this, &TdlgEventFiles::DownloadCompleted);
     setWindowTitle(tr("Download Files"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMaximizeButtonHint);
@@ -541,9 +544,12 @@ void TdlgEventFiles::SetBusy(bool ABusy) {
     UpdateSelection();
 }
 
+bool TdlgEventFiles::IsBusy() const { return !FAgent.isNull() || FDownload->IsRunning(); }
+
 void TdlgEventFiles::CancelAgent() {
     // Abandon disconnects the completion and the download's progress before asking the thread to stop.
     TAgent_Client_Base::Abandon(FAgent);
+    FDownload->Abandon();
 }
 
 void TdlgEventFiles::actRefreshExecute() {
@@ -595,14 +601,8 @@ void TdlgEventFiles::btnDownloadClick() {
     const std::vector<const TDO_UploadedFile *> entries = FModel->CheckedEntries();
     if (entries.empty())
         return;
-    QString error;
-    auto *agent = TAgent_Client_DownloadUploadedFiles::Create(FClientConfig->ServerBaseURL(), folder,
-                                                              FEvent->Password(), entries, error);
-    if (!agent)
+    if (!FDownload->Start(FClientConfig->ServerBaseURL(), folder, FEvent->Password(), entries))
         return; // the folder vanished or nothing is ticked: checked just above
-    connect(agent, &TAgent_Client_DownloadUploadedFiles::Progress, this, &TdlgEventFiles::DownloadProgress);
-    connect(agent, &TAgent_Client_Base::Progress, pnlTransfer, &TTransferProgress::SetBytes);
-    TFlowAgent::Run(FAgent, agent, this, [this](auto &AAgent) { DownloadCompleted(&AAgent); });
     SetBusy(true);
     // The files, the bytes received and the time left stand in for the bare bar.
     barProgress->hide();
@@ -610,25 +610,20 @@ void TdlgEventFiles::btnDownloadClick() {
     pnlTransfer->SetFiles(0, int(entries.size()));
 }
 
-void TdlgEventFiles::DownloadProgress(TAgent_Client_DownloadUploadedFiles *ASender, int APosition,
-                                      int ATotal) {
-    if (ASender != FAgent)
-        return;
-    pnlTransfer->SetFiles(APosition, ATotal);
+void TdlgEventFiles::DownloadProgress(qint64 ABytesDone, qint64 ABytesTotal, int AFilesDone,
+                                      int AFilesTotal) {
+    pnlTransfer->SetBytes(ABytesDone, ABytesTotal);
+    pnlTransfer->SetFiles(AFilesDone, AFilesTotal);
 }
 
-void TdlgEventFiles::DownloadCompleted(TAgent_Client_Base *ASender) {
-    auto *agent = qobject_cast<TAgent_Client_DownloadUploadedFiles *>(ASender);
-    if (!agent || ASender != FAgent)
-        return;
-    FAgent.clear();
+void TdlgEventFiles::DownloadCompleted() {
     SetBusy(false);
 
-    const QString folder = QDir::toNativeSeparators(agent->Folder());
-    const int saved = int(agent->Saved().size());
+    const QString folder = QDir::toNativeSeparators(FDownload->Folder());
+    const int saved = int(FDownload->Saved().size());
     QString text = saved == 1 ? tr("1 file saved to \"%1\"").arg(folder)
                               : tr("%1 files saved to \"%2\"").arg(saved).arg(folder);
-    const auto &failures = agent->Failures();
+    const auto &failures = FDownload->Failures();
     if (!failures.empty()) {
         // Every file that is missing from the folder, and why.
         text += QLatin1String("\n\n") + (failures.size() == 1
@@ -641,8 +636,9 @@ void TdlgEventFiles::DownloadCompleted(TAgent_Client_Base *ASender) {
                     QLatin1Char('\n') + tr("... and %1 more.").arg(int(failures.size()) - MaxFailuresListed);
                 break;
             }
-            const bool isEntry = failure.Index >= 0 && failure.Index < int(agent->Entries().size());
-            const QString name = isEntry ? agent->Entries()[size_t(failure.Index)]->Filename() : QString();
+            const bool isEntry = failure.Index >= 0 && failure.Index < int(FDownload->Entries().size());
+            const QString name =
+                isEntry ? FDownload->Entries()[size_t(failure.Index)]->Filename() : QString();
             text += QLatin1Char('\n') +
                     (name.isEmpty() ? tr("%1: %2").arg(failure.Identifier, failure.StatusText)
                                     : tr("%1, %2: %3").arg(failure.Identifier, name, failure.StatusText));
@@ -650,7 +646,7 @@ void TdlgEventFiles::DownloadCompleted(TAgent_Client_Base *ASender) {
     }
     text += QLatin1String("\n\n") + tr("Open the folder?");
     if (Ui().AskYesNo(this, TUiServices::DefaultTitle(), text, true)) {
-        const QString failure = Ui().OpenFolder(agent->Folder());
+        const QString failure = Ui().OpenFolder(FDownload->Folder());
         if (!failure.isEmpty())
             Ui().ShowMessage(this, mkError, TUiServices::DefaultTitle(), failure);
     }

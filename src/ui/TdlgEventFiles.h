@@ -16,7 +16,7 @@ class QProgressBar;
 class QPushButton;
 class QTableView;
 class TAgent_Client_Base;
-class TAgent_Client_DownloadUploadedFiles;
+class TFlow_Download;
 class TAgent_Client_Event;
 class TBrandingStrip;
 class TElidedLabel;
@@ -46,7 +46,7 @@ public:
     const TDO_Event_WithUploadedList &Event() const { return *FEvent; }
     TEventFilesModel &Model() const { return *FModel; }
     TAccommMode AccommMode() const { return FAccommMode; }
-    bool IsBusy() const { return !FAgent.isNull(); }
+    bool IsBusy() const;
     // When the list on screen was fetched from the service.
     TDateTime ListFetchedUTC() const { return FListFetchedUTC; }
     // Rebuilds the columns for AMode; the PIN is actShowAccommExecute's to check. The same mode does nothing.
@@ -94,14 +94,15 @@ private:
     void SetBusy(bool ABusy);
     void CancelAgent();
     void RefreshCompleted(TAgent_Client_Base *ASender);
-    void DownloadProgress(TAgent_Client_DownloadUploadedFiles *ASender, int APosition, int ATotal);
-    void DownloadCompleted(TAgent_Client_Base *ASender);
+    void DownloadProgress(qint64 ABytesDone, qint64 ABytesTotal, int AFilesDone, int AFilesTotal);
+    void DownloadCompleted();
     void ResizeColumns();
 
     const TDO_ClientConfig *FClientConfig = nullptr;
     TAccommMode FAccommMode = amHide;
     std::unique_ptr<TDO_Event_WithUploadedList> FEvent;
     QPointer<TAgent_Client_Base> FAgent;
+    TFlow_Download *FDownload = nullptr; // child
     TDateTime FListFetchedUTC;
     bool FBusy = false;
 

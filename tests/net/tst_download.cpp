@@ -4,8 +4,10 @@
 #include "TNetTestData.h"
 #include "TStubHttpServer.h"
 
+#include "crypto/TzovCryptoStreamTool.h"
 #include "crypto/TzovCryptoTool.h"
 #include "net/TAgent_Client_DownloadUploadedFiles.h"
+#include "net/TDownloadReplyWriter.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -104,6 +106,8 @@ private slots:
     void hostileFileNames();
     void twoRunsTwoFolders();
     void collidingNamesBothKeptAndListed();
+    void replyFormsReadOrRefused_data();
+    void replyFormsReadOrRefused();
 
 private:
     TServiceFixture FService;
@@ -255,8 +259,9 @@ void TestDownload::stopInTheMiddle() {
         RunDownload(agent, [](TAgent_Client_DownloadUploadedFiles *A, int) { A->requestInterruption(); });
     QVERIFY(run.Outcome.Completed);
     QCOMPARE(run.Progress, QList<int>{5});
-    // The entry under way when the stop came is finished, then the run ends.
-    QVERIFY2(run.Position == 5 || run.Position == 6, qPrintable(QString::number(run.Position)));
+    // The entries under way when the stop came (the one being written and the one fetched ahead) are
+    // finished, then the run ends.
+    QVERIFY2(run.Position >= 5 && run.Position <= 7, qPrintable(QString::number(run.Position)));
     QCOMPARE(FilesIn(run.Folder).size(), run.Position);
     QCOMPARE(stub.Paths().size(), run.Position);
 }
@@ -456,6 +461,96 @@ void TestDownload::collidingNamesBothKeptAndListed() {
         QVERIFY(received.isValid());
         QCOMPARE(QFileInfo(saved).lastModified().toUTC(), received);
     }
+}
+
+// The reply is read in one pass as it is decrypted; the content goes to the file without the record being
+// parsed as a whole. Every way the service writes the record reads back byte for byte, with the hash of what
+// was written; a form that is not Base64 lines, or a record cut short or damaged, is refused.
+void TestDownload::replyFormsReadOrRefused_data() {
+    QTest::addColumn<QByteArray>("Content");
+    // Applied to the plain document before it is encrypted.
+    QTest::addColumn<std::function<QByteArray(QByteArray)>>("Change");
+    QTest::addColumn<bool>("Read");
+    const std::function<QByteArray(QByteArray)> same = [](QByteArray ADoc) { return ADoc; };
+    QByteArray large;
+    for (int i = 0; large.size() < 300000; ++i)
+        large += QByteArray::number(i * 2654435761u) + char(i);
+    for (const int size : {0, 1, 2, 3, 56, 57, 58, 100})
+        QTest::addRow("%d bytes", size) << large.left(size) << same << true;
+    QTest::newRow("large, in many reads") << large << same << true;
+    QTest::newRow("CR LF line breaks")
+        << large.left(1000) << std::function([](QByteArray ADoc) { return ADoc.replace("\n", "\r\n"); })
+        << true;
+    QTest::newRow("one long line") << large.left(1000) << std::function([](QByteArray ADoc) {
+        const qsizetype open = ADoc.indexOf("<filedata");
+        const qsizetype end = ADoc.indexOf("</filedata>");
+        return ADoc.left(open) + ADoc.mid(open, end - open).replace("\n", "") + ADoc.mid(end);
+    }) << true;
+    QTest::newRow("a \">\" in the file name") << large.left(10) << std::function([](QByteArray ADoc) {
+        return ADoc.replace("name=\"answer.txt\"", "name=\"a&gt;b.txt\" other='>'");
+    }) << true;
+    QTest::newRow("padding inside") << large.left(1000) << std::function([](QByteArray ADoc) {
+        return ADoc.replace(ADoc.indexOf("<filedata") + 40, 1, "=");
+    }) << false;
+    QTest::newRow("text after the padding") << large.left(1000) << std::function([](QByteArray ADoc) {
+        return ADoc.replace("</filedata>", "\nQUJD</filedata>");
+    }) << false;
+    QTest::newRow("a group cut short") << large.left(1000) << std::function([](QByteArray ADoc) {
+        return ADoc.replace("==</filedata>", "=</filedata>");
+    }) << false;
+    QTest::newRow("an entity in the text") << large.left(1000) << std::function([](QByteArray ADoc) {
+        return ADoc.replace("==</filedata>", "=&#61;</filedata>");
+    }) << false;
+    QTest::newRow("CDATA") << large.left(999) << std::function([](QByteArray ADoc) {
+        const qsizetype open = ADoc.indexOf('>', ADoc.indexOf("<filedata")) + 1;
+        ADoc.insert(ADoc.indexOf("</filedata>"), "]]>");
+        return ADoc.insert(open, "<![CDATA[");
+    }) << false;
+    QTest::newRow("the record cut short")
+        << large.left(999)
+        << std::function([](QByteArray ADoc) { return ADoc.left(ADoc.indexOf("</filedata>") + 4); }) << false;
+    QTest::newRow("another record") << large.left(999) << std::function([](QByteArray ADoc) {
+        return ADoc.replace("<uploadedfile", "<uploadedfilex").replace("</uploadedfile>", "</uploadedfilex>");
+    }) << false;
+}
+
+void TestDownload::replyFormsReadOrRefused() {
+    QFETCH(QByteArray, Content);
+    QFETCH(std::function<QByteArray(QByteArray)>, Change);
+    QFETCH(bool, Read);
+    TDO_UploadedFile record;
+    record.SetStudentID("s1");
+    record.SetFilename("answer.txt");
+    record.SetFileData(Content);
+    record.SetCreatedUTC(TDateTime::Encode(2026, 3, 29, 0, 30));
+    QByteArray plain = Change(record.DocumentBytes());
+    QBuffer plainIn(&plain);
+    plainIn.open(QIODevice::ReadOnly);
+    QBuffer cipher;
+    cipher.open(QIODevice::WriteOnly);
+    QVERIFY(TzovCryptoStreamTool::Encrypt(&plainIn, &cipher, TzovCryptoTool::NetworkStartCode()));
+
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
+    TDO_UploadedFile read;
+    QByteArray sha;
+    QString error;
+    const bool ok = TDownloadReplyWriter::Write(cipher.data(), &file, read, sha, error);
+    QVERIFY2(ok == Read, qPrintable(error));
+    if (!Read) {
+        QVERIFY(!error.isEmpty());
+        return;
+    }
+    QCOMPARE(file.data().size(), Content.size());
+    QVERIFY(file.data() == Content);
+    QCOMPARE(sha, QCryptographicHash::hash(Content, QCryptographicHash::Sha256).toHex());
+    QCOMPARE(read.StudentID(), QStringLiteral("s1"));
+    QCOMPARE(read.CreatedUTC(), record.CreatedUTC());
+    QVERIFY(read.FileData().isEmpty());
+    if (!QByteArray(QTest::currentDataTag()).contains("file name"))
+        QCOMPARE(read.Filename(), QStringLiteral("answer.txt"));
+    else
+        QCOMPARE(read.Filename(), QStringLiteral("a>b.txt"));
 }
 
 QTEST_GUILESS_MAIN(TestDownload)

@@ -13,6 +13,9 @@ struct TFaultProxy::TLink {
     TFault Fault = fPass; // of the request last read
     qint64 Bytes = 0;
     qint64 ReplyBytes = 0; // passed back since that request
+    QByteArray ReplyHead;  // the reply's start until its header block is complete
+    qint64 BodyAt = -1;    // where the reply's body starts, once known
+    qint64 BodyLength = 0;
     bool Closed = false;
 };
 
@@ -120,6 +123,9 @@ void TFaultProxy::ClientData(TLink *ALink) {
         ALink->Fault = pending.Fault;
         ALink->Bytes = pending.Bytes;
         ALink->ReplyBytes = 0;
+        ALink->ReplyHead.clear();
+        ALink->BodyAt = -1;
+        ALink->BodyLength = 0;
         QByteArray forward = request;
         switch (pending.Fault) {
         case fStall:
@@ -163,6 +169,28 @@ void TFaultProxy::ServiceData(TLink *ALink) {
             ALink->Client->flush();
             Close(ALink);
         }
+        return;
+    }
+    case fCorruptReply: {
+        if (ALink->BodyAt < 0) {
+            ALink->ReplyHead += data;
+            const qsizetype end = ALink->ReplyHead.indexOf("\r\n\r\n");
+            if (end >= 0) {
+                ALink->BodyAt = end + 4;
+                for (const QByteArray &line : ALink->ReplyHead.left(end).split('\n'))
+                    if (line.toLower().startsWith("content-length:"))
+                        ALink->BodyLength = line.mid(15).trimmed().toLongLong();
+            }
+        }
+        if (ALink->BodyAt >= 0) {
+            const qint64 target =
+                ALink->BodyAt + (ALink->Bytes >= 0 ? ALink->Bytes : ALink->BodyLength + ALink->Bytes);
+            const qint64 at = target - ALink->ReplyBytes;
+            if (at >= 0 && at < data.size())
+                data[at] = char(~data[at]);
+        }
+        ALink->ReplyBytes += data.size();
+        ALink->Client->write(data);
         return;
     }
     default:

@@ -28,7 +28,10 @@ public:
         fCutRequest, // forwards only Bytes of the request, then closes both sides
         fCutReply,   // passes only Bytes of the reply to the client, then closes both sides
         fStall,      // takes the whole request and never answers nor forwards it
-        fBusy        // answers 503 with Retry-After: Bytes (seconds) itself, forwarding nothing
+        fBusy,       // answers 503 with Retry-After: Bytes (seconds) itself, forwarding nothing
+        // passes the whole reply with one byte of its body inverted: at offset Bytes, or for a negative
+        // Bytes that far back from the body's end
+        fCorruptReply
     };
     struct TSeen {
         QByteArray Method;
