@@ -35,24 +35,30 @@ bool TDO_ClientConfig_FileOnDisk::Load() {
     return result;
 }
 
-bool TDO_ClientConfig_FileOnDisk::Save() {
-    if (FFilename.isEmpty())
+bool TDO_ClientConfig_FileOnDisk::Save(QString *AError) {
+    const auto fail = [AError](const QString &AReason) {
+        if (AError)
+            *AError = AReason;
         return false;
+    };
+    if (FFilename.isEmpty())
+        return fail(tr("No configuration file is named."));
     QString startCode = FEncryptionKey;
     if (startCode.isEmpty() && FAlwaysEncrypt)
         startCode = TzovCryptoTool::ConfigurationStartCode();
     // The file holds the customer ID and the billing address: only its owner may read it or its folder.
     if (!TPrivateFiles::MakeFolder(FFolder))
-        return false;
+        return fail(tr("The folder %1 could not be created or made private.").arg(FFolder));
     // Through a temporary file in the same folder, so a failed save never destroys the previous file.
     QSaveFile file(FQFilename());
     if (!file.open(QIODevice::WriteOnly) || !TPrivateFiles::Restrict(&file) ||
         !FConfig->SaveTo_Stream(&file, startCode)) {
+        const QString reason = file.errorString();
         file.cancelWriting();
-        return false;
+        return fail(tr("%1 could not be written: %2").arg(FQFilename(), reason));
     }
     if (!file.commit())
-        return false;
+        return fail(tr("%1 could not be written: %2").arg(FQFilename(), file.errorString()));
     // The file now is what the next load must read.
     FEncryptionKey = startCode;
     return true;

@@ -3,9 +3,13 @@
 
 #include "data/TDO_ClientConfig.h"
 
+#include <QCoreApplication>
+
 #include <memory>
 
 class TDO_ClientConfig_FileOnDisk {
+    Q_DECLARE_TR_FUNCTIONS(TDO_ClientConfig_FileOnDisk)
+
 public:
     // An empty AFolder means the configuration folder; a given folder ends with a path separator.
     explicit TDO_ClientConfig_FileOnDisk(const QString &AFilename, const QString &AFolder = QString());
@@ -24,7 +28,9 @@ public:
     void SetAutoSave(bool AValue) { FAutoSave = AValue; }
 
     bool Load();
-    bool Save();
+    // False, with the reason in AError when one is passed, when the file could not be written; the
+    // previous file is then unchanged.
+    bool Save(QString *AError = nullptr);
 
 private:
     std::unique_ptr<TDO_ClientConfig> FConfig;

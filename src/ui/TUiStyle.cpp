@@ -58,7 +58,7 @@ QColor TUiStyle::Color(TUiColor ARole, TUiScheme AScheme) {
     case TUiColor::TextLink:
         return dark ? QColor(0x8A, 0xB4, 0xF8) : QColor(0x06, 0x45, 0xAD);
     case TUiColor::FocusIndicator:
-        return dark ? QColor(0x8A, 0xB4, 0xF8) : QColor(0x00, 0x27, 0x5C);
+        return dark ? QColor(0xFF, 0xD5, 0x4F) : QColor(0x00, 0x14, 0x33);
     }
     return QColor(Qt::black);
 }
@@ -79,6 +79,9 @@ const QList<TUiColorPair> &TUiStyle::Pairs() {
         {"disabled main button", TUiColor::ActionDisabledLight, TUiColor::ActionDisabledText},
         {"help pop-up", TUiColor::HelpPopup, TUiColor::Text},
         {"amount box", TUiColor::AmountBox, TUiColor::Text},
+        // The focus ring is drawn round a control, on the window (3:1 would do; it meets the text's 4.5:1).
+        {"focus ring", TUiColor::WindowBackground, TUiColor::FocusIndicator},
+        {"focus ring in a help pop-up", TUiColor::HelpPopup, TUiColor::FocusIndicator},
     };
     return pairs;
 }

@@ -31,12 +31,11 @@ enum class TUiColor {
     TextMuted,           // secondary text: the version line, the server address, hints (grey 5F5F5F)
     HelpPopup,           // background of the short help pop-ups (pale yellow FFFFE1)
     AmountBox,           // the grey box that shows an amount to pay (E0E0E0)
-    FocusIndicator, // the ring round the focused control (dark navy 00275C; light blue 8AB4F8 when dark; 3:1
-                    // on every backing)
-    ActionText,     // text on an enabled action face (white)
-    ActionDisabledText, // text on a disabled action face (dark grey 4D4D4D)
-    TextGreen,          // the coupon code on the window (green 1A7A1A)
-    TextLink,           // a link on the window (blue 0645AD)
+    FocusIndicator,      // the focus ring (navy 001433, amber FFD54F when dark; 3:1 on every backing)
+    ActionText,          // text on an enabled action face (white)
+    ActionDisabledText,  // text on a disabled action face (dark grey 4D4D4D)
+    TextGreen,           // the coupon code on the window (green 1A7A1A)
+    TextLink,            // a link on the window (blue 0645AD)
 };
 
 // Which set of role colours the windows use: Dark when the application's palette has a dark window.

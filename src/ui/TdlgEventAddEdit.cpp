@@ -387,6 +387,9 @@ QWidget *TdlgEventAddEdit::BuildResourceArea() {
     lblUploadTypes->setObjectName(QStringLiteral("lblUploadTypes"));
     cboUploadTypes = new QComboBox(grpResources);
     cboUploadTypes->setObjectName(QStringLiteral("cboUploadTypes"));
+    // A list set elsewhere shows as its own, possibly long, entry: it must not widen the dialog.
+    cboUploadTypes->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cboUploadTypes->setMinimumContentsLength(16);
     lblUploadTypes->setBuddy(cboUploadTypes);
     connect(spnUploadSize, &QSpinBox::valueChanged, this, &TdlgEventAddEdit::UploadLimitsChanged);
     connect(spnUploadCount, &QSpinBox::valueChanged, this, &TdlgEventAddEdit::UploadLimitsChanged);

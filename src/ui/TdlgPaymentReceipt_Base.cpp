@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QColor>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,22 +30,30 @@
 
 namespace {
 
-bool WriteBytes(const QString &APath, const QByteArray &ABytes) {
+bool WriteBytes(const QString &APath, const QByteArray &ABytes, QString *AError) {
+    const auto fail = [AError](const QString &AReason) {
+        if (AError)
+            *AError = AReason;
+        return false;
+    };
     // Receipts name events, passwords and payments: owner-only, like the configuration folder above them.
     const QString folder = QFileInfo(APath).absolutePath();
     const QString configFolder = QDir::cleanPath(TDO_ClientConfig::ConfigFolder());
-    if (folder.startsWith(configFolder + QLatin1Char('/')) && !TPrivateFiles::MakeFolder(configFolder))
-        return false;
-    if (!TPrivateFiles::MakeFolder(folder))
-        return false;
+    for (const QString &f : {configFolder, folder})
+        if ((f == folder || folder.startsWith(configFolder + QLatin1Char('/'))) &&
+            !TPrivateFiles::MakeFolder(f))
+            return fail(QCoreApplication::translate("TdlgPaymentReceipt_Base",
+                                                    "The folder %1 could not be created or made private.")
+                            .arg(QDir::toNativeSeparators(f)));
     QSaveFile file(APath);
-    if (!file.open(QIODevice::WriteOnly) || !TPrivateFiles::Restrict(&file))
-        return false;
-    if (file.write(ABytes) != ABytes.size()) {
+    if (!file.open(QIODevice::WriteOnly) || !TPrivateFiles::Restrict(&file) ||
+        file.write(ABytes) != ABytes.size() || !file.commit()) {
+        const QString reason = file.errorString();
         file.cancelWriting();
-        return false;
+        return fail(QCoreApplication::translate("TdlgPaymentReceipt_Base", "%1 could not be written: %2")
+                        .arg(QDir::toNativeSeparators(APath), reason));
     }
-    return file.commit();
+    return true;
 }
 
 } // namespace
@@ -192,15 +201,18 @@ void TdlgPaymentReceipt_Base::FinishPrepare(const QString &ASummaryPath, const Q
     FConfirm->setChecked(false);
     FClose->setEnabled(false);
     FSavedLines = QStringList{tr("Saved: %1").arg(SavedStamp())} + FLines;
-    if (WriteSummaryFile(ASummaryPath, FSavedLines))
+    QString error;
+    if (WriteSummaryFile(ASummaryPath, FSavedLines, &error))
         FSummaryPath = ASummaryPath;
-    // Where the receipt is, so the student can find it again.
+    // Where the receipt is, so the student can find it again; or why it could not be kept, so they copy it.
     const QString saved = !FSummaryPath.isEmpty() ? FSummaryPath : FHtmlPath;
-    FSavedIn->setVisible(!saved.isEmpty());
+    FSavedIn->setVisible(!saved.isEmpty() || !error.isEmpty());
     FOpenFolder->setVisible(!saved.isEmpty());
     if (!saved.isEmpty())
         FSavedIn->setText(
             tr("Receipt saved in %1").arg(QDir::toNativeSeparators(QFileInfo(saved).absolutePath())));
+    else if (!error.isEmpty())
+        FSavedIn->setText(tr("The receipt could not be saved (%1). Copy it before closing.").arg(error));
 }
 
 void TdlgPaymentReceipt_Base::showEvent(QShowEvent *AEvent) {
@@ -305,15 +317,16 @@ QString TdlgPaymentReceipt_Base::ReceiptFolder(const QString &ASubFolder) {
     return TDO_ClientConfig::ConfigFolder() + ASubFolder + QLatin1Char('/');
 }
 
-bool TdlgPaymentReceipt_Base::WriteSummaryFile(const QString &APath, const QStringList &ALines) {
+bool TdlgPaymentReceipt_Base::WriteSummaryFile(const QString &APath, const QStringList &ALines,
+                                               QString *AError) {
     QString text;
     for (const QString &line : ALines)
         text += line + QStringLiteral("\r\n");
     QStringEncoder encoder(QStringConverter::System);
     const QByteArray bytes = encoder.encode(text);
-    return WriteBytes(APath, bytes);
+    return WriteBytes(APath, bytes, AError);
 }
 
-bool TdlgPaymentReceipt_Base::WriteHtmlFile(const QString &APath, const QString &AHtml) {
-    return WriteBytes(APath, AHtml.toUtf8());
+bool TdlgPaymentReceipt_Base::WriteHtmlFile(const QString &APath, const QString &AHtml, QString *AError) {
+    return WriteBytes(APath, AHtml.toUtf8(), AError);
 }

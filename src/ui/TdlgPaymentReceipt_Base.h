@@ -33,8 +33,9 @@ public:
     // Receipt folder inside the configuration folder, e.g. "Your Events", with a trailing separator.
     static QString ReceiptFolder(const QString &ASubFolder);
     // One line per entry, each ended by CR LF, in the system's 8-bit encoding; false when not written.
-    static bool WriteSummaryFile(const QString &APath, const QStringList &ALines);
-    static bool WriteHtmlFile(const QString &APath, const QString &AHtml);
+    // False, with the reason in AError when one is passed, when the file could not be written.
+    static bool WriteSummaryFile(const QString &APath, const QStringList &ALines, QString *AError = nullptr);
+    static bool WriteHtmlFile(const QString &APath, const QString &AHtml, QString *AError = nullptr);
 
     // The summary lines as the file has them, "Saved:" line included.
     QStringList SavedLines() const { return FSavedLines; }

@@ -132,16 +132,21 @@ TframeEventStudents::TframeEventStudents(QWidget *AParent) : QWidget(AParent) {
     buttons->addWidget(btnAdd);
     buttons->addWidget(btnEdit);
     buttons->addWidget(btnDelete);
-    buttons->addWidget(btnImportFile);
-    buttons->addWidget(btnMore);
     buttons->addStretch(1);
     buttons->addWidget(btnAccomm);
+    // A row of its own under the grid, so the dialog stays narrow enough for a small screen.
+    auto *more = new QHBoxLayout;
+    more->setContentsMargins(0, 0, 0, 0);
+    more->addWidget(btnImportFile);
+    more->addWidget(btnMore);
+    more->addStretch(1);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addLayout(buttons);
     layout->addWidget(gridStudents, 1);
+    layout->addLayout(more);
     layout->addWidget(lblHint);
 
     connect(FModel, &TStudentListModel::CheckedChanged, this, &TframeEventStudents::UpdateActions);
@@ -188,7 +193,7 @@ void TframeEventStudents::Rebuild() {
 }
 
 QList<QWidget *> TframeEventStudents::TabChain() const {
-    return {btnAdd, btnEdit, btnDelete, btnMore, btnAccomm, gridStudents};
+    return {btnAdd, btnEdit, btnDelete, btnAccomm, gridStudents, btnImportFile, btnMore};
 }
 
 TAccommMode TframeEventStudents::AccommMode() const { return FModel->AccommMode(); }

@@ -142,6 +142,19 @@ private slots:
         QCOMPARE(back.Config().CustomerID(), QStringLiteral("CUST-9"));
     }
 
+    // A save that cannot be made says why, and leaves no file behind.
+    void unwritableSaveSaysWhy() {
+        const QString blocked = Folder() + QStringLiteral("blocked");
+        QFile blocker(blocked);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        TDO_ClientConfig_FileOnDisk file(QStringLiteral("TavixCorlan.xml"), blocked + QStringLiteral("/"));
+        QString error;
+        QVERIFY(!file.Save(&error));
+        QVERIFY2(error.contains(blocked), qPrintable(error));
+        QVERIFY(QFileInfo(blocked).isFile());
+    }
+
     void damagedFileFailsToLoad() {
         const QString path = Folder() + QStringLiteral("TavixCorlan.xml");
         QFile f(path);

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,6 +50,7 @@ private slots:
     void lateShellFailureShownInReceipt();
     void receiptFilesArePrivate_data();
     void receiptFilesArePrivate();
+    void unwritableReceiptSaysWhy();
     void secondUploadAndNoPayment();
     void closeGuard_data();
     void closeGuard();
@@ -479,6 +481,26 @@ void tst_receipt::receiptFilesArePrivate() {
     QCOMPARE(QFile::permissions(dlg.HtmlFilePath()), file);
     QCOMPARE(QFile::permissions(Folder(QStringLiteral("Your Events"))), folder);
     QCOMPARE(QFile::permissions(TDO_ClientConfig::ConfigFolder()), folder);
+}
+
+// A receipt that cannot be kept on disk (here a file stands where its folder goes) says why in the window, so
+// the student copies it instead of trusting a file that is not there.
+void tst_receipt::unwritableReceiptSaysWhy() {
+    const QString folder = Folder(QStringLiteral("Your Events"));
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(QDir().mkpath(TDO_ClientConfig::ConfigFolder()));
+    QFile blocker(QDir::cleanPath(folder));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto restore = qScopeGuard([&] { QFile::remove(QDir::cleanPath(folder)); });
+    TdlgPaymentReceipt_EventCreate dlg;
+    dlg.Prepare(FConfig, CouponEvent());
+    QVERIFY(dlg.SummaryFilePath().isEmpty());
+    auto *savedIn = dlg.findChild<QLabel *>(QStringLiteral("lblSavedIn"));
+    QVERIFY(savedIn && !savedIn->isHidden());
+    QVERIFY2(savedIn->text().startsWith(QStringLiteral("The receipt could not be saved (")) &&
+                 savedIn->text().contains(QDir::toNativeSeparators(QDir::cleanPath(folder))),
+             qPrintable(savedIn->text()));
 }
 
 void tst_receipt::secondUploadAndNoPayment() {
