@@ -1,17 +1,10 @@
 #include "TLocaleText.h"
 
+#include "util/TTimeText.h"
+
 #include <QTimeZone>
 
 namespace {
-
-QDateTime LocalMoment(TDateTime AValueUTC) {
-    return AValueUTC.ToQDateTimeUTC().toTimeZone(QTimeZone::systemTimeZone());
-}
-
-QString Abbreviation(const QDateTime &ALocal) {
-    const QString abbreviation = ALocal.timeZoneAbbreviation();
-    return abbreviation.isEmpty() ? ALocal.toString(QStringLiteral("t")) : abbreviation;
-}
 
 // The locale's short time with seconds added after the minutes, with the locale's own separator; a long time
 // format would bring the zone's full name, which the short forms replace by its abbreviation.
@@ -31,32 +24,33 @@ QString TimeWithSeconds(const QLocale &ALocale) {
 QString TLocaleText::Short(TDateTime AValueUTC, const QLocale &ALocale) {
     if (!AValueUTC.IsSet())
         return QString();
-    const QDateTime local = LocalMoment(AValueUTC);
+    const QDateTime local = TTimeText::LocalMoment(AValueUTC);
     return ALocale.toString(local, ALocale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') +
                                        ALocale.timeFormat(QLocale::ShortFormat)) +
-           QLatin1Char(' ') + Abbreviation(local);
+           QLatin1Char(' ') + TTimeText::ZoneAbbreviation(local);
 }
 
 QString TLocaleText::Long(TDateTime AValueUTC, const QLocale &ALocale) {
     if (!AValueUTC.IsSet())
         return QString();
-    const QDateTime local = LocalMoment(AValueUTC);
+    const QDateTime local = TTimeText::LocalMoment(AValueUTC);
     return ALocale.toString(local, ALocale.dateFormat(QLocale::LongFormat) + QLatin1Char(' ') +
                                        TimeWithSeconds(ALocale)) +
-           QLatin1Char(' ') + Abbreviation(local);
+           QLatin1Char(' ') + TTimeText::ZoneAbbreviation(local);
 }
 
 QString TLocaleText::Date(TDateTime AValueUTC, const QLocale &ALocale) {
     if (!AValueUTC.IsSet())
         return QString();
-    return ALocale.toString(LocalMoment(AValueUTC).date(), QLocale::ShortFormat);
+    return ALocale.toString(TTimeText::LocalMoment(AValueUTC).date(), QLocale::ShortFormat);
 }
 
 QString TLocaleText::Time(TDateTime AValueUTC, const QLocale &ALocale) {
     if (!AValueUTC.IsSet())
         return QString();
-    const QDateTime local = LocalMoment(AValueUTC);
-    return ALocale.toString(local.time(), TimeWithSeconds(ALocale)) + QLatin1Char(' ') + Abbreviation(local);
+    const QDateTime local = TTimeText::LocalMoment(AValueUTC);
+    return ALocale.toString(local.time(), TimeWithSeconds(ALocale)) + QLatin1Char(' ') +
+           TTimeText::ZoneAbbreviation(local);
 }
 
 QString TLocaleText::DateEditFormat(const QLocale &ALocale) {

@@ -1,19 +1,7 @@
 #include "TTimeText.h"
 
 #include <QLocale>
-
-namespace {
-
-QDateTime LocalMoment(TDateTime AValueUTC) {
-    return AValueUTC.ToQDateTimeUTC().toTimeZone(QTimeZone::systemTimeZone());
-}
-
-QString Abbreviation(const QDateTime &ALocal) {
-    const QString abbreviation = ALocal.timeZoneAbbreviation();
-    return abbreviation.isEmpty() ? ALocal.toString(QStringLiteral("t")) : abbreviation;
-}
-
-} // namespace
+#include <QTimeZone>
 
 QString TTimeText::UTC(TDateTime AValueUTC) {
     if (!AValueUTC.IsSet())
@@ -27,7 +15,7 @@ QString TTimeText::Local(TDateTime AValueUTC) {
         return QString();
     const QDateTime local = LocalMoment(AValueUTC);
     return QLocale::c().toString(local, QStringLiteral("yyyy/MM/dd HH:mm:ss")) + QLatin1Char(' ') +
-           Abbreviation(local);
+           ZoneAbbreviation(local);
 }
 
 QString TTimeText::ExportDate(TDateTime AValueUTC) {
@@ -56,4 +44,13 @@ QString TTimeText::TimeLeft(TDateTime ADueUTC, TDateTime ANowUTC) {
     if (hours > 0)
         return tr("due in %1 h %2 min").arg(hours).arg(minutes % 60);
     return tr("due in %1 min").arg(minutes);
+}
+
+QDateTime TTimeText::LocalMoment(TDateTime AValueUTC) {
+    return AValueUTC.ToQDateTimeUTC().toTimeZone(QTimeZone::systemTimeZone());
+}
+
+QString TTimeText::ZoneAbbreviation(const QDateTime &ALocal) {
+    const QString abbreviation = ALocal.timeZoneAbbreviation();
+    return abbreviation.isEmpty() ? ALocal.toString(QStringLiteral("t")) : abbreviation;
 }

@@ -5,6 +5,7 @@
 #include "TDateTime.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QString>
 
 class TTimeText {
@@ -27,4 +28,9 @@ public:
     // What is left until ADueUTC: "due in 2 h 15 min", "due in 3 d 4 h", "due in 5 min"; "closed" once
     // past. Minutes are rounded up, so "closed" is never preceded by "due in 0 min".
     static QString TimeLeft(TDateTime ADueUTC, TDateTime ANowUTC);
+
+    // The moment in the system's zone, and that zone's abbreviation there ("CEST"; the UTC offset when the
+    // zone has none), for every text that names the local clock.
+    static QDateTime LocalMoment(TDateTime AValueUTC);
+    static QString ZoneAbbreviation(const QDateTime &ALocal);
 };

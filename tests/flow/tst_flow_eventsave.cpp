@@ -48,11 +48,6 @@ private:
         QSignalSpy settled(&AFlow, &TFlow_EventSave::Settled);
         return settled.wait(30000);
     }
-    void VerifyKeys(const QString &AKey) const {
-        QVERIFY(!FProxy->Seen().isEmpty());
-        for (const TFaultProxy::TSeen &seen : FProxy->Seen())
-            QCOMPARE(QString::fromLatin1(seen.Key), AKey);
-    }
 
 private slots:
     void initTestCase() {
@@ -99,7 +94,7 @@ private slots:
         if (!ByCard)
             QCOMPARE(UsesLeft(coupon), qint64(4));
         QVERIFY(FProxy->Seen().size() >= Lost + 1);
-        VerifyKeys(flow.Key());
+        QVERIFY(FProxy->AllCarried(flow.Key()));
     }
 
     // Every try lost: Unconfirmed, never "failed"; TryAgain sends the same bytes under the same key and ends
@@ -128,7 +123,7 @@ private slots:
         QCOMPARE(flow.Key(), key);
         QCOMPARE(Count("SELECT COUNT(*) FROM events"), events + 1);
         QCOMPARE(UsesLeft(coupon), qint64(4));
-        VerifyKeys(key);
+        QVERIFY(FProxy->AllCarried(key));
     }
 
     // An update whose reply is lost: the repeat is answered with the stored result, not refused as stale
@@ -160,7 +155,7 @@ private slots:
         QCOMPARE(flow.Event()->Students().Entries().size(), size_t(2));
         QVERIFY(!flow.ETag().isEmpty() && flow.ETag() != fetched.ETag);
         QVERIFY(FProxy->Seen().size() >= 2);
-        VerifyKeys(flow.Key());
+        QVERIFY(FProxy->AllCarried(flow.Key()));
     }
 
     // A definite refusal ends the run at once (no retry), with the service's reason; the next action has a

@@ -45,12 +45,6 @@ private:
         QSignalSpy settled(&AFlow, &TFlow_Upload::Settled);
         return settled.wait(30000);
     }
-    // Every request the proxy saw carried the flow's key.
-    void VerifyKeys(const QString &AKey) const {
-        QVERIFY(!FProxy->Seen().isEmpty());
-        for (const TFaultProxy::TSeen &seen : FProxy->Seen())
-            QCOMPARE(QString::fromLatin1(seen.Key), AKey);
-    }
 
 private slots:
     void initTestCase() {
@@ -96,7 +90,7 @@ private slots:
         QCOMPARE(Stored(event.ID()), qint64(1));
         QVERIFY(FProxy->Seen().size() >= Lost + 1);
         QVERIFY(flow.Tries() >= MinTries);
-        VerifyKeys(flow.Key());
+        QVERIFY(FProxy->AllCarried(flow.Key()));
     }
 
     // Every try lost: NOT submitted with a reason, never a guess; Try again sends the same bytes under the
@@ -125,7 +119,7 @@ private slots:
         QCOMPARE(flow.Key(), key);
         QCOMPARE(flow.Body(), body);
         QCOMPARE(Stored(event.ID()), qint64(1));
-        VerifyKeys(key);
+        QVERIFY(FProxy->AllCarried(key));
     }
 
     // The service's refusal is definite: no retry, the reason shown; a new action has a new key.

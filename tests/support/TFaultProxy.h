@@ -54,6 +54,15 @@ public:
     int Connections() const { return FConnections; }
     // Every whole request the proxy read from a client, in order.
     const QList<TSeen> &Seen() const { return FSeen; }
+    // Whether requests were seen and every one carried AKey as its Idempotency-Key.
+    bool AllCarried(const QString &AKey) const {
+        if (FSeen.isEmpty())
+            return false;
+        for (const TSeen &seen : FSeen)
+            if (QString::fromLatin1(seen.Key) != AKey)
+                return false;
+        return true;
+    }
     void ResetCounts();
     // Closes every open connection (ends stalls).
     void CloseAll();
