@@ -283,6 +283,9 @@ QVariant TStudentListModel::data(const QModelIndex &AIndex, int ARole) const {
     case Qt::DisplayRole:
     case Qt::EditRole:
         return CellText(*entry, column);
+    // A column has a width cap: an ID or password longer than it is elided, and shown whole here.
+    case Qt::ToolTipRole:
+        return column == colID || column == colPassword ? QVariant(CellText(*entry, column)) : QVariant();
     case Qt::TextAlignmentRole:
         return column == colAccommodation ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     default:

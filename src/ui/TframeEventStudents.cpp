@@ -178,16 +178,20 @@ void TframeEventStudents::Rebuild() {
         FModel->SetStudents(FEvent ? &FEvent->Students() : nullptr);
     else
         FModel->Reload();
-    // Column widths from the titles, never from measuring every row.
+    // Columns as wide as their title and their widest text, up to a cap, so a long ID shows whole where it
+    // can and never pushes the other columns out of the window. Measuring the texts is cheap (advances, not
+    // the view's own per-cell size hints), also for a large class.
     const QFontMetrics fm(gridStudents->font());
     auto *header = gridStudents->horizontalHeader();
     header->resizeSection(TStudentListModel::colCheck, 32);
     for (int c = TStudentListModel::colID; c < FModel->columnCount(); ++c) {
-        const int title = fm.horizontalAdvance(FModel->headerData(c, Qt::Horizontal).toString()) + 24;
+        int width = fm.horizontalAdvance(FModel->headerData(c, Qt::Horizontal).toString()) + 24;
+        for (int r = 0; r < FModel->rowCount(); ++r)
+            width = std::max(width, fm.horizontalAdvance(FModel->index(r, c).data().toString()) + 16);
         const int minimum = c == TStudentListModel::colID         ? 160
                             : c == TStudentListModel::colPassword ? 110
                                                                   : 80;
-        header->resizeSection(c, std::max(title, minimum));
+        header->resizeSection(c, std::clamp(width, minimum, std::max(minimum, MaxColumnWidth)));
     }
     UpdateActions();
 }

@@ -46,6 +46,8 @@ public:
     TDO_Event *Event() const { return FEvent; }
     TStudentListModel *Model() const { return FModel; }
     QTableView *Grid() const { return gridStudents; }
+    // The widest a column grows to fit its texts; a longer text is elided (its tooltip shows it whole).
+    static constexpr int MaxColumnWidth = 320;
     // The right-click menu, built fresh for the current state (tests and the context menu use it).
     std::unique_ptr<QMenu> CreateContextMenu();
 

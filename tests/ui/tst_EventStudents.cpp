@@ -516,6 +516,27 @@ private slots:
     }
 
     // The editor on ticked students: started students keep their window, and the count is reported.
+    // Columns fit their widest text up to a cap: a long ID shows whole, a longer one cannot push the password
+    // column out of the window.
+    void columnsFitTheirTexts() {
+        const QString longID = QStringLiteral("maximilian.sch\u00f6nberger-wei\u00dfenfels");
+        AddStudent(*FEvent, QStringLiteral("a"), QStringLiteral("1"));
+        AddStudent(*FEvent, longID, QStringLiteral("2"));
+        AddStudent(*FEvent, QString(64, QLatin1Char('W')), QStringLiteral("3"));
+        Open(omAdd);
+        const QFontMetrics fm(FFrame->Grid()->font());
+        auto *header = FFrame->Grid()->horizontalHeader();
+        QVERIFY(fm.horizontalAdvance(longID) < TframeEventStudents::MaxColumnWidth);
+        QVERIFY(header->sectionSize(TStudentListModel::colID) >= fm.horizontalAdvance(longID));
+        QCOMPARE(header->sectionSize(TStudentListModel::colID), TframeEventStudents::MaxColumnWidth);
+        QCOMPARE(Model().index(2, TStudentListModel::colID).data(Qt::ToolTipRole).toString(),
+                 QString(64, QLatin1Char('W')));
+        AddStudent(*FEvent, QStringLiteral("b"), QStringLiteral("4"));
+        FEvent->Students().Entries().erase(FEvent->Students().Entries().begin() + 2);
+        FFrame->Rebuild();
+        QCOMPARE(header->sectionSize(TStudentListModel::colID), fm.horizontalAdvance(longID) + 16);
+    }
+
     void editKeepsStartedWindows() {
         FEvent->SetAccommPIN(QStringLiteral("1"));
         TDO_Event_StudentEntry &started =
