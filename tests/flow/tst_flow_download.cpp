@@ -71,8 +71,7 @@ private:
 private slots:
     void initTestCase() {
         QVERIFY2(FService.Start(), qPrintable(FService.ErrorText()));
-        FProxy =
-            std::make_unique<TFaultProxy>(FService.Port(), FService.CertificatePath(), FService.KeyPath());
+        FProxy = std::make_unique<TFaultProxy>(FService);
         QVERIFY(FProxy->Start());
         TNetHTTPClient::SetDefaultTimeouts(5000, 5000);
         TDO_Event_Request request = NewEventRequest({}, 1024, 1);

@@ -49,8 +49,7 @@ private:
 private slots:
     void initTestCase() {
         QVERIFY2(FService.Start(), qPrintable(FService.ErrorText()));
-        FProxy =
-            std::make_unique<TFaultProxy>(FService.Port(), FService.CertificatePath(), FService.KeyPath());
+        FProxy = std::make_unique<TFaultProxy>(FService);
         QVERIFY(FProxy->Start());
         TNetHTTPClient::SetDefaultTimeouts(5000, 5000);
         TFlowRetry::SetDefaultBounds({3, 20000, 50, 5000});

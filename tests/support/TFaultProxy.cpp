@@ -1,5 +1,7 @@
 #include "TFaultProxy.h"
 
+#include "TServiceFixture.h"
+
 #include <QFile>
 #include <QHostAddress>
 #include <QSslConfiguration>
@@ -33,6 +35,9 @@ TFaultProxy::TFaultProxy(int AServicePort, const QString &ACertificatePath, cons
             FKey = QSslKey(pem, QSsl::Ec, QSsl::Pem);
     }
 }
+
+TFaultProxy::TFaultProxy(const TServiceFixture &AService, QObject *AParent)
+    : TFaultProxy(AService.Port(), AService.CertificatePath(), AService.KeyPath(), AParent) {}
 
 TFaultProxy::~TFaultProxy() { CloseAll(); }
 

@@ -18,6 +18,8 @@ class QSslSocket;
 // It terminates TLS with the service's own certificate and key and talks TLS to the service, so it sees
 // whole HTTP requests. Faults are taken one per request, in the order added; a request with none passes.
 // Lives on the thread that made it (the test's), whose event loop must run.
+class TServiceFixture;
+
 class TFaultProxy : public QTcpServer {
     Q_OBJECT
 
@@ -42,6 +44,8 @@ public:
 
     TFaultProxy(int AServicePort, const QString &ACertificatePath, const QString &AKeyPath,
                 QObject *AParent = nullptr);
+    // In front of a started test service, with its certificate.
+    explicit TFaultProxy(const TServiceFixture &AService, QObject *AParent = nullptr);
     ~TFaultProxy() override;
 
     // Listens on a free loopback port; false when it cannot.

@@ -1022,7 +1022,7 @@ private slots:
     // sends the same request under the same key, without a payment dialog, and ends in the one event and
     // the one charge.
     void lostCreateNeverPaysTwice() {
-        TFaultProxy proxy(FService.Port(), FService.CertificatePath(), FService.KeyPath());
+        TFaultProxy proxy(FService);
         QVERIFY(proxy.Start());
         FConfig.SetServerBaseURL(proxy.BaseURL());
         TFlowRetry::SetDefaultBounds({2, 20000, 50, 5000});

@@ -902,7 +902,7 @@ void tst_eventclient::uploadRepliesLost() {
     event.Covid19().SetUploadCountLimit(1);
     QVERIFY(FService.SeedEvent(event));
     const QString answerPath = WriteFile(QStringLiteral("lost.pdf"), 3000);
-    TFaultProxy proxy(FService.Port(), FService.CertificatePath(), FService.KeyPath());
+    TFaultProxy proxy(FService);
     QVERIFY(proxy.Start());
     const QString serviceURL = FConfig.ServerBaseURL();
     FConfig.SetServerBaseURL(proxy.BaseURL());
