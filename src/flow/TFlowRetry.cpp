@@ -38,6 +38,10 @@ bool TFlowRetry::IsUnknownOutcome(int AStatus) {
            AStatus == TAgent_Client_Base::asUnreadable;
 }
 
+QString TFlowRetry::Text_NoConfirmation(const QString &ADetail) {
+    return tr("The service did not confirm it after several tries (%1).").arg(ADetail);
+}
+
 TFlowRetry::TVerdict TFlowRetry::Judge(const TAgent_Client_Base &AAgent, QString &ADetail) {
     const int status = AAgent.StatusCode();
     const int backOff = FBounds.FirstPauseMsec << qMin(qMax(FTries - 1, 0), 16);

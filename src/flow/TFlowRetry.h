@@ -49,6 +49,8 @@ public:
 
     // Whether a status says the service's outcome is unknown (no reply, a dropped or unreadable reply).
     static bool IsUnknownOutcome(int AStatus);
+    // Why a run gave up: no confirmation came back within the tries (ADetail: the last try's status).
+    static QString Text_NoConfirmation(const QString &ADetail);
 
 signals:
     void TryDue();

@@ -12,10 +12,6 @@ TFlow_EventSave::~TFlow_EventSave() { Abandon(); }
 
 QString TFlow_EventSave::Text_Checking() { return tr("Checking whether the service stored the event…"); }
 
-QString TFlow_EventSave::Text_NoConfirmation(const QString &ADetail) {
-    return tr("The service did not confirm it after several tries (%1).").arg(ADetail);
-}
-
 bool TFlow_EventSave::Start(const QString &ABaseURL, const TDO_Event_Request &ARequest,
                             const QByteArray &AIfMatch, const QStringList &AConfirmRemoveStarted) {
     Abandon();
@@ -85,7 +81,7 @@ void TFlow_EventSave::TryCompleted(TAgent_Client_Event &AAgent) {
         }
         return;
     case TFlowRetry::rvGaveUp:
-        FDetail = Text_NoConfirmation(detail);
+        FDetail = TFlowRetry::Text_NoConfirmation(detail);
         Settle(esUnconfirmed);
         return;
     case TFlowRetry::rvFinal:

@@ -64,7 +64,6 @@ public:
     QString Detail() const { return FDetail; }
 
     static QString Text_Checking();
-    static QString Text_NoConfirmation(const QString &ADetail);
 
 signals:
     void StateChanged(TFlow_EventSave::TState AState);

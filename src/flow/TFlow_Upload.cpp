@@ -14,10 +14,6 @@ QString TFlow_Upload::Text_Checking() { return tr("Checking whether your answer 
 
 QString TFlow_Upload::Text_NotSubmitted() { return tr("Your answer was NOT submitted."); }
 
-QString TFlow_Upload::Text_NoConfirmation(const QString &ADetail) {
-    return tr("The service did not confirm it after several tries (%1).").arg(ADetail);
-}
-
 bool TFlow_Upload::Start(const QString &ABaseURL, const TDO_UploadedFile_Request &ARequest) {
     Abandon();
     FState = usIdle;
@@ -77,7 +73,7 @@ void TFlow_Upload::TryCompleted(TAgent_Client_Upload &AAgent) {
         }
         return;
     case TFlowRetry::rvGaveUp:
-        FReason = Text_NoConfirmation(detail);
+        FReason = TFlowRetry::Text_NoConfirmation(detail);
         break;
     case TFlowRetry::rvFinal:
         // The service's definite answer: not stored.

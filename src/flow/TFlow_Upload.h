@@ -61,7 +61,6 @@ public:
 
     static QString Text_Checking();
     static QString Text_NotSubmitted();
-    static QString Text_NoConfirmation(const QString &ADetail);
 
 signals:
     // Every change of State; Checking also comes with Text_Checking() for the student.
