@@ -61,6 +61,7 @@ struct TSide {
     TBenchRush Rush;
     qint64 PeakKiB = -1;  // VmHWM at the end of the rush
     qint64 AfterKiB = -1; // VmRSS at the end of the rush
+    double CpuMs = -1;    // CPU time used from its start to the end of the rush
 };
 
 struct TRun {
@@ -76,6 +77,7 @@ struct TRun {
 void ReadMemory(qint64 APid, TSide &ASide) {
     ASide.PeakKiB = StatusKiB("VmHWM:", APid);
     ASide.AfterKiB = StatusKiB("VmRSS:", APid);
+    ASide.CpuMs = CpuMs(APid);
 }
 
 // Fetches the event with its uploaded list as the instructor's program does, downloads every answer in it and
@@ -238,6 +240,9 @@ void Print(const TRun &ARun) {
         double(ARun.Service.PeakKiB) / 1024, double(ARun.Bare.PeakKiB) / 1024);
     Row("its resident memory once the rush was over (VmRSS), MiB", "memory after MiB",
         double(ARun.Service.AfterKiB) / 1024, double(ARun.Bare.AfterKiB) / 1024);
+    Row("the server process's CPU time (user and system) from its start to the rush's end, per upload; "
+        "the clients run on the same cores",
+        "CPU ms per upload", ARun.Service.CpuMs / ARun.Students, ARun.Bare.CpuMs / ARun.Students, 2);
     Row("uploads not stored: a status other than 200, or no reply; first reasons below", "failures",
         s.Failures, b.Failures, 0);
     for (const QString &reason : s.FirstFailures)

@@ -239,21 +239,25 @@ private slots:
         QCOMPARE(ServicePost(URL("/v1/event/upload"), Download).Status, 401);
     }
 
-    // The upload's reply carries the stored file however the request wrote its Base64 (the service copies
-    // that text into the reply instead of encoding the file again), and a look-alike of the file element
-    // elsewhere in the request is not taken for it.
+    // The upload's reply carries the stored file however the request wrote its Base64 (the service reads
+    // that text where it lies and copies it into the reply instead of encoding the file again), and a
+    // look-alike of the file element elsewhere in the request is not taken for it. Changes: pairs of what is
+    // replaced and by what, within the file element.
     void uploadReplyCarriesTheFile_data() {
-        QTest::addColumn<QByteArray>("From");
-        QTest::addColumn<QByteArray>("To");
-        QTest::newRow("as the client writes it") << QByteArray() << QByteArray();
-        QTest::newRow("CR LF breaks") << QByteArray("\n") << QByteArray("\r\n");
-        QTest::newRow("one line") << QByteArray("\n") << QByteArray("");
+        QTest::addColumn<QList<QByteArray>>("Changes");
+        QTest::newRow("as the client writes it") << QList<QByteArray>();
+        QTest::newRow("CR LF breaks") << QList<QByteArray>{"\n", "\r\n"};
+        QTest::newRow("one line") << QList<QByteArray>{"\n", ""};
         QTest::newRow("a look-alike in a comment first")
-            << QByteArray("<filedata") << QByteArray("<!-- <filedata>QUJD</filedata> --><filedata");
+            << QList<QByteArray>{"<filedata", "<!-- <filedata>QUJD</filedata> --><filedata"};
+        QTest::newRow("a look-alike in a comment after")
+            << QList<QByteArray>{"</filedata>", "</filedata><!-- <filedata>QUJD</filedata> -->"};
+        QTest::newRow("breaks as character references") << QList<QByteArray>{"\n", "&#10;"};
+        QTest::newRow("in a CDATA section")
+            << QList<QByteArray>{"\">", "\"><![CDATA[", "</filedata>", "]]></filedata>"};
     }
     void uploadReplyCarriesTheFile() {
-        QFETCH(QByteArray, From);
-        QFETCH(QByteArray, To);
+        QFETCH(QList<QByteArray>, Changes);
         TDO_Event_Request Request = NewEventRequest({{"carol", "pear"}}, 2000, 5);
         TDO_Event Created;
         QVERIFY(Create(Request, Created));
@@ -264,12 +268,13 @@ private slots:
         Plain.open(QIODevice::WriteOnly);
         QVERIFY(NewSubmit(Created.ID(), "carol", "pear", "a.pdf", File).SaveTo_Stream(&Plain, QString()));
         QByteArray Text = Plain.data();
-        if (!From.isEmpty()) {
-            const qsizetype Start = Text.indexOf("<filedata");
-            const qsizetype End = Text.indexOf("</filedata>");
-            QVERIFY(Start > 0 && End > Start);
-            Text = Text.left(Start) + Text.mid(Start, End - Start).replace(From, To) + Text.mid(End);
-        }
+        const qsizetype Start = Text.indexOf("<filedata");
+        const qsizetype End = Text.indexOf("</filedata>") + 11;
+        QVERIFY(Start > 0 && End > Start);
+        QByteArray Element = Text.mid(Start, End - Start);
+        for (qsizetype i = 0; i + 1 < Changes.size(); i += 2)
+            Element.replace(Changes[i], Changes[i + 1]);
+        Text = Text.left(Start) + Element + Text.mid(End);
         QBuffer Source(&Text);
         Source.open(QIODevice::ReadOnly);
         QBuffer Body;

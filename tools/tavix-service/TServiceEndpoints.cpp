@@ -7,6 +7,7 @@
 #include "TServiceProcessor.h"
 #include "TServiceStore.h"
 
+#include "crypto/TBase64.h"
 #include "crypto/TzovCryptoStreamTool.h"
 #include "data/TDO_Config_Payment.h"
 #include "data/TDO_Coupon_Transaction.h"
@@ -24,10 +25,16 @@
 #include <QSet>
 #include <QUrl>
 
-#include <array>
-#include <optional>
-#include <pugixml.hpp>
-#include <string_view>
+// Where an upload request's answer file stands in its decrypted bytes: the Base64 text of its "filedata"
+// element, from Start up to the "<" of "</filedata>".
+struct TFileDataSpan {
+    qsizetype Start = -1;
+    qsizetype End = -1;
+    bool IsSet() const { return Start >= 0; }
+    QByteArrayView Text(const QByteArray &APlain) const {
+        return IsSet() ? QByteArrayView(APlain.constData() + Start, End - Start) : QByteArrayView();
+    }
+};
 
 namespace {
 
@@ -133,34 +140,47 @@ bool ReadBody(TServiceRequest &AReq, TDOX_BaseQuenmark &ARecord, const char *AWh
     return DecryptBody(AReq, Plain, AWhat, ARes) && ReadPlainBody(Plain, ARecord, AWhat, ARes);
 }
 
-// The event code and the answer file's size an upload request declares, read from its decrypted bytes without
-// building the record (whose parse costs several times the body); false when they cannot be found this way.
-bool PeekUpload(const QByteArray &APlain, QString &AEventID, qint64 &AFileBytes) {
+// Reads an upload request without taking its answer file through the XML parser, which would copy and scan
+// it: the record is read from the bytes around the file's text with a stand-in where the text stood. The
+// stand-in coming back as the record's file proves that the text stands exactly where the record's file is
+// read from (with one "<filedata" in the request, nothing else can be read there). The text itself is
+// decoded later, once, where it lies. An unset span when the request is not of that plain form: the whole
+// parse decides then.
+TFileDataSpan ReadAroundFileData(const QByteArray &APlain, TDO_UploadedFile_Request &ARequest) {
     const qsizetype Open = APlain.indexOf("<filedata");
-    const qsizetype ContentStart = Open < 0 ? -1 : APlain.indexOf('>', Open);
-    const qsizetype Close = ContentStart < 0 ? -1 : APlain.indexOf("</filedata>", ContentStart);
-    if (Close < 0)
-        return false;
-    // A table of the Base64 alphabet: this runs over every byte of the answer.
-    static const auto IsBase64 = [] {
-        std::array<bool, 256> Table{};
-        for (const char C :
-             std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"))
-            Table[uchar(C)] = true;
-        return Table;
-    }();
+    const qsizetype TagEnd = Open < 0 ? -1 : APlain.indexOf('>', Open);
+    if (TagEnd < 0 || APlain[TagEnd - 1] == '/')
+        return {};
+    const qsizetype Close = APlain.indexOf("</filedata>", TagEnd);
+    if (Close < 0 || APlain.indexOf("<filedata", Close) >= 0)
+        return {};
+    static const QByteArray StandIn = QByteArrayLiteral("VGF2aXg=");
+    QByteArray Around;
+    Around.reserve(TagEnd + 1 + StandIn.size() + APlain.size() - Close);
+    Around.append(APlain.constData(), TagEnd + 1).append(StandIn);
+    Around.append(APlain.constData() + Close, APlain.size() - Close);
+    QBuffer Buffer(&Around);
+    Buffer.open(QIODevice::ReadOnly);
+    TDO_UploadedFile_Request Read;
+    if (!Read.LoadFrom_Stream(&Buffer, QString()) || Read.FileData() != QByteArray::fromBase64(StandIn))
+        return {};
+    Read.SetFileData(QByteArray());
+    ARequest = Read;
+    return {TagEnd + 1, Close};
+}
+
+// The number of bytes a Base64 text decodes to, line breaks and blanks aside; exact for a valid text (one
+// that is not is refused when it is decoded).
+qint64 Base64Size(QByteArrayView AText) {
     qint64 Chars = 0;
-    const char *Data = APlain.constData();
-    for (qsizetype i = ContentStart + 1; i < Close; ++i)
-        Chars += IsBase64[uchar(Data[i])];
-    AFileBytes = Chars * 3 / 4;
-    // Only the part before the file's bytes: the parse stops at its end, keeping the start tags it read.
-    pugi::xml_document Doc;
-    Doc.load_buffer(APlain.constData(), size_t(Open));
-    const pugi::xml_node Record =
-        Doc.find_node([](const pugi::xml_node &ANode) { return !ANode.attribute("event_id").empty(); });
-    AEventID = QString::fromUtf8(Record.attribute("event_id").value());
-    return !AEventID.isEmpty();
+    for (const char C : AText)
+        Chars += uchar(C) > 0x20;
+    qsizetype Last = AText.size();
+    int Padding = 0;
+    while (Last > 0 && Padding < 2 && (uchar(AText[Last - 1]) <= 0x20 || AText[Last - 1] == '=')) {
+        Padding += AText[--Last] == '=';
+    }
+    return qMax<qint64>(0, Chars / 4 * 3 - Padding);
 }
 
 void SendRecord(TServiceResponse &ARes, const TDOX_BaseQuenmark &ARecord) {
@@ -173,53 +193,29 @@ void SendRecord(TServiceResponse &ARes, const TDOX_BaseQuenmark &ARecord) {
     TServiceHttp::SendBytes(ARes, Buffer.data());
 }
 
-// The Base64 text of a request's "filedata" element, as the client wrote it; empty when there is none.
-QByteArrayView FileDataText(const QByteArray &APlain) {
-    const qsizetype Open = APlain.indexOf("<filedata");
-    const qsizetype End = Open < 0 ? -1 : APlain.indexOf('>', Open);
-    if (End < 0 || APlain[End - 1] == '/')
-        return {};
-    const qsizetype Close = APlain.indexOf("</filedata>", End);
-    return Close < 0 ? QByteArrayView() : QByteArrayView(APlain.constData() + End + 1, Close - End - 1);
-}
-
-// Whether AText is, line breaks aside, the Base64 of ABytes bytes: the alphabet only, the exact length. (It
-// came from the request that was decoded into those bytes, so this only guards against a text found in the
-// wrong place.)
-bool IsBase64Of(QByteArrayView AText, qsizetype ABytes) {
-    qsizetype Count = 0;
-    for (const char C : AText) {
-        if ((C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '+' ||
-            C == '/' || C == '=')
-            ++Count;
-        else if (C != '\n' && C != '\r' && C != ' ' && C != '\t')
-            return false;
-    }
-    return ABytes > 0 && Count == (ABytes + 2) / 3 * 4;
-}
-
-// Sends AUpload (its file data left empty) with AFileText as the file's Base64 text; false, with nothing
-// sent, when the text is not the file's.
-bool SendRecordWithFileText(TServiceResponse &ARes, const TDO_UploadedFile &AUpload, QByteArrayView AFileText,
-                            qsizetype AFileBytes) {
-    if (!AUpload.FileData().isEmpty() || !IsBase64Of(AFileText, AFileBytes))
+// Sends AUpload (its file data left empty) with the request's own Base64 text of the file, which stands in
+// APlain at ASpan: the request's bytes around the text are replaced by the reply's where they lie, so the
+// text is neither encoded again nor copied into a new array. False, with nothing sent, when the record
+// cannot be written.
+bool SendRecordWithFileText(TServiceResponse &ARes, const TDO_UploadedFile &AUpload, QByteArray &APlain,
+                            TFileDataSpan ASpan) {
+    if (!AUpload.FileData().isEmpty() || !ASpan.IsSet())
         return false;
-    QBuffer Plain;
-    Plain.open(QIODevice::WriteOnly);
-    if (!AUpload.SaveTo_Stream(&Plain, QString()))
+    QBuffer Record;
+    Record.open(QIODevice::WriteOnly);
+    if (!AUpload.SaveTo_Stream(&Record, QString()))
         return false;
     // The record writes an empty file element as <filedata name="…" />; attribute values never hold a raw
     // ">", so the first "/>" after its start closes it.
-    const QByteArray &Doc = Plain.data();
+    const QByteArray &Doc = Record.data();
     const qsizetype Open = Doc.indexOf("<filedata");
     const qsizetype Close = Open < 0 ? -1 : Doc.indexOf("/>", Open);
     if (Close < 0)
         return false;
-    QByteArray Whole;
-    Whole.reserve(Doc.size() + AFileText.size() + 16);
-    Whole.append(Doc.constData(), Close).append('>').append(AFileText).append("</filedata>");
-    Whole.append(Doc.constData() + Close + 2, Doc.size() - Close - 2);
-    QBuffer Source(&Whole);
+    APlain.replace(ASpan.End, APlain.size() - ASpan.End,
+                   QByteArray("</filedata>").append(Doc.constData() + Close + 2, Doc.size() - Close - 2));
+    APlain.replace(0, ASpan.Start, QByteArray(Doc.constData(), Close).append('>'));
+    QBuffer Source(&APlain);
     Source.open(QIODevice::ReadOnly);
     QBuffer Cipher;
     Cipher.open(QIODevice::WriteOnly);
@@ -845,39 +841,20 @@ void TServiceEndpoints::FetchForStudent(TDO_Event_Request &ARequest, bool AWithR
 // ---------------------------------------------------------------------------------------------------------------
 // Uploads and downloads
 
-bool TServiceEndpoints::UploadWithinEventLimit(const QByteArray &APlain, std::optional<TDO_Event> &AEvent,
-                                               TServiceResponse &ARes) {
-    QString EventID;
-    qint64 FileBytes = 0;
-    if (!PeekUpload(APlain, EventID, FileBytes))
-        return true; // the full read refuses what cannot be read
-    TDO_Event Event;
-    if (EventID.size() > MaxEventCodeLength ||
-        !FStore.LoadEvent(TDO_Event::NormalizeID(EventID), Event, false))
-        return true;
-    const int LimitKB = Event.Covid19().UploadKilobyteLimit();
-    AEvent = std::move(Event);
-    if (FileBytes <= qint64(LimitKB) * 1024)
-        return true;
-    TServiceHttp::Refuse(
-        ARes, 413,
-        TServiceEndpointsText::tr("The answer file is larger than this event's limit of %1 KB").arg(LimitKB));
-    return false;
-}
-
 void TServiceEndpoints::Upload(TServiceRequest &AReq, TServiceResponse &ARes) {
-    // Decrypted once: the limit check and the record are both read from these bytes.
+    // Decrypted once; the answer file's text is read where it lies in these bytes, and the reply is built in
+    // them.
     QByteArray Plain;
-    std::optional<TDO_Event> Peeked;
-    if (!DecryptBody(AReq, Plain, "upload request", ARes) || !UploadWithinEventLimit(Plain, Peeked, ARes))
+    if (!DecryptBody(AReq, Plain, "upload request", ARes))
         return;
     TDO_UploadedFile_Request Request;
-    if (!ReadPlainBody(Plain, Request, "upload request", ARes) ||
+    const TFileDataSpan Span = ReadAroundFileData(Plain, Request);
+    if ((!Span.IsSet() && !ReadPlainBody(Plain, Request, "upload request", ARes)) ||
         !ClientVersionAccepted(Request.ClientVersion(), ARes))
         return;
     switch (Request.Action()) {
     case TDO_UploadedFile_Request::ufaSubmit:
-        return SubmitUpload(Request, Peeked, FileDataText(Plain), ARes);
+        return SubmitUpload(Request, Plain, Span, ARes);
     case TDO_UploadedFile_Request::ufaDownload:
         return DownloadUpload(Request, ARes);
     default:
@@ -905,20 +882,34 @@ void TServiceEndpoints::DownloadUpload(TDO_UploadedFile_Request &ARequest, TServ
     SendRecord(ARes, Stored);
 }
 
-void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, std::optional<TDO_Event> &APeeked,
-                                     QByteArrayView AFileText, TServiceResponse &ARes) {
+void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, QByteArray &APlain,
+                                     TFileDataSpan ASpan, TServiceResponse &ARes) {
+    // The answer's size is known from its text before it is decoded, and an answer over its event's limit is
+    // refused before anything else is looked at.
+    const qint64 FileBytes = ASpan.IsSet() ? Base64Size(ASpan.Text(APlain)) : ARequest.FileData().size();
+    const auto OverLimit = [&](const TDO_Event &AEvent) {
+        if (FileBytes <= AEvent.Covid19().UploadByteLimit())
+            return false;
+        TServiceHttp::Refuse(
+            ARes, 413,
+            TServiceEndpointsText::tr("The answer file is larger than this event's limit of %1 KB")
+                .arg(AEvent.Covid19().UploadKilobyteLimit()));
+        return true;
+    };
+    TDO_Event Event;
+    const bool Known = ARequest.EventID().size() <= MaxEventCodeLength &&
+                       FStore.LoadEvent(TDO_Event::NormalizeID(ARequest.EventID()), Event, false);
+    if (Known) {
+        ARes.LogEventCode = Event.ID();
+        if (OverLimit(Event))
+            return;
+    }
     for (const QString &Problem :
          {StudentIDProblem(ARequest.StudentID()), ProtectedInfoProblem(ARequest.ProtectedInfo())})
         if (!Problem.isEmpty())
             return TServiceHttp::Refuse(ARes, 400, Problem);
-    // The event read for the size check a moment ago is this request's event: it is not read again.
-    TDO_Event Event;
-    if (APeeked && APeeked->ID() == TDO_Event::NormalizeID(ARequest.EventID())) {
-        Event = std::move(*APeeked);
-        ARes.LogEventCode = Event.ID();
-    } else if (!OpenEvent(ARequest.EventID(), nullptr, Event, false, ARes)) {
+    if (!Known && !OpenEvent(ARequest.EventID(), nullptr, Event, false, ARes))
         return;
-    }
     QString StudentID = TDO_Event_StudentEntry::CleanID(ARequest.StudentID());
     if (StudentID.isEmpty())
         return TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("A student ID is required"));
@@ -934,7 +925,7 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, std::op
     const QString Filename = SafeBaseName(ARequest.Filename());
     if (Filename.isEmpty())
         return TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("The answer file needs a name"));
-    if (ARequest.FileData().isEmpty())
+    if (FileBytes == 0)
         return TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("The answer file is empty"));
     const TDateTime Now = TClock::NowUTC();
     const TDateTime Start = Event.CalculateAvailabilityStart(Student);
@@ -955,12 +946,26 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, std::op
                 TServiceEndpointsText::tr("Answer files must end in one of: %1")
                     .arg(Settings.UploadFileExtenstions().join(QStringLiteral(", "))));
     }
-    const qint64 Limit = Settings.UploadByteLimit();
-    if (ARequest.FileData().size() > Limit)
-        return TServiceHttp::Refuse(
-            ARes, 413,
-            TServiceEndpointsText::tr("The answer file is larger than this event's limit of %1 KB")
-                .arg(Settings.UploadKilobyteLimit()));
+    if (OverLimit(Event))
+        return;
+    // Decoded once, where it lies in the request. A text that is not plain Base64 (a character reference, a
+    // CDATA section) is still valid XML: the whole parse reads it then, and the reply encodes the file.
+    if (ASpan.IsSet()) {
+        const QByteArrayView Text = ASpan.Text(APlain);
+        QByteArray Data;
+        if (!TBase64::Decode(Text.data(), size_t(Text.size()), Data) || Data.isEmpty()) {
+            TDO_UploadedFile_Request Whole;
+            if (!ReadPlainBody(APlain, Whole, "upload request", ARes))
+                return;
+            Data = Whole.FileData();
+            ASpan = TFileDataSpan();
+            if (Data.isEmpty())
+                return TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("The answer file is empty"));
+            if (OverLimit(Event))
+                return;
+        }
+        ARequest.SetFileData(std::move(Data));
+    }
 
     // The count limit and the copy numbers belong to the student ID alone, as the record's copy number says:
     // typing other protected information does not earn more uploads.
@@ -1007,7 +1012,7 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, std::op
     // The reply is the stored record, with its file, so the client can compare it with what it sent. The
     // file's Base64 is the request's own text, copied: the file was decoded once, to be stored, and is not
     // encoded again.
-    if (!SendRecordWithFileText(ARes, *Upload, AFileText, ARequest.FileData().size())) {
+    if (!SendRecordWithFileText(ARes, *Upload, APlain, ASpan)) {
         Upload->SetFileData(ARequest.FileData());
         ARequest.SetFileData(QByteArray());
         SendRecord(ARes, *Upload);

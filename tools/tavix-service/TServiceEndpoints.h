@@ -17,6 +17,7 @@
 class TServiceProcessor;
 struct TServiceOptions;
 class TDO_UploadedFile_Request;
+struct TFileDataSpan;
 class TDO_Event_Request;
 class TDO_Coupon_Transaction;
 
@@ -70,12 +71,6 @@ private:
     static bool StudentAdmitted(const TDO_Event &AEvent, const QString &AStudentID, const QString &APassword,
                                 TDO_Event_StudentEntry *&AStudent, TServiceResponse &ARes);
 
-    // An upload whose declared answer file is over its event's limit gets 413 before the record is built;
-    // true when the request may go on (also when the declaration cannot be read: the full read decides then).
-    // AEvent receives the event read for the check, when there is one.
-    bool UploadWithinEventLimit(const QByteArray &APlain, std::optional<TDO_Event> &AEvent,
-                                TServiceResponse &ARes);
-
     // One function per action.
     void CreateEvent(TDO_Event_Request &ARequest, TServiceResponse &ARes);
     // AIfMatch: the entity tag of the copy the change was made from, or empty to change whatever is stored.
@@ -87,10 +82,11 @@ private:
     void FetchEventWithUploads(TDO_Event_Request &ARequest, TServiceResponse &ARes);
     void FetchForStudent(TDO_Event_Request &ARequest, bool AWithResources, TServiceResponse &ARes);
     void DownloadUpload(TDO_UploadedFile_Request &ARequest, TServiceResponse &ARes);
-    // APeeked: the event the size check read, if any (used when it is the request's event).
-    // AFileText: the request's own Base64 text of the file, which the reply copies.
-    void SubmitUpload(TDO_UploadedFile_Request &ARequest, std::optional<TDO_Event> &APeeked,
-                      QByteArrayView AFileText, TServiceResponse &ARes);
+    // APlain: the decrypted request; ASpan: where the answer file's Base64 text stands in it, when the
+    // request was read around it (the file is decoded from there, and the reply copies the text), or unset
+    // when ARequest holds the file already.
+    void SubmitUpload(TDO_UploadedFile_Request &ARequest, QByteArray &APlain, TFileDataSpan ASpan,
+                      TServiceResponse &ARes);
     // Checks and normalises the event part of a create or update; false with a 400 refusal.
     bool CheckEventContent(TDO_Event &AEvent, TServiceResponse &ARes) const;
     // Writes the event in memory and reads it back; false with a 400 refusal when it would not survive
