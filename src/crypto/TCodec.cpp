@@ -5,6 +5,7 @@
 #include <QTemporaryFile>
 
 #include <cstring>
+#include <openssl/crypto.h>
 
 void TCodec::EncryptCore(QIODevice *ASource, QIODevice *ADestination) {
     CheckStreams(ASource, ADestination, true);
@@ -70,4 +71,56 @@ void TCodec::DecryptCore(QIODevice *ASource, QIODevice *ADestination) {
     std::memcpy(iv.data(), header + 7, BlockSize);
     SetIV(iv);
     DecryptChain(ASource, ADestination, pad, true);
+}
+
+void TCodec::SealInPlace(QByteArray &AData) {
+    const qsizetype plainSize = qMax<qsizetype>(0, AData.size() - HeaderSize);
+    const int pad = PadCount(plainSize);
+    AData.resize(ContainerSize(plainSize));
+    auto *bytes = reinterpret_cast<unsigned char *>(AData.data());
+    std::memset(bytes + HeaderSize + plainSize, 0, size_t(pad));
+    CbcInPlace(true, Key(), IV().data(), bytes + HeaderSize, plainSize + pad);
+    const char head[7] = {'Q', 'z', 'C', '1', 0, 0, char(pad)};
+    std::memcpy(bytes, head, sizeof head);
+    std::memcpy(bytes + sizeof head, IV().data(), BlockSize);
+}
+
+void TCodec::DecryptInPlace(QByteArray &AData) {
+    if (AData.size() < 4 || std::memcmp(AData.constData(), Magic, 4) != 0)
+        throw ECipherError(QCoreApplication::translate("TCodec", "Unknown stream format (missing %1)")
+                               .arg(QLatin1String(Magic)));
+    if (AData.size() < HeaderSize)
+        throw ECipherError(QCoreApplication::translate("TCodec", "Incomplete container header"));
+    const int pad = quint8(AData[6]);
+    if (pad >= BlockSize)
+        throw ECipherError(QCoreApplication::translate("TCodec", "Invalid pad count %1").arg(pad));
+    const qint64 cipherSize = AData.size() - HeaderSize;
+    if (cipherSize % BlockSize != 0)
+        throw ECipherError(QCoreApplication::translate(
+            "TzovAES128_Base", "Truncated container (the cipher text is not a whole number of blocks)"));
+    TBlock128 iv;
+    std::memcpy(iv.data(), AData.constData() + 7, BlockSize);
+    // The last block is decrypted first, on the side: padding that is not zero (a wrong key, changed bytes)
+    // is refused before anything is written over the container.
+    if (pad > 0) {
+        if (cipherSize == 0)
+            throw ECipherError(QCoreApplication::translate(
+                "TzovAES128_Base", "Wrong start code or damaged file (the padding is not zero)"));
+        const auto *last =
+            reinterpret_cast<const unsigned char *>(AData.constData()) + AData.size() - BlockSize;
+        unsigned char block[BlockSize];
+        std::memcpy(block, last, BlockSize);
+        CbcInPlace(false, Key(), cipherSize == BlockSize ? iv.data() : last - BlockSize, block, BlockSize);
+        bool zero = true;
+        for (int i = BlockSize - pad; i < BlockSize; ++i)
+            zero = zero && block[i] == 0;
+        OPENSSL_cleanse(block, sizeof block);
+        if (!zero)
+            throw ECipherError(QCoreApplication::translate(
+                "TzovAES128_Base", "Wrong start code or damaged file (the padding is not zero)"));
+    }
+    CbcInPlace(false, Key(), iv.data(), reinterpret_cast<unsigned char *>(AData.data()) + HeaderSize,
+               cipherSize);
+    AData.truncate(AData.size() - pad);
+    AData.remove(0, HeaderSize);
 }

@@ -3,6 +3,8 @@
 
 #include "TzovAES128_Base.h"
 
+#include <QByteArray>
+
 class TCodec : public TzovAES128_Base {
 public:
     static constexpr char Magic[5] = "QzC1";
@@ -20,6 +22,17 @@ public:
     // Rewinds the source, checks the header, takes its IV and writes the plain text without the padding.
     // Refuses a truncated cipher text and padding that is not zero (a wrong key or a damaged container).
     void DecryptCore(QIODevice *ASource, QIODevice *ADestination) override;
+
+    // The container's size for APlainSize bytes of plain text.
+    static qsizetype ContainerSize(qsizetype APlainSize) {
+        return HeaderSize + APlainSize + PadCount(APlainSize);
+    }
+    // The same container built where the plain text lies: AData holds HeaderSize bytes of room, then the
+    // plain text; it becomes the container, in its own memory when it has room for the padding.
+    void SealInPlace(QByteArray &AData);
+    // The plain text recovered where the container lies, AData's bytes becoming it. A container that is
+    // refused (its header, its length, padding that is not zero) is left as it was.
+    void DecryptInPlace(QByteArray &AData);
 
 private:
     // Header, cipher text, then the pad count patched in; the destination must be able to seek.

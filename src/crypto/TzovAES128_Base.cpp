@@ -325,6 +325,21 @@ QBuffer *MemoryDestination(QIODevice *ADevice, const QBuffer *ASource) {
 
 } // namespace
 
+void TzovAES128_Base::CbcInPlace(bool AEncrypt, const TBlock128 &AKey, const unsigned char *AIV,
+                                 unsigned char *AData, qint64 ALength) {
+    TCtxPtr ctx = NewContext(EVP_aes_128_cbc(), AEncrypt, AKey.data(), AIV);
+    // EVP counts in int: a long run goes through in pieces, the context carrying the chaining value.
+    for (qint64 done = 0; done < ALength;) {
+        const int run = int(qMin<qint64>(ALength - done, qint64(1) << 30));
+        int outLen = 0;
+        if (EVP_CipherUpdate(ctx.get(), AData + done, &outLen, AData + done, run) != 1 || outLen != run)
+            throw ECipherError(AEncrypt
+                                   ? QCoreApplication::translate("TzovAES128_Base", "Encryption failed")
+                                   : QCoreApplication::translate("TzovAES128_Base", "Decryption failed"));
+        done += run;
+    }
+}
+
 qint64 TzovAES128_Base::EncryptChain(QIODevice *ASource, QIODevice *ADestination) {
     // CBC encryption is serial; block-by-block chaining through the EVP interface ran at half of OpenSSL's
     // own CBC speed, so each zero-padded chunk goes through one CBC update. The context carries the

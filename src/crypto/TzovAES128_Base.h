@@ -83,6 +83,9 @@ public:
     virtual void DecryptCore(QIODevice *ASource, QIODevice *ADestination);
 
 protected:
+    // One CBC pass over ALength bytes (whole blocks) at AData, written over them; no padding is added.
+    static void CbcInPlace(bool AEncrypt, const TBlock128 &AKey, const unsigned char *AIV,
+                           unsigned char *AData, qint64 ALength);
     // CBC encryption of the rest of the source, zero-padding the last chunk to whole blocks.
     // Returns the number of plain-text bytes read.
     qint64 EncryptChain(QIODevice *ASource, QIODevice *ADestination);

@@ -61,3 +61,53 @@ bool TzovCryptoStreamTool::Decrypt(QIODevice *ASource, QIODevice *ADestination, 
                                    QString *AError) {
     return Run(false, ASource, ADestination, AStartCode, AError);
 }
+
+namespace {
+enum class TInPlace { Encrypt, Seal, Decrypt };
+
+bool InPlace(TInPlace AWhat, QByteArray &AData, const QString &AStartCode, QString *AError) {
+    try {
+        std::unique_ptr<TCodec> codec =
+            TzovCryptoTool::GetCodec(TzovCryptoTool::NormalizeStartCode(AStartCode));
+        if (!codec) {
+            if (AWhat == TInPlace::Seal)
+                AData.remove(0, TzovCryptoStreamTool::HeaderRoom);
+            return true;
+        }
+        switch (AWhat) {
+        case TInPlace::Encrypt:
+            AData.prepend(QByteArray(TCodec::HeaderSize, '\0'));
+            codec->SealInPlace(AData);
+            break;
+        case TInPlace::Seal:
+            codec->SealInPlace(AData);
+            break;
+        case TInPlace::Decrypt:
+            codec->DecryptInPlace(AData);
+            break;
+        }
+        return true;
+    } catch (const ECipherError &e) {
+        if (AError)
+            *AError = e.Message();
+    } catch (const std::exception &e) {
+        if (AError)
+            *AError = QString::fromLocal8Bit(e.what());
+    }
+    return false;
+}
+} // namespace
+
+static_assert(TzovCryptoStreamTool::HeaderRoom == TCodec::HeaderSize);
+
+bool TzovCryptoStreamTool::EncryptInPlace(QByteArray &AData, const QString &AStartCode, QString *AError) {
+    return InPlace(TInPlace::Encrypt, AData, AStartCode, AError);
+}
+
+bool TzovCryptoStreamTool::SealInPlace(QByteArray &AData, const QString &AStartCode, QString *AError) {
+    return InPlace(TInPlace::Seal, AData, AStartCode, AError);
+}
+
+bool TzovCryptoStreamTool::DecryptInPlace(QByteArray &AData, const QString &AStartCode, QString *AError) {
+    return InPlace(TInPlace::Decrypt, AData, AStartCode, AError);
+}

@@ -61,10 +61,17 @@ private slots:
         QCOMPARE(got, ok ? general.decoded : QByteArray("untouched"));
     }
 
+    // Whole, and piece by piece (pieces that split blocks of 64 bytes, and empty ones).
     void sha256() {
-        for (const QByteArray &data : {QByteArray(), QByteArray("abc"), QByteArray(1 << 20, 'x')})
-            QCOMPARE(THash_SHA256::Hex(data),
-                     QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+        for (const QByteArray &data : {QByteArray(), QByteArray("abc"), QByteArray(1 << 20, 'x')}) {
+            const QByteArray expected = QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+            QCOMPARE(THash_SHA256::Hex(data), expected);
+            THash_SHA256 pieces;
+            for (qsizetype at = 0, step = 1; at < data.size(); at += step, step = step * 3 + 1)
+                pieces.Add(QByteArrayView(data.constData() + at, qMin(step, data.size() - at)));
+            pieces.Add(QByteArrayView());
+            QCOMPARE(pieces.HexResult(), expected);
+        }
     }
 };
 

@@ -68,6 +68,9 @@ private slots:
     void streamRoundTrip_data();
     void streamRoundTrip();
     void streamFailures();
+    void inPlace_data();
+    void inPlace();
+    void inPlaceRefusalsLeaveTheBytes();
     void passThrough_data();
     void passThrough();
     void fileRoundTrip();
@@ -223,6 +226,60 @@ void tst_CryptoTool::streamFailures() {
         TFailingDevice dst(100);
         QVERIFY(!TzovCryptoStreamTool::Encrypt(&src, &dst, code));
     }
+}
+
+// The containers made and read where the bytes lie are the stream's containers, whatever the length; an
+// unresolved start code leaves the bytes alone, as the streams pass them through.
+void tst_CryptoTool::inPlace_data() {
+    QTest::addColumn<QString>("startCode");
+    QTest::addColumn<int>("size");
+    const QString net = TzovCryptoTool::NetworkStartCode();
+    for (const int size : {0, 1, 15, 16, 17, 1600, 51201, 300007})
+        QTest::addRow("%d bytes", size) << net << size;
+    QTest::newRow("unresolved start code") << QStringLiteral("TVXCLNOPE0") << 100;
+}
+
+void tst_CryptoTool::inPlace() {
+    QFETCH(QString, startCode);
+    QFETCH(int, size);
+    const QByteArray plain = RandomBytes(size);
+    QByteArray data = plain;
+    QVERIFY(TzovCryptoStreamTool::EncryptInPlace(data, startCode));
+    bool ok = false;
+    QCOMPARE(Decrypt(data, startCode, &ok), plain);
+    QVERIFY(ok);
+    QByteArray box = Encrypt(plain, startCode, &ok);
+    QVERIFY(ok);
+    QCOMPARE(data.size(), box.size());
+    QVERIFY(TzovCryptoStreamTool::DecryptInPlace(box, startCode));
+    QCOMPARE(box, plain);
+    // Sealed behind room left for the header.
+    QByteArray room = QByteArray(TzovCryptoStreamTool::HeaderRoom, 'r') + plain;
+    QVERIFY(TzovCryptoStreamTool::SealInPlace(room, startCode));
+    QCOMPARE(Decrypt(room, startCode, &ok), plain);
+    QVERIFY(ok);
+}
+
+void tst_CryptoTool::inPlaceRefusalsLeaveTheBytes() {
+    const QString net = TzovCryptoTool::NetworkStartCode();
+    const QByteArray box = Encrypt(RandomBytes(1000), net); // 1000 bytes: 8 of padding
+    QByteArray lastByte = box;
+    lastByte[lastByte.size() - 1] = char(lastByte[lastByte.size() - 1] ^ 1);
+    QByteArray badPad = box;
+    badPad[6] = char(16);
+    const QByteArray cases[] = {lastByte, badPad, box.left(box.size() - 1), box.left(20),
+                                "QzC0" + box.mid(4)};
+    for (const QByteArray &bytes : cases) {
+        QByteArray data = bytes;
+        QString error;
+        QVERIFY(!TzovCryptoStreamTool::DecryptInPlace(data, net, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(data, bytes);
+    }
+    // Under another start code the padding gives the wrong key away, before anything is written.
+    QByteArray other = box;
+    QVERIFY(!TzovCryptoStreamTool::DecryptInPlace(other, TzovCryptoTool::ConfigurationStartCode()));
+    QCOMPARE(other, box);
 }
 
 void tst_CryptoTool::passThrough_data() {

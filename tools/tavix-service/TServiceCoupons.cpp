@@ -127,15 +127,16 @@ bool TServiceEndpoints::RedeemCouponTransaction(TServiceSqlSession &ASession,
     return FStore.SaveCoupon(ASession, Entry) && FStore.SaveTransaction(ASession, AStored);
 }
 
-void TServiceEndpoints::Coupon(const TServiceRequest &AReq, TServiceResponse &ARes) {
+void TServiceEndpoints::Coupon(TServiceRequest &AReq, TServiceResponse &ARes) {
     TDO_Coupon_Request Request;
-    if (AReq.Body.empty())
+    if (AReq.Body.isEmpty())
         return TServiceHttp::Refuse(ARes, 400, TServiceCouponsText::tr("Request body is empty"));
     {
-        QByteArray Bytes = QByteArray::fromRawData(AReq.Body.data(), qsizetype(AReq.Body.size()));
+        const bool Decrypted = TServiceHttp::DecryptBody(AReq, TServiceStore::StartCode());
+        QByteArray Bytes = AReq.Body;
         QBuffer Buffer(&Bytes);
         Buffer.open(QIODevice::ReadOnly);
-        if (!Request.LoadFrom_Stream(&Buffer, TServiceStore::StartCode()))
+        if (!Decrypted || !Request.LoadFrom_Stream(&Buffer, QString()))
             return TServiceHttp::Refuse(
                 ARes, 400, TServiceCouponsText::tr("Request body is not a readable coupon request"));
     }

@@ -25,6 +25,8 @@
 #include <QSet>
 #include <QUrl>
 
+#include <cstring>
+
 // Where an upload request's answer file stands in its decrypted bytes: the Base64 text of its "filedata"
 // element, from Start up to the "<" of "</filedata>".
 struct TFileDataSpan {
@@ -94,30 +96,17 @@ void RefuseUnreadable(TServiceResponse &ARes, const char *AWhat) {
 // The decrypted bytes of a request body, which is let go of; a 400 with the reason when it is empty or not a
 // container.
 bool DecryptBody(TServiceRequest &AReq, QByteArray &APlain, const char *AWhat, TServiceResponse &ARes) {
-    if (AReq.Body.empty()) {
+    if (AReq.Body.isEmpty()) {
         TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("Request body is empty"));
         return false;
     }
-    // Already decrypted once for the request's Idempotency-Key.
-    if (!AReq.DecryptedBody.isEmpty()) {
-        APlain = std::move(AReq.DecryptedBody);
-        AReq.DecryptedBody = QByteArray();
-        std::string().swap(AReq.Body);
-        return true;
-    }
-    QByteArray Cipher = QByteArray::fromRawData(AReq.Body.data(), qsizetype(AReq.Body.size()));
-    QBuffer Source(&Cipher);
-    Source.open(QIODevice::ReadOnly);
-    QBuffer Dest(&APlain);
-    Dest.open(QIODevice::WriteOnly);
-    const bool Decrypted = TzovCryptoStreamTool::Decrypt(&Source, &Dest, TServiceStore::StartCode());
-    Source.close();
-    Cipher = QByteArray();
-    std::string().swap(AReq.Body);
-    if (!Decrypted) {
+    // Decrypted where it lies, and perhaps already, for the request's Idempotency-Key.
+    if (!TServiceHttp::DecryptBody(AReq, TServiceStore::StartCode())) {
         RefuseUnreadable(ARes, AWhat);
         return false;
     }
+    APlain = std::move(AReq.Body);
+    AReq.Body = QByteArray();
     return true;
 }
 
@@ -212,16 +201,24 @@ bool SendRecordWithFileText(TServiceResponse &ARes, const TDO_UploadedFile &AUpl
     const qsizetype Close = Open < 0 ? -1 : Doc.indexOf("/>", Open);
     if (Close < 0)
         return false;
-    APlain.replace(ASpan.End, APlain.size() - ASpan.End,
-                   QByteArray("</filedata>").append(Doc.constData() + Close + 2, Doc.size() - Close - 2));
-    APlain.replace(0, ASpan.Start, QByteArray(Doc.constData(), Close).append('>'));
-    QBuffer Source(&APlain);
-    Source.open(QIODevice::ReadOnly);
-    QBuffer Cipher;
-    Cipher.open(QIODevice::WriteOnly);
-    if (!TzovCryptoStreamTool::Encrypt(&Source, &Cipher, TServiceStore::StartCode()))
+    // The reply laid out in the request's memory, which was read with room to spare: the container's header
+    // room, the record up to the file element's text, the text moved to its place, the rest of the record.
+    const QByteArray Before = QByteArray(Doc.constData(), Close).append('>');
+    const QByteArray After =
+        QByteArray("</filedata>").append(Doc.constData() + Close + 2, Doc.size() - Close - 2);
+    const qsizetype TextSize = ASpan.End - ASpan.Start;
+    const qsizetype TextAt = TzovCryptoStreamTool::HeaderRoom + Before.size();
+    const qsizetype Size = TextAt + TextSize + After.size();
+    APlain.resize(qMax(Size, APlain.size()));
+    char *Bytes = APlain.data();
+    std::memmove(Bytes + TextAt, Bytes + ASpan.Start, size_t(TextSize));
+    std::memcpy(Bytes + TzovCryptoStreamTool::HeaderRoom, Before.constData(), size_t(Before.size()));
+    std::memcpy(Bytes + TextAt + TextSize, After.constData(), size_t(After.size()));
+    APlain.truncate(Size);
+    if (!TzovCryptoStreamTool::SealInPlace(APlain, TServiceStore::StartCode()))
         return false;
-    TServiceHttp::SendBytes(ARes, Cipher.data());
+    TServiceHttp::SendBytes(ARes, APlain);
+    APlain = QByteArray();
     return true;
 }
 

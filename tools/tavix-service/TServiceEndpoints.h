@@ -30,7 +30,7 @@ public:
     void Event(TServiceRequest &AReq, TServiceResponse &ARes);
     void Upload(TServiceRequest &AReq, TServiceResponse &ARes);
     void FetchFee(const TServiceRequest &AReq, TServiceResponse &ARes);
-    void Coupon(const TServiceRequest &AReq, TServiceResponse &ARes);
+    void Coupon(TServiceRequest &AReq, TServiceResponse &ARes);
 
     // The reply to a repeated request, rebuilt from what the first made (TServiceIdempotency's references).
     bool ReplayResult(const QString &AReference, TServiceResponse &ARes);

@@ -1,5 +1,7 @@
 #include "TServiceHttp.h"
 
+#include "crypto/TzovCryptoStreamTool.h"
+
 #include <cctype>
 #include <cstring>
 
@@ -24,9 +26,15 @@ void TServiceHttp::SendJSON(TServiceResponse &ARes, int AStatus, const QByteArra
     ARes.SetText(AJSON.toStdString(), "application/json");
 }
 
-QMap<QString, QString> TServiceHttp::ParseForm(const std::string &ABody) {
+bool TServiceHttp::DecryptBody(TServiceRequest &AReq, const QString &AStartCode) {
+    if (!AReq.BodyDecrypted)
+        AReq.BodyDecrypted = TzovCryptoStreamTool::DecryptInPlace(AReq.Body, AStartCode);
+    return AReq.BodyDecrypted;
+}
+
+QMap<QString, QString> TServiceHttp::ParseForm(const QByteArray &ABody) {
     QMap<QString, QString> Result;
-    const QByteArray Body = QByteArray::fromStdString(ABody);
+    const QByteArray &Body = ABody;
     for (const QByteArray &Pair : Body.split('&')) {
         if (Pair.isEmpty())
             continue;

@@ -21,7 +21,10 @@ public:
     static void SendJSON(TServiceResponse &ARes, int AStatus, const QByteArray &AJSON);
     // application/x-www-form-urlencoded: '+' is a blank, %XX bytes are UTF-8; the last of repeated names
     // wins.
-    static QMap<QString, QString> ParseForm(const std::string &ABody);
+    static QMap<QString, QString> ParseForm(const QByteArray &ABody);
+    // Decrypts the request's body container where it lies, once, whichever stage asks first; true when the
+    // body holds the plain text (it is left as it was when it is not a container under AStartCode).
+    static bool DecryptBody(TServiceRequest &AReq, const QString &AStartCode);
     // The user name of a Basic Authorization header; false when there is none or it is malformed.
     static bool BasicUser(const TServiceRequest &AReq, QString &AUser);
     static QString PathValue(const TServiceRequest &AReq, int AIndex);

@@ -86,6 +86,43 @@ struct TReplyBody {
     };
 };
 
+// Room kept past a request body's declared length, so a handler can turn the body into its reply where it
+// lies (a reply record is a little longer than its request).
+constexpr qsizetype BodyRoomBytes = 4096;
+
+// A request body read straight into a byte array sized once for its declared length, with room to spare: the
+// handlers decrypt it and build their reply in the same memory, so a large upload holds one buffer.
+struct TRequestBody {
+    using value_type = QByteArray;
+
+    class reader {
+    public:
+        template <bool isRequest, class Fields>
+        explicit reader(http::header<isRequest, Fields> &, value_type &ABody) : FBody(ABody) {}
+
+        void init(const boost::optional<std::uint64_t> &ALength, beast::error_code &AError) {
+            AError = {};
+            // The length was checked against the body limit before the body is read.
+            if (ALength && *ALength < std::uint64_t(std::numeric_limits<qsizetype>::max() / 2))
+                FBody.reserve(qsizetype(*ALength) + BodyRoomBytes);
+        }
+
+        template <class ConstBufferSequence>
+        std::size_t put(const ConstBufferSequence &ABuffers, beast::error_code &AError) {
+            AError = {};
+            const std::size_t Size = net::buffer_size(ABuffers);
+            const qsizetype At = FBody.size();
+            FBody.resize(At + qsizetype(Size));
+            return net::buffer_copy(net::buffer(FBody.data() + At, Size), ABuffers);
+        }
+
+        void finish(beast::error_code &AError) { AError = {}; }
+
+    private:
+        value_type &FBody;
+    };
+};
+
 // Bytes of request bodies held by every connection together.
 class TBodyBudget {
 public:
@@ -537,7 +574,7 @@ private:
     TImpl &FServer;
     beast::ssl_stream<beast::tcp_stream> FStream;
     beast::flat_buffer FBuffer;
-    std::optional<http::request_parser<http::string_body>> FParser;
+    std::optional<http::request_parser<TRequestBody>> FParser;
     std::optional<http::response<http::empty_body>> FContinue;
     std::optional<http::response<TReplyBody>> FReply;
     TBudgetHold FHold;

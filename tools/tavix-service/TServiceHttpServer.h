@@ -18,9 +18,10 @@ struct TServiceRequest {
     // The path without the query.
     std::string Path;
     std::vector<std::pair<std::string, std::string>> Headers;
-    std::string Body;
-    // The body decrypted, by whichever stage decrypted it first (empty until then): it is done once.
-    QByteArray DecryptedBody;
+    QByteArray Body;
+    // Whether Body's container was decrypted where it lies (by whichever stage needed its plain text first:
+    // it is done once), so Body holds the plain text.
+    bool BodyDecrypted = false;
     std::string RemoteAddr;
     // The route's regular expression groups: [0] is the whole path, [1] the first group, ...
     std::vector<std::string> Matches;

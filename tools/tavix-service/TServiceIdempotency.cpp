@@ -39,22 +39,13 @@ bool UsableKey(const QString &AKey) {
 // What identifies the request: its method, path and what its body says. An encrypted body is decrypted
 // here and left on the request, so its handler does not decrypt it again.
 QString Fingerprint(TServiceRequest &AReq, bool AEncryptedBody) {
-    QByteArray Plain;
-    if (AEncryptedBody) {
-        QByteArray Cipher = QByteArray::fromRawData(AReq.Body.data(), qsizetype(AReq.Body.size()));
-        QBuffer Source(&Cipher);
-        Source.open(QIODevice::ReadOnly);
-        QBuffer Dest(&Plain);
-        Dest.open(QIODevice::WriteOnly);
-        if (TzovCryptoStreamTool::Decrypt(&Source, &Dest, TServiceStore::StartCode()))
-            AReq.DecryptedBody = Plain;
-        else
-            Plain = QByteArray::fromStdString(AReq.Body);
-    } else {
-        Plain = QByteArray::fromStdString(AReq.Body);
-    }
-    const QByteArray Head = QByteArray::fromStdString(AReq.Method + ' ' + AReq.Path + '\n');
-    return QString::fromLatin1(THash_SHA256::Hex(Head + Plain)).toLower();
+    // A body that is not a container is fingerprinted as it came; its handler refuses it.
+    if (AEncryptedBody)
+        TServiceHttp::DecryptBody(AReq, TServiceStore::StartCode());
+    THash_SHA256 Hash;
+    Hash.Add(QByteArray::fromStdString(AReq.Method + ' ' + AReq.Path + '\n'));
+    Hash.Add(AReq.Body);
+    return QString::fromLatin1(Hash.HexResult());
 }
 
 } // namespace
