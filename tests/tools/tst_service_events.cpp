@@ -255,13 +255,16 @@ private slots:
         QTest::newRow("breaks as character references") << QList<QByteArray>{"\n", "&#10;"};
         QTest::newRow("in a CDATA section")
             << QList<QByteArray>{"\">", "\"><![CDATA[", "</filedata>", "]]></filedata>"};
+        // Lines whose groups of four run across the breaks.
+        QTest::newRow("lines of 69") << QList<QByteArray>{"rewrap", "69"};
     }
     void uploadReplyCarriesTheFile() {
         QFETCH(QList<QByteArray>, Changes);
         TDO_Event_Request Request = NewEventRequest({{"carol", "pear"}}, 2000, 5);
         TDO_Event Created;
         QVERIFY(Create(Request, Created));
-        QByteArray File(300001, Qt::Uninitialized);
+        // A whole number of groups of three: the text ends without padding, which would refuse a wrong join.
+        QByteArray File(300000, Qt::Uninitialized);
         for (int i = 0; i < File.size(); ++i)
             File[i] = char((i * 7919) >> 3);
         QBuffer Plain;
@@ -272,8 +275,19 @@ private slots:
         const qsizetype End = Text.indexOf("</filedata>") + 11;
         QVERIFY(Start > 0 && End > Start);
         QByteArray Element = Text.mid(Start, End - Start);
-        for (qsizetype i = 0; i + 1 < Changes.size(); i += 2)
-            Element.replace(Changes[i], Changes[i + 1]);
+        for (qsizetype i = 0; i + 1 < Changes.size(); i += 2) {
+            if (Changes[i] != "rewrap") {
+                Element.replace(Changes[i], Changes[i + 1]);
+                continue;
+            }
+            const qsizetype TextStart = Element.indexOf('>') + 1;
+            const qsizetype TextEnd = Element.indexOf("</filedata>");
+            const QByteArray Flat = Element.mid(TextStart, TextEnd - TextStart).replace("\n", "");
+            QByteArray Wrapped;
+            for (qsizetype At = 0; At < Flat.size(); At += Changes[i + 1].toInt())
+                Wrapped += Flat.mid(At, Changes[i + 1].toInt()) + '\n';
+            Element = Element.left(TextStart) + Wrapped + Element.mid(TextEnd);
+        }
         Text = Text.left(Start) + Element + Text.mid(End);
         QBuffer Source(&Text);
         Source.open(QIODevice::ReadOnly);
@@ -287,6 +301,14 @@ private slots:
         QVERIFY(Reply.Read(Stored));
         QCOMPARE(Stored.Filename(), QStringLiteral("a.pdf"));
         QVERIFY(Stored.FileData() == File);
+        // What was stored is the file too, as the instructor downloads it.
+        TDO_UploadedFile_Request Download(Stored);
+        Download.SetAction(TDO_UploadedFile_Request::ufaDownload);
+        Download.SetClientVersion(ClientVersion);
+        Download.SetPassword(QStringLiteral("Instructor-Secret"));
+        TDO_UploadedFile Got;
+        QVERIFY(ServicePost(URL("/v1/event/upload"), Download).Read(Got));
+        QVERIFY(Got.FileData() == File);
     }
 
     // The service keeps events in memory, yet a file changed behind its back (restored, or seeded as here)

@@ -7,7 +7,6 @@
 #include "TServiceProcessor.h"
 #include "TServiceStore.h"
 
-#include "crypto/TBase64.h"
 #include "crypto/TzovCryptoStreamTool.h"
 #include "data/TDO_Config_Payment.h"
 #include "data/TDO_Coupon_Transaction.h"
@@ -883,7 +882,7 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, QByteAr
                                      TFileDataSpan ASpan, TServiceResponse &ARes) {
     // The answer's size is known from its text before it is decoded, and an answer over its event's limit is
     // refused before anything else is looked at.
-    const qint64 FileBytes = ASpan.IsSet() ? Base64Size(ASpan.Text(APlain)) : ARequest.FileData().size();
+    qint64 FileBytes = ASpan.IsSet() ? Base64Size(ASpan.Text(APlain)) : ARequest.FileData().size();
     const auto OverLimit = [&](const TDO_Event &AEvent) {
         if (FileBytes <= AEvent.Covid19().UploadByteLimit())
             return false;
@@ -945,24 +944,6 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, QByteAr
     }
     if (OverLimit(Event))
         return;
-    // Decoded once, where it lies in the request. A text that is not plain Base64 (a character reference, a
-    // CDATA section) is still valid XML: the whole parse reads it then, and the reply encodes the file.
-    if (ASpan.IsSet()) {
-        const QByteArrayView Text = ASpan.Text(APlain);
-        QByteArray Data;
-        if (!TBase64::Decode(Text.data(), size_t(Text.size()), Data) || Data.isEmpty()) {
-            TDO_UploadedFile_Request Whole;
-            if (!ReadPlainBody(APlain, Whole, "upload request", ARes))
-                return;
-            Data = Whole.FileData();
-            ASpan = TFileDataSpan();
-            if (Data.isEmpty())
-                return TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("The answer file is empty"));
-            if (OverLimit(Event))
-                return;
-        }
-        ARequest.SetFileData(std::move(Data));
-    }
 
     // The count limit and the copy numbers belong to the student ID alone, as the record's copy number says:
     // typing other protected information does not earn more uploads.
@@ -981,9 +962,29 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, QByteAr
     if (FStore.UploadCount(Event.ID(), StudentID) >= Settings.UploadCountLimit())
         return TServiceHttp::Refuse(ARes, 409, LimitText);
     // The file is on disk before the row that names it commits; a row refused in a race leaves it for the
-    // sweep.
+    // sweep. Read from the request's text, it is decoded, hashed and written in one pass.
     QString Sha, Error;
-    if (!FStore.PutFile(ARequest.FileData(), Sha, Error)) {
+    auto Put = ASpan.IsSet() ? FStore.PutBase64File(ASpan.Text(APlain), Sha, FileBytes, Error)
+                             : TServiceStore::TPutResult::NotBase64;
+    if (Put == TServiceStore::TPutResult::NotBase64) {
+        // A text that is not plain Base64 (a character reference, a CDATA section) is still valid XML: the
+        // whole parse reads it, and the reply encodes the file.
+        if (ASpan.IsSet()) {
+            ASpan = TFileDataSpan();
+            TDO_UploadedFile_Request Whole;
+            if (!ReadPlainBody(APlain, Whole, "upload request", ARes))
+                return;
+            ARequest.SetFileData(Whole.FileData());
+            FileBytes = ARequest.FileData().size();
+            if (FileBytes == 0)
+                return TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("The answer file is empty"));
+            if (OverLimit(Event))
+                return;
+        }
+        Put = FStore.PutFile(ARequest.FileData(), Sha, Error) ? TServiceStore::TPutResult::Stored
+                                                              : TServiceStore::TPutResult::Failed;
+    }
+    if (Put != TServiceStore::TPutResult::Stored) {
         qWarning("answer file not stored: %s", qPrintable(Error));
         return TServiceHttp::Refuse(ARes, 500,
                                     TServiceEndpointsText::tr("The answer file could not be stored"));
@@ -994,8 +995,7 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, QByteAr
                                                                 QString::number(Upload->CopyNumber())}
                                                         .join(QLatin1Char('\t')));
     };
-    switch (FStore.AddUpload(*Upload, Sha, ARequest.FileData().size(), Settings.UploadCountLimit(), Name,
-                             Error)) {
+    switch (FStore.AddUpload(*Upload, Sha, FileBytes, Settings.UploadCountLimit(), Name, Error)) {
     case TServiceStore::TUploadResult::Stored:
         TServiceFaults::Hit("upload-after-commit");
         break;
@@ -1007,11 +1007,14 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, QByteAr
                                     TServiceEndpointsText::tr("The answer file could not be stored"));
     }
     // The reply is the stored record, with its file, so the client can compare it with what it sent. The
-    // file's Base64 is the request's own text, copied: the file was decoded once, to be stored, and is not
-    // encoded again.
-    if (!SendRecordWithFileText(ARes, *Upload, APlain, ASpan)) {
-        Upload->SetFileData(ARequest.FileData());
-        ARequest.SetFileData(QByteArray());
-        SendRecord(ARes, *Upload);
+    // file's Base64 is the request's own text, moved into place: the file was decoded once, to be stored, and
+    // is not encoded again.
+    if (ASpan.IsSet()) {
+        if (!SendRecordWithFileText(ARes, *Upload, APlain, ASpan))
+            TServiceHttp::Refuse(ARes, 500, TServiceEndpointsText::tr("The reply could not be written"));
+        return;
     }
+    Upload->SetFileData(ARequest.FileData());
+    ARequest.SetFileData(QByteArray());
+    SendRecord(ARes, *Upload);
 }

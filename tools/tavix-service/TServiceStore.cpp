@@ -1,5 +1,6 @@
 #include "TServiceStore.h"
 
+#include "crypto/TBase64.h"
 #include "crypto/THash_SHA256.h"
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDO_CouponCode.h"
@@ -17,6 +18,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -596,6 +598,94 @@ bool TServiceStore::PutFile(const QByteArray &ABytes, QString &ASha256, QString 
         return false;
     }
     return true;
+}
+
+namespace {
+// Base64 text is decoded in pieces of about this many characters, which stay in the cache while they are
+// hashed and written.
+constexpr qsizetype Base64PieceChars = 64 * 1024;
+
+qsizetype NonBlankCount(QByteArrayView AText) {
+    qsizetype Count = 0;
+    for (const char C : AText)
+        Count += uchar(C) > 0x20;
+    return Count;
+}
+} // namespace
+
+TServiceStore::TPutResult TServiceStore::PutBase64File(QByteArrayView AText, QString &ASha256, qint64 &ABytes,
+                                                       QString &AError) {
+    ABytes = 0;
+    const QString Folder = FilesFolder();
+    if (!QDir().mkpath(Folder)) {
+        AError = TServiceStoreText::tr("Cannot create the folder for %1.").arg(Folder);
+        return TPutResult::Failed;
+    }
+    // Named by its digest only once it is known: written under a name of its own first, renamed once on disk.
+    const QByteArray Temporary =
+        QFile::encodeName(Folder) + ".tmp" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    const int Fd = ::open(Temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0640);
+    if (Fd < 0) {
+        AError = TServiceStoreText::tr("Cannot write %1: %2")
+                     .arg(QFile::decodeName(Temporary), QString::fromLocal8Bit(strerror(errno)));
+        return TPutResult::Failed;
+    }
+    THash_SHA256 Hash;
+    TPutResult Result = TPutResult::Stored;
+    int Errno = 0;
+    QByteArray Piece;
+    for (qsizetype At = 0; At < AText.size() && Result == TPutResult::Stored;) {
+        // A piece ends at a line break, so it holds whole lines; every piece but the last must hold whole
+        // groups of four and no padding, or its bytes would not join the next piece's.
+        qsizetype End = AText.size();
+        if (End - At > Base64PieceChars) {
+            const auto *Break = static_cast<const char *>(
+                std::memchr(AText.data() + At + Base64PieceChars, '\n', size_t(End - At - Base64PieceChars)));
+            if (Break)
+                End = Break - AText.data() + 1;
+        }
+        const QByteArrayView Text = AText.sliced(At, End - At);
+        const bool Last = End == AText.size();
+        if (!TBase64::Decode(Text.data(), size_t(Text.size()), Piece) ||
+            (!Last && Piece.size() * 4 != NonBlankCount(Text) * 3)) {
+            Result = TPutResult::NotBase64;
+            break;
+        }
+        Hash.Add(Piece);
+        if (!WriteAll(Fd, Piece.constData(), Piece.size())) {
+            Errno = errno;
+            Result = TPutResult::Failed;
+        }
+        ABytes += Piece.size();
+        At = End;
+    }
+    if (Result == TPutResult::Stored && ABytes == 0)
+        Result = TPutResult::NotBase64;
+    if (Result == TPutResult::Stored && ::fdatasync(Fd) != 0) {
+        Errno = errno;
+        Result = TPutResult::Failed;
+    }
+    ::close(Fd);
+    if (Result == TPutResult::Stored) {
+        ASha256 = QString::fromLatin1(Hash.HexResult());
+        const QString Path = FilePath(ASha256);
+        const QByteArray Native = QFile::encodeName(Path);
+        // The same bytes stored before: kept, and touched so a sweep running now leaves them.
+        if (::utimensat(AT_FDCWD, Native.constData(), nullptr, 0) == 0) {
+            ::unlink(Temporary.constData());
+            return TPutResult::Stored;
+        }
+        if (QDir().mkpath(QFileInfo(Path).absolutePath()) &&
+            ::rename(Temporary.constData(), Native.constData()) == 0)
+            return TPutResult::Stored;
+        Errno = errno;
+        Result = TPutResult::Failed;
+    }
+    ::unlink(Temporary.constData());
+    if (Result == TPutResult::Failed)
+        AError = TServiceStoreText::tr("Cannot write %1: %2")
+                     .arg(QFile::decodeName(Temporary), QString::fromLocal8Bit(strerror(Errno)));
+    return Result;
 }
 
 bool TServiceStore::ReadFile(const QString &ASha256, QByteArray &ABytes) const {

@@ -98,6 +98,11 @@ public:
     // Written and flushed to disk before it returns; an existing file of that name is kept (and touched, so a
     // sweep running at the same moment leaves it).
     bool PutFile(const QByteArray &ABytes, QString &ASha256, QString &AError);
+    // The same for a file given as Base64 text, decoded, hashed and written piece by piece in one pass, so
+    // the decoded file is never held whole. NotBase64 (nothing kept) when the text is not Base64 in whole
+    // groups of four per line piece; ABytes: the file's size.
+    enum class TPutResult { Stored, NotBase64, Failed };
+    TPutResult PutBase64File(QByteArrayView AText, QString &ASha256, qint64 &ABytes, QString &AError);
     bool ReadFile(const QString &ASha256, QByteArray &ABytes) const;
     // Removes files no row names that are older than AMinAgeSeconds (a writer between its file and its
     // commit is younger than that).
