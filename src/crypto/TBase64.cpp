@@ -26,10 +26,56 @@ namespace {
 // Blanks and line breaks, which Base64 text may hold anywhere.
 bool IsBlank(char AChar) { return static_cast<unsigned char>(AChar) <= 0x20; }
 
+// Each character's six bits already placed where they land in its group's three bytes (the first byte
+// lowest), one table per place in the group; a character outside the alphabet carries BadChar instead. A
+// group then decodes with four lookups and no branch.
+constexpr quint32 BadChar = 0x01000000;
+
+struct TDecodeTables {
+    quint32 At[4][256];
+};
+
+constexpr TDecodeTables MakeDecodeTables() {
+    TDecodeTables tables{};
+    for (auto &place : tables.At)
+        for (quint32 &entry : place)
+            entry = BadChar;
+    constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (quint32 value = 0; value < 64; ++value) {
+        const auto c = static_cast<unsigned char>(Alphabet[value]);
+        tables.At[0][c] = value << 2;
+        tables.At[1][c] = (value >> 4) | ((value & 0xF) << 12);
+        tables.At[2][c] = ((value >> 2) << 8) | ((value & 0x3) << 22);
+        tables.At[3][c] = value << 16;
+    }
+    return tables;
+}
+
+constexpr TDecodeTables DecodeTables = MakeDecodeTables();
+
+quint32 DecodeGroup(const unsigned char *AText) {
+    return DecodeTables.At[0][AText[0]] | DecodeTables.At[1][AText[1]] | DecodeTables.At[2][AText[2]] |
+           DecodeTables.At[3][AText[3]];
+}
+
+// AGroups whole groups of four at AText as three bytes each at AOut; false when a character is not in the
+// alphabet ("=" included).
+bool DecodeGroups(const unsigned char *AText, qsizetype AGroups, unsigned char *AOut) {
+    quint32 bad = 0;
+    for (qsizetype i = 0; i < AGroups; ++i, AText += 4, AOut += 3) {
+        const quint32 bits = DecodeGroup(AText);
+        bad |= bits;
+        AOut[0] = static_cast<unsigned char>(bits);
+        AOut[1] = static_cast<unsigned char>(bits >> 8);
+        AOut[2] = static_cast<unsigned char>(bits >> 16);
+    }
+    return (bad & BadChar) == 0;
+}
+
 // The form the records write, lines of whole groups of four with padding only at the very end, decoded line
 // by line straight into the result (several times faster than the general way); false when the text is not
 // in that form, for the general way to decide.
-bool DecodeLines(const char *AText, size_t ALength, QByteArray &AOut) {
+bool DecodeLines(const char *AText, size_t ALength, QByteArray &AOut, bool *APadded) {
     QByteArray out(qsizetype(ALength / 4 * 3 + 3), Qt::Uninitialized);
     auto *const first = reinterpret_cast<unsigned char *>(out.data());
     unsigned char *at = first;
@@ -55,22 +101,38 @@ bool DecodeLines(const char *AText, size_t ALength, QByteArray &AOut) {
                 return false;
             padded = true;
         }
-        // OpenSSL's block decoder takes "=" anywhere; only the closing padding is Base64.
-        if (std::memchr(b, '=', size_t(n - pad)))
+        // Refuses any character outside the alphabet, blanks within the line and "=" before the padding; the
+        // padded group is decoded with its "=" read as zero bits.
+        const auto *text = reinterpret_cast<const unsigned char *>(b);
+        const qsizetype groups = n / 4 - (pad ? 1 : 0);
+        if (!DecodeGroups(text, groups, at))
             return false;
-        // Refuses any other character outside the alphabet, and blanks within the line.
-        if (EVP_DecodeBlock(at, reinterpret_cast<const unsigned char *>(b), int(n)) != n / 4 * 3)
-            return false;
-        at += n / 4 * 3 - pad;
+        at += groups * 3;
+        if (pad) {
+            unsigned char last[4] = {text[n - 4], text[n - 3], text[n - 2], text[n - 1]};
+            for (int i = 4 - pad; i < 4; ++i)
+                last[i] = 'A';
+            unsigned char bytes[3];
+            if (!DecodeGroups(last, 1, bytes))
+                return false;
+            std::memcpy(at, bytes, size_t(3 - pad));
+            at += 3 - pad;
+        }
     }
     out.truncate(at - first);
     AOut = std::move(out);
+    if (APadded)
+        *APadded = padded;
     return true;
 }
 } // namespace
 
+bool TBase64::DecodeWholeLines(const char *AText, size_t ALength, QByteArray &AOut, bool *APadded) {
+    return DecodeLines(AText, ALength, AOut, APadded);
+}
+
 bool TBase64::Decode(const char *AText, size_t ALength, QByteArray &AOut) {
-    if (DecodeLines(AText, ALength, AOut))
+    if (DecodeLines(AText, ALength, AOut, nullptr))
         return true;
     QByteArray compact(qsizetype(ALength), Qt::Uninitialized);
     char *at = compact.data();

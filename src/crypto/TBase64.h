@@ -12,4 +12,9 @@ QByteArray EncodeLines(const QByteArray &AData, int ALineLength = 76, char ABrea
 // Decodes Base64 text in which blanks and line breaks (any byte up to 0x20) are ignored; false, with AOut
 // untouched, when anything else is not Base64.
 bool Decode(const char *AText, size_t ALength, QByteArray &AOut);
+// Only the form the records write: lines of whole groups of four (blanks around a line ignored), padding on
+// the last line alone. For text decoded in pieces of whole lines: each piece's bytes join the next's, and
+// APadded says whether this piece ended the text with padding. False, with AOut untouched, for any other
+// form (Decode may still read it whole).
+bool DecodeWholeLines(const char *AText, size_t ALength, QByteArray &AOut, bool *APadded = nullptr);
 } // namespace TBase64

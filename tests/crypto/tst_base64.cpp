@@ -46,6 +46,7 @@ private slots:
         QTest::newRow("line not a group of four") << QByteArray("QUJDR\nEVG");
         QTest::newRow("character outside the alphabet") << QByteArray("QUJD\nRE*G");
         QTest::newRow("URL alphabet") << QByteArray("QU-_");
+        QTest::newRow("bytes above 0x7F") << QByteArray("QUJD\nQ\xC3\xA9D");
         QTest::newRow("only breaks") << QByteArray("\n\r\n  \n");
     }
     void sameAnswerAsTheGeneralDecoder() {
@@ -59,6 +60,33 @@ private slots:
         const bool ok = TBase64::Decode(text.constData(), size_t(text.size()), got);
         QCOMPARE(ok, bool(general));
         QCOMPARE(got, ok ? general.decoded : QByteArray("untouched"));
+    }
+
+    // Only whole groups of four per line, padding on the last line alone: pieces of such text join.
+    void wholeLines_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("padded");
+        QTest::newRow("lines") << QByteArray("QUJD\nRUZH\n") << true << QByteArray("ABCEFG") << false;
+        QTest::newRow("blanks around lines")
+            << QByteArray(" QUJD \r\n\tRUZH") << true << QByteArray("ABCEFG") << false;
+        QTest::newRow("padded last line") << QByteArray("QUJD\nQQ==") << true << QByteArray("ABCA") << true;
+        QTest::newRow("padding before the end") << QByteArray("QQ==\nQUJD") << false << QByteArray() << false;
+        QTest::newRow("groups across lines") << QByteArray("QUJDR\nUZH") << false << QByteArray() << false;
+        QTest::newRow("not Base64") << QByteArray("QU*D") << false << QByteArray() << false;
+    }
+    void wholeLines() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, ok);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, padded);
+        QByteArray got("untouched");
+        bool gotPadded = !padded;
+        QCOMPARE(TBase64::DecodeWholeLines(text.constData(), size_t(text.size()), got, &gotPadded), ok);
+        QCOMPARE(got, ok ? bytes : QByteArray("untouched"));
+        if (ok)
+            QCOMPARE(gotPadded, padded);
     }
 
     // Whole, and piece by piece (pieces that split blocks of 64 bytes, and empty ones).

@@ -255,6 +255,8 @@ private slots:
         QTest::newRow("breaks as character references") << QList<QByteArray>{"\n", "&#10;"};
         QTest::newRow("in a CDATA section")
             << QList<QByteArray>{"\">", "\"><![CDATA[", "</filedata>", "]]></filedata>"};
+        // A request shorter before the file than its reply: the text moves in the reply.
+        QTest::newRow("a compact request") << QList<QByteArray>{"compact", ""};
         // Lines whose groups of four run across the breaks.
         QTest::newRow("lines of 69") << QList<QByteArray>{"rewrap", "69"};
     }
@@ -276,6 +278,8 @@ private slots:
         QVERIFY(Start > 0 && End > Start);
         QByteArray Element = Text.mid(Start, End - Start);
         for (qsizetype i = 0; i + 1 < Changes.size(); i += 2) {
+            if (Changes[i] == "compact")
+                continue;
             if (Changes[i] != "rewrap") {
                 Element.replace(Changes[i], Changes[i + 1]);
                 continue;
@@ -288,7 +292,15 @@ private slots:
                 Wrapped += Flat.mid(At, Changes[i + 1].toInt()) + '\n';
             Element = Element.left(TextStart) + Wrapped + Element.mid(TextEnd);
         }
-        Text = Text.left(Start) + Element + Text.mid(End);
+        QByteArray Head = Text.left(Start);
+        if (Changes.contains("compact")) {
+            // Only what the service reads: no declaration, none of the record's own or payment attributes.
+            static const QRegularExpression Unread(
+                QStringLiteral("<\\?xml[^>]*\\?>| (created_utc|checked_out_utc|submit_due_utc|copy_number|"
+                               "customer_id|card_token|receipt_email)=\"[^\"]*\""));
+            Head = QString::fromUtf8(Head).remove(Unread).toUtf8();
+        }
+        Text = Head + Element + Text.mid(End);
         QBuffer Source(&Text);
         Source.open(QIODevice::ReadOnly);
         QBuffer Body;

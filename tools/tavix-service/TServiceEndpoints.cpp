@@ -139,7 +139,12 @@ TFileDataSpan ReadAroundFileData(const QByteArray &APlain, TDO_UploadedFile_Requ
     const qsizetype TagEnd = Open < 0 ? -1 : APlain.indexOf('>', Open);
     if (TagEnd < 0 || APlain[TagEnd - 1] == '/')
         return {};
-    const qsizetype Close = APlain.indexOf("</filedata>", TagEnd);
+    // The text holds no markup in the plain form: the first "<" after it is the closing tag's.
+    const auto *Less = static_cast<const char *>(
+        std::memchr(APlain.constData() + TagEnd, '<', size_t(APlain.size() - TagEnd)));
+    qsizetype Close = Less ? Less - APlain.constData() : -1;
+    if (Close >= 0 && !QByteArrayView(APlain).sliced(Close).startsWith("</filedata>"))
+        Close = APlain.indexOf("</filedata>", TagEnd);
     if (Close < 0 || APlain.indexOf("<filedata", Close) >= 0)
         return {};
     static const QByteArray StandIn = QByteArrayLiteral("VGF2aXg=");
@@ -158,8 +163,11 @@ TFileDataSpan ReadAroundFileData(const QByteArray &APlain, TDO_UploadedFile_Requ
 }
 
 // The number of bytes a Base64 text decodes to, line breaks and blanks aside; exact for a valid text (one
-// that is not is refused when it is decoded).
-qint64 Base64Size(QByteArrayView AText) {
+// that is not is refused when it is decoded). AAtMost: when the text's own length says it cannot be more,
+// that bound is given instead of counting.
+qint64 Base64Size(QByteArrayView AText, qint64 AAtMost) {
+    if (AText.size() / 4 * 3 <= AAtMost)
+        return AText.size() / 4 * 3;
     qint64 Chars = 0;
     for (const char C : AText)
         Chars += uchar(C) > 0x20;
@@ -201,8 +209,13 @@ bool SendRecordWithFileText(TServiceResponse &ARes, const TDO_UploadedFile &AUpl
     if (Close < 0)
         return false;
     // The reply laid out in the request's memory, which was read with room to spare: the container's header
-    // room, the record up to the file element's text, the text moved to its place, the rest of the record.
-    const QByteArray Before = QByteArray(Doc.constData(), Close).append('>');
+    // room, the record up to the file element's text, the text, the rest of the record. A reply's record is
+    // usually shorter before the text than its request's: the file element's start tag is then filled with
+    // blanks (XML allows them before its ">") so that the text stays where it lies instead of moving.
+    QByteArray Before(Doc.constData(), Close);
+    Before.append(qMax<qsizetype>(0, ASpan.Start - TzovCryptoStreamTool::HeaderRoom - Before.size() - 1),
+                  ' ');
+    Before.append('>');
     const QByteArray After =
         QByteArray("</filedata>").append(Doc.constData() + Close + 2, Doc.size() - Close - 2);
     const qsizetype TextSize = ASpan.End - ASpan.Start;
@@ -210,7 +223,8 @@ bool SendRecordWithFileText(TServiceResponse &ARes, const TDO_UploadedFile &AUpl
     const qsizetype Size = TextAt + TextSize + After.size();
     APlain.resize(qMax(Size, APlain.size()));
     char *Bytes = APlain.data();
-    std::memmove(Bytes + TextAt, Bytes + ASpan.Start, size_t(TextSize));
+    if (TextAt != ASpan.Start)
+        std::memmove(Bytes + TextAt, Bytes + ASpan.Start, size_t(TextSize));
     std::memcpy(Bytes + TzovCryptoStreamTool::HeaderRoom, Before.constData(), size_t(Before.size()));
     std::memcpy(Bytes + TextAt + TextSize, After.constData(), size_t(After.size()));
     APlain.truncate(Size);
@@ -882,9 +896,9 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, QByteAr
                                      TFileDataSpan ASpan, TServiceResponse &ARes) {
     // The answer's size is known from its text before it is decoded, and an answer over its event's limit is
     // refused before anything else is looked at.
-    qint64 FileBytes = ASpan.IsSet() ? Base64Size(ASpan.Text(APlain)) : ARequest.FileData().size();
     const auto OverLimit = [&](const TDO_Event &AEvent) {
-        if (FileBytes <= AEvent.Covid19().UploadByteLimit())
+        const qint64 Limit = AEvent.Covid19().UploadByteLimit();
+        if ((ASpan.IsSet() ? Base64Size(ASpan.Text(APlain), Limit) : ARequest.FileData().size()) <= Limit)
             return false;
         TServiceHttp::Refuse(
             ARes, 413,
@@ -893,8 +907,10 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, QByteAr
         return true;
     };
     TDO_Event Event;
-    const bool Known = ARequest.EventID().size() <= MaxEventCodeLength &&
-                       FStore.LoadEvent(TDO_Event::NormalizeID(ARequest.EventID()), Event, false);
+    const bool Known =
+        ARequest.EventID().size() <= MaxEventCodeLength &&
+        FStore.LoadEventForStudent(TDO_Event::NormalizeID(ARequest.EventID()),
+                                   TDO_Event_StudentEntry::CleanID(ARequest.StudentID()), Event);
     if (Known) {
         ARes.LogEventCode = Event.ID();
         if (OverLimit(Event))
@@ -921,7 +937,7 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, QByteAr
     const QString Filename = SafeBaseName(ARequest.Filename());
     if (Filename.isEmpty())
         return TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("The answer file needs a name"));
-    if (FileBytes == 0)
+    if (ASpan.IsSet() ? ASpan.Text(APlain).trimmed().isEmpty() : ARequest.FileData().isEmpty())
         return TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("The answer file is empty"));
     const TDateTime Now = TClock::NowUTC();
     const TDateTime Start = Event.CalculateAvailabilityStart(Student);
@@ -964,6 +980,7 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, QByteAr
     // The file is on disk before the row that names it commits; a row refused in a race leaves it for the
     // sweep. Read from the request's text, it is decoded, hashed and written in one pass.
     QString Sha, Error;
+    qint64 FileBytes = 0;
     auto Put = ASpan.IsSet() ? FStore.PutBase64File(ASpan.Text(APlain), Sha, FileBytes, Error)
                              : TServiceStore::TPutResult::NotBase64;
     if (Put == TServiceStore::TPutResult::NotBase64) {
@@ -975,12 +992,12 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, QByteAr
             if (!ReadPlainBody(APlain, Whole, "upload request", ARes))
                 return;
             ARequest.SetFileData(Whole.FileData());
-            FileBytes = ARequest.FileData().size();
-            if (FileBytes == 0)
+            if (ARequest.FileData().isEmpty())
                 return TServiceHttp::Refuse(ARes, 400, TServiceEndpointsText::tr("The answer file is empty"));
             if (OverLimit(Event))
                 return;
         }
+        FileBytes = ARequest.FileData().size();
         Put = FStore.PutFile(ARequest.FileData(), Sha, Error) ? TServiceStore::TPutResult::Stored
                                                               : TServiceStore::TPutResult::Failed;
     }

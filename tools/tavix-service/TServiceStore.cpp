@@ -319,8 +319,22 @@ bool TServiceStore::LoadEvent(const QString &AID, TDO_Event &AEvent, bool AWithQ
     return Found;
 }
 
+bool TServiceStore::LoadEventForStudent(const QString &AID, const QString &AStudentID, TDO_Event &AEvent) {
+    bool Found = false;
+    QString Error;
+    Transact(
+        false,
+        [&](TServiceSqlSession &S) {
+            Found = LoadEvent(S, AID, AEvent, false, false, nullptr, &AStudentID);
+            return true;
+        },
+        Error);
+    return Found;
+}
+
 bool TServiceStore::LoadEvent(TServiceSqlSession &ASession, const QString &AID, TDO_Event &AEvent,
-                              bool AWithQuestion, bool AForUpdate, qint64 *AVersion) {
+                              bool AWithQuestion, bool AForUpdate, qint64 *AVersion,
+                              const QString *AStudentID) {
     const QString ID = TDO_Event::NormalizeID(AID);
     std::vector<TSqlRow> Rows;
     const QByteArray Sql =
@@ -339,7 +353,13 @@ bool TServiceStore::LoadEvent(TServiceSqlSession &ASession, const QString &AID, 
         AEvent.Covid19().SetResourceFileData(Question);
     }
     std::vector<TSqlRow> Students;
-    if (!ASession.Exec("SELECT id, password, extra_minutes, checked_out_ms, start_ms, stop_ms FROM students "
+    if (AStudentID &&
+        !ASession.Exec("SELECT id, password, extra_minutes, checked_out_ms, start_ms, stop_ms FROM students "
+                       "WHERE event_code = ? AND id_key = ?",
+                       {ID, StudentKey(*AStudentID)}, &Students))
+        return false;
+    if (Students.empty() &&
+        !ASession.Exec("SELECT id, password, extra_minutes, checked_out_ms, start_ms, stop_ms FROM students "
                        "WHERE event_code = ? ORDER BY position",
                        {ID}, &Students))
         return false;
@@ -604,13 +624,6 @@ namespace {
 // Base64 text is decoded in pieces of about this many characters, which stay in the cache while they are
 // hashed and written.
 constexpr qsizetype Base64PieceChars = 64 * 1024;
-
-qsizetype NonBlankCount(QByteArrayView AText) {
-    qsizetype Count = 0;
-    for (const char C : AText)
-        Count += uchar(C) > 0x20;
-    return Count;
-}
 } // namespace
 
 TServiceStore::TPutResult TServiceStore::PutBase64File(QByteArrayView AText, QString &ASha256, qint64 &ABytes,
@@ -635,8 +648,8 @@ TServiceStore::TPutResult TServiceStore::PutBase64File(QByteArrayView AText, QSt
     int Errno = 0;
     QByteArray Piece;
     for (qsizetype At = 0; At < AText.size() && Result == TPutResult::Stored;) {
-        // A piece ends at a line break, so it holds whole lines; every piece but the last must hold whole
-        // groups of four and no padding, or its bytes would not join the next piece's.
+        // A piece ends at a line break, so it holds whole lines; each line must hold whole groups of four,
+        // and only the last piece padding, or its bytes would not join the next piece's.
         qsizetype End = AText.size();
         if (End - At > Base64PieceChars) {
             const auto *Break = static_cast<const char *>(
@@ -645,9 +658,9 @@ TServiceStore::TPutResult TServiceStore::PutBase64File(QByteArrayView AText, QSt
                 End = Break - AText.data() + 1;
         }
         const QByteArrayView Text = AText.sliced(At, End - At);
-        const bool Last = End == AText.size();
-        if (!TBase64::Decode(Text.data(), size_t(Text.size()), Piece) ||
-            (!Last && Piece.size() * 4 != NonBlankCount(Text) * 3)) {
+        bool Padded = false;
+        if (!TBase64::DecodeWholeLines(Text.data(), size_t(Text.size()), Piece, &Padded) ||
+            (Padded && End < AText.size())) {
             Result = TPutResult::NotBase64;
             break;
         }

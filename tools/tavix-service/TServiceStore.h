@@ -58,7 +58,11 @@ public:
     // out. AVersion, when given, receives the event's version: it grows with every change of the event.
     bool LoadEvent(const QString &AID, TDO_Event &AEvent, bool AWithQuestion, qint64 *AVersion = nullptr);
     bool LoadEvent(TServiceSqlSession &ASession, const QString &AID, TDO_Event &AEvent, bool AWithQuestion,
-                   bool AForUpdate, qint64 *AVersion = nullptr);
+                   bool AForUpdate, qint64 *AVersion = nullptr, const QString *AStudentID = nullptr);
+    // The event as one student's request needs it: its student list holds that student alone when they are
+    // on it (so a class of thousands is not read for each upload), or every student when they are not (for
+    // the refusal to be what the whole list gives).
+    bool LoadEventForStudent(const QString &AID, const QString &AStudentID, TDO_Event &AEvent);
     // Stores a new event under a fresh code (set on AEvent), its question's file first. AAlso runs in the
     // same transaction once the code is chosen, before the event's rows (a coupon's use), and may refuse.
     // With ACardToken the event is stored as pending (invisible to every fetch) until CompletePendingEvent:
