@@ -58,20 +58,6 @@ quint32 DecodeGroup(const unsigned char *AText) {
            DecodeTables.At[3][AText[3]];
 }
 
-// AGroups whole groups of four at AText as three bytes each at AOut; false when a character is not in the
-// alphabet ("=" included).
-bool DecodeGroups(const unsigned char *AText, qsizetype AGroups, unsigned char *AOut) {
-    quint32 bad = 0;
-    for (qsizetype i = 0; i < AGroups; ++i, AText += 4, AOut += 3) {
-        const quint32 bits = DecodeGroup(AText);
-        bad |= bits;
-        AOut[0] = static_cast<unsigned char>(bits);
-        AOut[1] = static_cast<unsigned char>(bits >> 8);
-        AOut[2] = static_cast<unsigned char>(bits >> 16);
-    }
-    return (bad & BadChar) == 0;
-}
-
 // The form the records write, lines of whole groups of four with padding only at the very end, decoded line
 // by line straight into the result (several times faster than the general way); false when the text is not
 // in that form, for the general way to decide.
@@ -105,18 +91,14 @@ bool DecodeLines(const char *AText, size_t ALength, QByteArray &AOut, bool *APad
         // padded group is decoded with its "=" read as zero bits.
         const auto *text = reinterpret_cast<const unsigned char *>(b);
         const qsizetype groups = n / 4 - (pad ? 1 : 0);
-        if (!DecodeGroups(text, groups, at))
+        if (!TBase64::DecodeGroups(text, groups, at))
             return false;
         at += groups * 3;
         if (pad) {
-            unsigned char last[4] = {text[n - 4], text[n - 3], text[n - 2], text[n - 1]};
-            for (int i = 4 - pad; i < 4; ++i)
-                last[i] = 'A';
-            unsigned char bytes[3];
-            if (!DecodeGroups(last, 1, bytes))
+            int bytes = 0;
+            if (!TBase64::DecodePaddedGroup(text + n - 4, at, bytes))
                 return false;
-            std::memcpy(at, bytes, size_t(3 - pad));
-            at += 3 - pad;
+            at += bytes;
         }
     }
     out.truncate(at - first);
@@ -126,6 +108,33 @@ bool DecodeLines(const char *AText, size_t ALength, QByteArray &AOut, bool *APad
     return true;
 }
 } // namespace
+
+bool TBase64::DecodeGroups(const unsigned char *AText, qsizetype AGroups, unsigned char *AOut) {
+    quint32 bad = 0;
+    for (qsizetype i = 0; i < AGroups; ++i, AText += 4, AOut += 3) {
+        const quint32 bits = DecodeGroup(AText);
+        bad |= bits;
+        AOut[0] = static_cast<unsigned char>(bits);
+        AOut[1] = static_cast<unsigned char>(bits >> 8);
+        AOut[2] = static_cast<unsigned char>(bits >> 16);
+    }
+    return (bad & BadChar) == 0;
+}
+
+bool TBase64::DecodePaddedGroup(const unsigned char *AText, unsigned char *AOut, int &ABytes) {
+    const int pad = AText[3] != '=' ? 0 : AText[2] == '=' ? 2 : 1;
+    if (pad == 0)
+        return false;
+    // The "=" read as zero bits; the bytes they would make are not written.
+    const unsigned char group[4] = {AText[0], AText[1], static_cast<unsigned char>(pad == 2 ? 'A' : AText[2]),
+                                    'A'};
+    unsigned char bytes[3];
+    if (!DecodeGroups(group, 1, bytes))
+        return false;
+    ABytes = 3 - pad;
+    std::memcpy(AOut, bytes, size_t(ABytes));
+    return true;
+}
 
 bool TBase64::DecodeWholeLines(const char *AText, size_t ALength, QByteArray &AOut, bool *APadded) {
     return DecodeLines(AText, ALength, AOut, APadded);

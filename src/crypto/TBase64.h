@@ -17,4 +17,10 @@ bool Decode(const char *AText, size_t ALength, QByteArray &AOut);
 // APadded says whether this piece ended the text with padding. False, with AOut untouched, for any other
 // form (Decode may still read it whole).
 bool DecodeWholeLines(const char *AText, size_t ALength, QByteArray &AOut, bool *APadded = nullptr);
+// The decoder's core, for readers that collect the characters themselves: AGroups whole groups of four at
+// AText as three bytes each at AOut; false when a character is not in the alphabet ("=" included).
+bool DecodeGroups(const unsigned char *AText, qsizetype AGroups, unsigned char *AOut);
+// A closing group with its padding ("xx==" or "xxx="): its one or two bytes at AOut, their number in
+// ABytes; false when it is not such a group.
+bool DecodePaddedGroup(const unsigned char *AText, unsigned char *AOut, int &ABytes);
 } // namespace TBase64

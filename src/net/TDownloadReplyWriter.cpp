@@ -1,5 +1,7 @@
 #include "TDownloadReplyWriter.h"
 
+#include "crypto/TBase64.h"
+#include "crypto/THash_SHA256.h"
 #include "crypto/TzovCryptoStreamTool.h"
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDO_UploadedFile.h"
@@ -8,7 +10,6 @@
 #include <QCoreApplication>
 
 #include <cstring>
-#include <openssl/evp.h>
 
 namespace {
 // Base64 text is decoded in runs of this many characters, and the content written in pieces of about this
@@ -18,51 +19,10 @@ constexpr qsizetype OutRun = 256 * 1024;
 
 bool IsBlank(char AChar) { return static_cast<unsigned char>(AChar) <= 0x20; }
 
-// Base64 digits placed for each of the four positions of a group, so that a group decodes with four look-ups
-// and three ORs; anything else sets bit 24, which no valid group reaches. About twice as fast as the
-// library's block decoder, which looks at every character twice.
-struct TDigitTables {
-    quint32 At[4][256];
-    TDigitTables() {
-        static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        for (auto &table : At)
-            for (quint32 &value : table)
-                value = 0x01000000;
-        for (quint32 v = 0; v < 64; ++v) {
-            const auto c = static_cast<unsigned char>(alphabet[v]);
-            At[0][c] = v << 18;
-            At[1][c] = v << 12;
-            At[2][c] = v << 6;
-            At[3][c] = v;
-        }
-    }
-};
-const TDigitTables GDigits;
-
-// Decodes whole groups without padding; false at the first character outside the alphabet.
-bool DecodeGroups(const unsigned char *AText, qsizetype AGroups, unsigned char *AOut) {
-    const auto &t = GDigits.At;
-    for (qsizetype g = 0; g < AGroups; ++g, AText += 4, AOut += 3) {
-        const quint32 x = t[0][AText[0]] | t[1][AText[1]] | t[2][AText[2]] | t[3][AText[3]];
-        if (x & 0x01000000)
-            return false;
-        AOut[0] = static_cast<unsigned char>(x >> 16);
-        AOut[1] = static_cast<unsigned char>(x >> 8);
-        AOut[2] = static_cast<unsigned char>(x);
-    }
-    return true;
-}
 } // namespace
 
-struct TDownloadReplyWriter::THash {
-    EVP_MD_CTX *Ctx = EVP_MD_CTX_new();
-    ~THash() { EVP_MD_CTX_free(Ctx); }
-};
-
 TDownloadReplyWriter::TDownloadReplyWriter(QIODevice *ATarget)
-    : FTarget(ATarget), FHash(std::make_unique<THash>()) {
-    if (!FHash->Ctx || EVP_DigestInit_ex(FHash->Ctx, EVP_sha256(), nullptr) != 1)
-        Fail(tr("the hash could not be started"));
+    : FTarget(ATarget), FHash(std::make_unique<THash_SHA256>()) {
     FText.reserve(TextRun + 4);
     FOut.reserve(OutRun + TextRun);
 }
@@ -228,16 +188,15 @@ bool TDownloadReplyWriter::DecodeText(bool ALast) {
     FOut.resize(had + whole / 4 * 3);
     auto *out = reinterpret_cast<unsigned char *>(FOut.data()) + had;
     const auto *digits = reinterpret_cast<const unsigned char *>(text);
-    // The padded last group goes through the library, which knows "=".
     const qsizetype plain = pad ? whole - 4 : whole;
-    if (!DecodeGroups(digits, plain / 4, out) ||
-        (pad && EVP_DecodeBlock(out + plain / 4 * 3, digits + plain, 4) != 3))
+    int padded = 0;
+    if (!TBase64::DecodeGroups(digits, plain / 4, out) ||
+        (pad && !TBase64::DecodePaddedGroup(digits + plain, out + plain / 4 * 3, padded)))
         return Fail(tr("the file content is not Base64"));
     FOut.resize(FOut.size() - pad);
     // Hashed while the bytes are still in the cache.
-    const size_t fresh = size_t(whole / 4 * 3 - pad);
-    if (EVP_DigestUpdate(FHash->Ctx, out, fresh) != 1)
-        return Fail(tr("the file could not be hashed"));
+    const qsizetype fresh = whole / 4 * 3 - pad;
+    FHash->Add(QByteArrayView(out, fresh));
     FSize += qint64(fresh);
     FText.remove(0, whole);
     return FOut.size() < OutRun || FlushOut();
@@ -272,11 +231,9 @@ bool TDownloadReplyWriter::Finish(TDO_UploadedFile &ARecord, QString &AError) {
         return failed(tr("the file content is not in the expected form"));
     if (!FlushOut())
         return failed(FError);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    if (EVP_DigestFinal_ex(FHash->Ctx, digest, &len) != 1)
+    FSha256Hex = FHash->HexResult();
+    if (FSha256Hex.isEmpty())
         return failed(tr("the file could not be hashed"));
-    FSha256Hex = QByteArray(reinterpret_cast<const char *>(digest), int(len)).toHex();
     QString reason;
     TDO_UploadedFile record;
     if (!record.LoadFrom_String(QString::fromUtf8(FHead + FTail), QString(), &reason))

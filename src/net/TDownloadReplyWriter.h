@@ -10,6 +10,7 @@
 #include <memory>
 
 class TDO_UploadedFile;
+class THash_SHA256;
 
 // The plain text of the record is written into this device by the container's stream decryption. Until the
 // "filedata" start tag it is kept; the element's text is decoded straight into the target; what follows is
@@ -55,9 +56,8 @@ private:
     bool DecodeText(bool ALast);
     bool FlushOut();
 
-    struct THash;
     QIODevice *FTarget;
-    std::unique_ptr<THash> FHash;
+    std::unique_ptr<THash_SHA256> FHash;
     TPhase FPhase = phHead;
     QByteArray FHead;    // the record up to and including the "filedata" start tag
     QByteArray FTail;    // from the "filedata" end tag on

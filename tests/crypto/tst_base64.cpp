@@ -46,7 +46,8 @@ private slots:
         QTest::newRow("line not a group of four") << QByteArray("QUJDR\nEVG");
         QTest::newRow("character outside the alphabet") << QByteArray("QUJD\nRE*G");
         QTest::newRow("URL alphabet") << QByteArray("QU-_");
-        QTest::newRow("bytes above 0x7F") << QByteArray("QUJD\nQ\xC3\xA9D");
+        QTest::newRow("bytes above 0x7F") << QByteArray("QUJD\nQ\xC3\xA9"
+                                                        "D");
         QTest::newRow("only breaks") << QByteArray("\n\r\n  \n");
     }
     void sameAnswerAsTheGeneralDecoder() {
