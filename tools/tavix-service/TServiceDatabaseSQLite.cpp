@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <chrono>
 #include <map>
 #include <sqlite3.h>
 #include <string>
@@ -18,13 +19,21 @@ public:
     ~TSQLiteSession() override {
         if (FInTransaction)
             Rollback();
+        EndWriting();
         FOwner.Return(FConnection);
     }
 
     bool Begin(bool AWrite) override {
+        // Past the wait, SQLite's own lock decides as before (a write transaction opened inside another on
+        // the same thread then fails as it always did, only later).
+        if (AWrite)
+            FWriting = std::unique_lock<std::timed_mutex>(FOwner.Writers(),
+                                                          std::chrono::milliseconds(BusyTimeoutMs));
         // A write transaction takes the write lock at once: two readers upgrading together would deadlock.
-        if (!Exec(AWrite ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED"))
+        if (!Exec(AWrite ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED")) {
+            EndWriting();
             return false;
+        }
         FInTransaction = true;
         FStatementFailed = false;
         return true;
@@ -40,16 +49,19 @@ public:
             return false;
         }
         const bool Ok = Exec("COMMIT");
-        if (Ok)
+        if (Ok) {
             FInTransaction = false;
-        else
+            EndWriting();
+        } else {
             Rollback();
+        }
         return Ok;
     }
     void Rollback() override {
         FInTransaction = false;
         FStatementFailed = false;
         sqlite3_exec(FConnection, "ROLLBACK", nullptr, nullptr, nullptr);
+        EndWriting();
     }
 
     bool Exec(const char *ASql, const std::vector<TSqlValue> &AParams = {},
@@ -189,8 +201,15 @@ private:
         return false;
     }
 
+    void EndWriting() {
+        if (FWriting.owns_lock())
+            FWriting.unlock();
+    }
+
     TServiceDatabaseSQLite &FOwner;
     sqlite3 *FConnection;
+    // Held from a write transaction's start to its end.
+    std::unique_lock<std::timed_mutex> FWriting;
     bool FInTransaction = false;
     bool FStatementFailed = false;
     qint64 FChanges = 0;

@@ -22,6 +22,10 @@ public:
 
     // Takes back a connection a session is done with.
     void Return(sqlite3 *AConnection);
+    // SQLite lets one transaction write at a time. This process's writers queue here and each is woken the
+    // moment the one before it ends, instead of polling the file's lock with SQLite's growing sleeps (a
+    // writer then waited up to 25 ms for a lock let go after one). Other processes still meet at the lock.
+    std::timed_mutex &Writers() { return FWriters; }
 
 private:
     TServiceDatabaseSQLite() = default;
@@ -30,4 +34,5 @@ private:
     QString FPath;
     std::mutex FLock;
     std::vector<sqlite3 *> FFree;
+    std::timed_mutex FWriters;
 };
