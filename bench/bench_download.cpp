@@ -7,7 +7,6 @@
 
 #include "crypto/TzovCryptoTool.h"
 #include "net/TAgent_Client_DownloadUploadedFiles.h"
-#include "util/TzovUtil_ApplicationVersion.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -145,15 +144,11 @@ bool WriteCurlConfig(const QString &ABaseURL, const TDO_UploadedFiles &AUploads,
                      const QString &AFolder, QString &AConfig) {
     QByteArray config;
     for (int i = 0; i < ACount; ++i) {
-        TDO_UploadedFile_Request request(*AUploads[size_t(i)]);
-        request.SetFileData(QByteArray());
-        request.SetAction(TDO_UploadedFile_Request::ufaDownload);
-        request.SetPassword(InstructorPassword);
-        request.SetClientVersion(TzovUtil_ApplicationVersion::Version_AsString());
         QByteArray body;
         QFile file(AFolder + QStringLiteral("/request%1").arg(i));
-        if (!TAgent_Client_Base::SaveRequest(request, body) || !file.open(QIODevice::WriteOnly) ||
-            file.write(body) != body.size())
+        if (!TAgent_Client_DownloadUploadedFiles::DownloadRequest(*AUploads[size_t(i)], InstructorPassword,
+                                                                  body) ||
+            !file.open(QIODevice::WriteOnly) || file.write(body) != body.size())
             return false;
         if (i > 0)
             config += "next\n";

@@ -67,14 +67,9 @@ bool DecodeLines(const char *AText, size_t ALength, QByteArray &AOut, bool *APad
     unsigned char *at = first;
     bool padded = false;
     for (const char *p = AText, *const end = AText + ALength; p < end;) {
-        const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
-        const char *b = p;
-        const char *e = nl ? nl : end;
-        p = nl ? nl + 1 : end;
-        while (b < e && IsBlank(*b))
-            ++b;
-        while (e > b && IsBlank(e[-1]))
-            --e;
+        const char *b = nullptr;
+        const char *e = nullptr;
+        TBase64::NextLine(p, end, b, e);
         const qsizetype n = e - b;
         if (n == 0)
             continue;
@@ -108,6 +103,17 @@ bool DecodeLines(const char *AText, size_t ALength, QByteArray &AOut, bool *APad
     return true;
 }
 } // namespace
+
+void TBase64::NextLine(const char *&AAt, const char *AEnd, const char *&ABegin, const char *&ALineEnd) {
+    const char *nl = static_cast<const char *>(std::memchr(AAt, '\n', size_t(AEnd - AAt)));
+    ABegin = AAt;
+    ALineEnd = nl ? nl : AEnd;
+    AAt = nl ? nl + 1 : AEnd;
+    while (ABegin < ALineEnd && IsBlank(*ABegin))
+        ++ABegin;
+    while (ALineEnd > ABegin && IsBlank(ALineEnd[-1]))
+        --ALineEnd;
+}
 
 bool TBase64::DecodeGroups(const unsigned char *AText, qsizetype AGroups, unsigned char *AOut) {
     quint32 bad = 0;

@@ -17,6 +17,9 @@ bool Decode(const char *AText, size_t ALength, QByteArray &AOut);
 // APadded says whether this piece ended the text with padding. False, with AOut untouched, for any other
 // form (Decode may still read it whole).
 bool DecodeWholeLines(const char *AText, size_t ALength, QByteArray &AOut, bool *APadded = nullptr);
+// For readers of Base64 in lines: the line that starts at AAt (before AEnd), blanks and the break around it
+// left out, from ABegin up to ALineEnd; AAt moves past the line's break.
+void NextLine(const char *&AAt, const char *AEnd, const char *&ABegin, const char *&ALineEnd);
 // The decoder's core, for readers that collect the characters themselves: AGroups whole groups of four at
 // AText as three bytes each at AOut; false when a character is not in the alphabet ("=" included).
 bool DecodeGroups(const unsigned char *AText, qsizetype AGroups, unsigned char *AOut);

@@ -110,6 +110,16 @@ QString TAgent_Client_DownloadUploadedFiles::TargetFilename(const TDO_UploadedFi
     return LimitLength(name);
 }
 
+bool TAgent_Client_DownloadUploadedFiles::DownloadRequest(const TDO_UploadedFile &AEntry,
+                                                          const QString &APassword, QByteArray &ABody) {
+    TDO_UploadedFile_Request request(AEntry);
+    request.SetFileData(QByteArray()); // the service needs the identifiers only
+    request.SetAction(TDO_UploadedFile_Request::ufaDownload);
+    request.SetPassword(APassword);
+    request.SetClientVersion(TzovUtil_ApplicationVersion::Version_AsString());
+    return SaveRequest(request, ABody);
+}
+
 bool TAgent_Client_DownloadUploadedFiles::Download(TNetHTTPClient *AClient, const QString &ABaseURL,
                                                    const QString &APassword, TDO_UploadedFile &AEntry,
                                                    int &AStatusCode, QString &AStatusText) {
@@ -121,17 +131,10 @@ bool TAgent_Client_DownloadUploadedFiles::Download(TNetHTTPClient *AClient, cons
         AClient = ownClient.get();
     }
     QByteArray body;
-    {
-        TDO_UploadedFile_Request request(AEntry);
-        request.SetFileData(QByteArray()); // the service needs the identifiers only
-        request.SetAction(TDO_UploadedFile_Request::ufaDownload);
-        request.SetPassword(APassword);
-        request.SetClientVersion(TzovUtil_ApplicationVersion::Version_AsString());
-        if (!SaveRequest(request, body)) {
-            AStatusCode = asFailed;
-            AStatusText = Text_CannotReachServer(tr("the request could not be written"));
-            return false;
-        }
+    if (!DownloadRequest(AEntry, APassword, body)) {
+        AStatusCode = asFailed;
+        AStatusText = Text_CannotReachServer(tr("the request could not be written"));
+        return false;
     }
     TNetHTTPResponse response = AClient->Post(ABaseURL + QLatin1String("/v1/event/upload"), body);
     if (!ApplyResponse(response, AStatusCode, AStatusText) || AStatusCode != 200)
@@ -308,17 +311,10 @@ bool TAgent_Client_DownloadUploadedFiles::WriteManifest(QString &AError) const {
 bool TAgent_Client_DownloadUploadedFiles::Fetch(TNetHTTPClient &AClient, const TDO_UploadedFile &AEntry,
                                                 QByteArray &ABody, TDownloadFailure &AFailure) {
     QByteArray request;
-    {
-        TDO_UploadedFile_Request record(AEntry);
-        record.SetFileData(QByteArray()); // the service needs the identifiers only
-        record.SetAction(TDO_UploadedFile_Request::ufaDownload);
-        record.SetPassword(FPassword);
-        record.SetClientVersion(TzovUtil_ApplicationVersion::Version_AsString());
-        if (!SaveRequest(record, request)) {
-            AFailure.StatusCode = asFailed;
-            AFailure.StatusText = Text_CannotReachServer(tr("the request could not be written"));
-            return false;
-        }
+    if (!DownloadRequest(AEntry, FPassword, request)) {
+        AFailure.StatusCode = asFailed;
+        AFailure.StatusText = Text_CannotReachServer(tr("the request could not be written"));
+        return false;
     }
     for (int attempt = 1;; ++attempt) {
         TNetHTTPResponse response = AClient.Post(FBaseURL + QLatin1String("/v1/event/upload"), request);

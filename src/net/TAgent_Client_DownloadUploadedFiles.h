@@ -72,6 +72,8 @@ public:
     static QString ManifestHeader();
     static QString ManifestRow(const TDO_UploadedFile &AEntry, const TDownloadSaved &ASaved);
 
+    // The encrypted request that asks the service for AEntry's file; false when it could not be written.
+    static bool DownloadRequest(const TDO_UploadedFile &AEntry, const QString &APassword, QByteArray &ABody);
     // One entry's request; AEntry takes the reply's fields only when the reply was read. AClient may be null.
     static bool Download(TNetHTTPClient *AClient, const QString &ABaseURL, const QString &APassword,
                          TDO_UploadedFile &AEntry, int &AStatusCode, QString &AStatusText);

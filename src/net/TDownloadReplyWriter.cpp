@@ -142,14 +142,9 @@ bool TDownloadReplyWriter::TakeContent(const char *AData, qint64 ALen, qint64 &A
     const char *const end = stop ? stop : AData + ALen;
     // Line by line: blanks and line breaks around the lines go, the characters of each line are collected.
     for (const char *p = AData; p < end;) {
-        const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
-        const char *b = p;
-        const char *e = nl ? nl : end;
-        p = nl ? nl + 1 : end;
-        while (b < e && IsBlank(*b))
-            ++b;
-        while (e > b && IsBlank(e[-1]))
-            --e;
+        const char *b = nullptr;
+        const char *e = nullptr;
+        TBase64::NextLine(p, end, b, e);
         if (b == e)
             continue;
         if (FPadded)
