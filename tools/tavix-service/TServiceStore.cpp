@@ -588,36 +588,57 @@ QString TServiceStore::FilePath(const QString &ASha256) const {
     return FilesFolder() + ASha256.left(2) + QLatin1Char('/') + ASha256;
 }
 
-bool TServiceStore::PutFile(const QByteArray &ABytes, QString &ASha256, QString &AError) {
-    ASha256 = QString::fromLatin1(THash_SHA256::Hex(ABytes)).toLower();
+int TServiceStore::OpenNewFile(QByteArray &ATemporary, QString &AError) {
+    const QString Folder = FilesFolder();
+    if (!QDir().mkpath(Folder)) {
+        AError = TServiceStoreText::tr("Cannot create the folder for %1.").arg(Folder);
+        return -1;
+    }
+    ATemporary =
+        QFile::encodeName(Folder) + ".tmp" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    const int Fd = ::open(ATemporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0640);
+    if (Fd < 0)
+        AError = TServiceStoreText::tr("Cannot write %1: %2")
+                     .arg(QFile::decodeName(ATemporary), QString::fromLocal8Bit(strerror(errno)));
+    return Fd;
+}
+
+bool TServiceStore::PlaceNewFile(const QByteArray &ATemporary, const QString &ASha256, QString &AError) {
     const QString Path = FilePath(ASha256);
     const QByteArray Native = QFile::encodeName(Path);
-    // The same bytes stored before: a new modification time tells a sweep running now that a row is coming.
-    if (::utimensat(AT_FDCWD, Native.constData(), nullptr, 0) == 0)
+    // The same bytes stored before: kept, and touched so a sweep running now leaves them.
+    if (::utimensat(AT_FDCWD, Native.constData(), nullptr, 0) == 0) {
+        ::unlink(ATemporary.constData());
         return true;
-    if (!QDir().mkpath(QFileInfo(Path).absolutePath())) {
-        AError = TServiceStoreText::tr("Cannot create the folder for %1.").arg(Path);
-        return false;
     }
-    // Written under a name of its own and renamed once on disk, so a reader never sees half a file.
-    const QByteArray Temporary =
-        Native + ".tmp" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-    const int Fd = ::open(Temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0640);
-    if (Fd < 0) {
-        AError =
-            TServiceStoreText::tr("Cannot write %1: %2").arg(Path, QString::fromLocal8Bit(strerror(errno)));
+    if (QDir().mkpath(QFileInfo(Path).absolutePath()) &&
+        ::rename(ATemporary.constData(), Native.constData()) == 0)
+        return true;
+    AError = TServiceStoreText::tr("Cannot write %1: %2").arg(Path, QString::fromLocal8Bit(strerror(errno)));
+    ::unlink(ATemporary.constData());
+    return false;
+}
+
+bool TServiceStore::PutFile(const QByteArray &ABytes, QString &ASha256, QString &AError) {
+    ASha256 = QString::fromLatin1(THash_SHA256::Hex(ABytes)).toLower();
+    // The same bytes stored before are not written again; a new modification time tells a sweep running now
+    // that a row is coming.
+    if (::utimensat(AT_FDCWD, QFile::encodeName(FilePath(ASha256)).constData(), nullptr, 0) == 0)
+        return true;
+    QByteArray Temporary;
+    const int Fd = OpenNewFile(Temporary, AError);
+    if (Fd < 0)
         return false;
-    }
     const bool Written = WriteAll(Fd, ABytes.constData(), ABytes.size()) && ::fdatasync(Fd) == 0;
     const int WriteErrno = errno;
     ::close(Fd);
-    if (!Written || ::rename(Temporary.constData(), Native.constData()) != 0) {
+    if (!Written) {
         AError = TServiceStoreText::tr("Cannot write %1: %2")
-                     .arg(Path, QString::fromLocal8Bit(strerror(WriteErrno)));
+                     .arg(FilePath(ASha256), QString::fromLocal8Bit(strerror(WriteErrno)));
         ::unlink(Temporary.constData());
         return false;
     }
-    return true;
+    return PlaceNewFile(Temporary, ASha256, AError);
 }
 
 namespace {
@@ -629,20 +650,10 @@ constexpr qsizetype Base64PieceChars = 64 * 1024;
 TServiceStore::TPutResult TServiceStore::PutBase64File(QByteArrayView AText, QString &ASha256, qint64 &ABytes,
                                                        QString &AError) {
     ABytes = 0;
-    const QString Folder = FilesFolder();
-    if (!QDir().mkpath(Folder)) {
-        AError = TServiceStoreText::tr("Cannot create the folder for %1.").arg(Folder);
+    QByteArray Temporary;
+    const int Fd = OpenNewFile(Temporary, AError);
+    if (Fd < 0)
         return TPutResult::Failed;
-    }
-    // Named by its digest only once it is known: written under a name of its own first, renamed once on disk.
-    const QByteArray Temporary =
-        QFile::encodeName(Folder) + ".tmp" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-    const int Fd = ::open(Temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0640);
-    if (Fd < 0) {
-        AError = TServiceStoreText::tr("Cannot write %1: %2")
-                     .arg(QFile::decodeName(Temporary), QString::fromLocal8Bit(strerror(errno)));
-        return TPutResult::Failed;
-    }
     THash_SHA256 Hash;
     TPutResult Result = TPutResult::Stored;
     int Errno = 0;
@@ -681,18 +692,7 @@ TServiceStore::TPutResult TServiceStore::PutBase64File(QByteArrayView AText, QSt
     ::close(Fd);
     if (Result == TPutResult::Stored) {
         ASha256 = QString::fromLatin1(Hash.HexResult());
-        const QString Path = FilePath(ASha256);
-        const QByteArray Native = QFile::encodeName(Path);
-        // The same bytes stored before: kept, and touched so a sweep running now leaves them.
-        if (::utimensat(AT_FDCWD, Native.constData(), nullptr, 0) == 0) {
-            ::unlink(Temporary.constData());
-            return TPutResult::Stored;
-        }
-        if (QDir().mkpath(QFileInfo(Path).absolutePath()) &&
-            ::rename(Temporary.constData(), Native.constData()) == 0)
-            return TPutResult::Stored;
-        Errno = errno;
-        Result = TPutResult::Failed;
+        return PlaceNewFile(Temporary, ASha256, AError) ? TPutResult::Stored : TPutResult::Failed;
     }
     ::unlink(Temporary.constData());
     if (Result == TPutResult::Failed)

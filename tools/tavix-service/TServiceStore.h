@@ -158,6 +158,13 @@ public:
     static bool ReadRecord(const QByteArray &ABytes, TDOX_BaseQuenmark &ARecord);
 
 private:
+    // A new file under a name of its own in the files folder, open for writing: its descriptor, -1 with
+    // AError.
+    int OpenNewFile(QByteArray &ATemporary, QString &AError);
+    // Puts a new file, written and flushed, in place under its digest, renamed once on disk so a reader never
+    // sees half a file; a file already there is kept (and touched) and the new one removed. False with
+    // AError.
+    bool PlaceNewFile(const QByteArray &ATemporary, const QString &ASha256, QString &AError);
     bool MigrateSchema(QString &AError);
     QString FilePath(const QString &ASha256) const;
 
