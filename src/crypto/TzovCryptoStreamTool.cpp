@@ -63,29 +63,20 @@ bool TzovCryptoStreamTool::Decrypt(QIODevice *ASource, QIODevice *ADestination, 
 }
 
 namespace {
-enum class TInPlace { Encrypt, Seal, Decrypt };
-
-bool InPlace(TInPlace AWhat, QByteArray &AData, const QString &AStartCode, QString *AError) {
+// ASeal: the container made (behind its header's room); otherwise the plain text recovered.
+bool InPlace(bool ASeal, QByteArray &AData, const QString &AStartCode, QString *AError) {
     try {
         std::unique_ptr<TCodec> codec =
             TzovCryptoTool::GetCodec(TzovCryptoTool::NormalizeStartCode(AStartCode));
         if (!codec) {
-            if (AWhat == TInPlace::Seal)
+            if (ASeal)
                 AData.remove(0, TzovCryptoStreamTool::HeaderRoom);
             return true;
         }
-        switch (AWhat) {
-        case TInPlace::Encrypt:
-            AData.prepend(QByteArray(TCodec::HeaderSize, '\0'));
+        if (ASeal)
             codec->SealInPlace(AData);
-            break;
-        case TInPlace::Seal:
-            codec->SealInPlace(AData);
-            break;
-        case TInPlace::Decrypt:
+        else
             codec->DecryptInPlace(AData);
-            break;
-        }
         return true;
     } catch (const ECipherError &e) {
         if (AError)
@@ -100,14 +91,10 @@ bool InPlace(TInPlace AWhat, QByteArray &AData, const QString &AStartCode, QStri
 
 static_assert(TzovCryptoStreamTool::HeaderRoom == TCodec::HeaderSize);
 
-bool TzovCryptoStreamTool::EncryptInPlace(QByteArray &AData, const QString &AStartCode, QString *AError) {
-    return InPlace(TInPlace::Encrypt, AData, AStartCode, AError);
-}
-
 bool TzovCryptoStreamTool::SealInPlace(QByteArray &AData, const QString &AStartCode, QString *AError) {
-    return InPlace(TInPlace::Seal, AData, AStartCode, AError);
+    return InPlace(true, AData, AStartCode, AError);
 }
 
 bool TzovCryptoStreamTool::DecryptInPlace(QByteArray &AData, const QString &AStartCode, QString *AError) {
-    return InPlace(TInPlace::Decrypt, AData, AStartCode, AError);
+    return InPlace(false, AData, AStartCode, AError);
 }

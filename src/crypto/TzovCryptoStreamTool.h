@@ -18,17 +18,15 @@ public:
     static bool Decrypt(QIODevice *ASource, QIODevice *ADestination, const QString &AStartCode,
                         QString *AError = nullptr);
 
-    // The same container, and the same plain text, made where the bytes lie: AData's bytes are replaced, in
-    // its own memory when there is room (a large request decrypted and its reply encrypted without a second
-    // copy). A start code that does not resolve leaves AData as it is. A container that is refused is left
-    // as it was.
-    static bool EncryptInPlace(QByteArray &AData, const QString &AStartCode, QString *AError = nullptr);
+    // The same plain text recovered where the container lies: AData's bytes become it, in AData's own memory
+    // (a large request decrypted without a second copy). A start code that does not resolve leaves AData as
+    // it is; a container that is refused is left as it was.
     static bool DecryptInPlace(QByteArray &AData, const QString &AStartCode, QString *AError = nullptr);
     // The room a container's header takes before its cipher text.
     static constexpr qsizetype HeaderRoom = 23;
-    // EncryptInPlace for bytes that already begin with HeaderRoom bytes of room (their value does not
-    // matter) before the plain text, which spares moving the text; with an unresolved start code the room
-    // is cut away.
+    // The same container made where the plain text lies, which begins after HeaderRoom bytes of room (their
+    // value does not matter): AData's bytes become the container, in its own memory when it has room for the
+    // padding. With an unresolved start code the room is cut away.
     static bool SealInPlace(QByteArray &AData, const QString &AStartCode, QString *AError = nullptr);
 
 private:

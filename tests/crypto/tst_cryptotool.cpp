@@ -243,8 +243,9 @@ void tst_CryptoTool::inPlace() {
     QFETCH(QString, startCode);
     QFETCH(int, size);
     const QByteArray plain = RandomBytes(size);
-    QByteArray data = plain;
-    QVERIFY(TzovCryptoStreamTool::EncryptInPlace(data, startCode));
+    // Sealed behind room left for the header.
+    QByteArray data = QByteArray(TzovCryptoStreamTool::HeaderRoom, 'r') + plain;
+    QVERIFY(TzovCryptoStreamTool::SealInPlace(data, startCode));
     bool ok = false;
     QCOMPARE(Decrypt(data, startCode, &ok), plain);
     QVERIFY(ok);
@@ -253,11 +254,6 @@ void tst_CryptoTool::inPlace() {
     QCOMPARE(data.size(), box.size());
     QVERIFY(TzovCryptoStreamTool::DecryptInPlace(box, startCode));
     QCOMPARE(box, plain);
-    // Sealed behind room left for the header.
-    QByteArray room = QByteArray(TzovCryptoStreamTool::HeaderRoom, 'r') + plain;
-    QVERIFY(TzovCryptoStreamTool::SealInPlace(room, startCode));
-    QCOMPARE(Decrypt(room, startCode, &ok), plain);
-    QVERIFY(ok);
 }
 
 void tst_CryptoTool::inPlaceRefusalsLeaveTheBytes() {
