@@ -5,7 +5,7 @@ PACKAGES="cmake g++ make pkg-config ca-certificates tzdata fonts-dejavu-core \
   qt6-base-dev qt6-pdf-dev libqt6pdfwidgets6 libpugixml-dev libssl-dev libcpp-httplib-dev libsqlite3-dev sqlite3 \
   libgsf-1-dev libxlsxwriter-dev python3 python3-xlrd python3-openpyxl python3-lxml \
   xvfb xauth clang-format-14 qt6-l10n-tools qt6-translations-l10n \
-  postgresql libpq-dev libboost-dev \
+  postgresql libpq-dev libboost-dev libcurl4-openssl-dev \
   dpkg-dev lintian desktop-file-utils appstream man-db groff-base"
 missing=""
 for p in $PACKAGES; do

@@ -1,6 +1,9 @@
 #include "TBase64.h"
 
 #include <cstring>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #include <openssl/evp.h>
 
 QByteArray TBase64::EncodeLines(const QByteArray &AData, int ALineLength, char ABreak) {
@@ -67,6 +70,13 @@ bool DecodeLines(const char *AText, size_t ALength, QByteArray &AOut, bool *APad
     unsigned char *at = first;
     bool padded = false;
     for (const char *p = AText, *const end = AText + ALength; p < end;) {
+        if (!padded) {
+            qsizetype written = 0;
+            p += TBase64::DecodeFullLines(p, end - p, at, written);
+            at += written;
+            if (p == end)
+                break;
+        }
         const char *b = nullptr;
         const char *e = nullptr;
         TBase64::NextLine(p, end, b, e);
@@ -115,7 +125,106 @@ void TBase64::NextLine(const char *&AAt, const char *AEnd, const char *&ABegin, 
         --ALineEnd;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+// With AVX2, where the processor has it (decided once), 32 characters (eight groups) at a time: they are
+// checked and turned into their six bits by nibble lookups, then packed into 24 bytes.
+struct TAvx2Tables {
+    __m256i LutLo, LutHi, LutRoll, Mask2F, Pack, Lanes, Pairs, Words;
+};
+
+__attribute__((target("avx2"))) TAvx2Tables Avx2Tables() {
+    TAvx2Tables t;
+    // Per low and high nibble, bits that are both set only for a character outside the alphabet.
+    t.LutLo = _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B,
+                               0x1B, 0x1B, 0x1A, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
+                               0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+    t.LutHi = _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10,
+                               0x10, 0x10, 0x10, 0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10,
+                               0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+    // What to add to a character, by its high nibble ("/" apart), to get its value.
+    t.LutRoll = _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 4, -65,
+                                 -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+    t.Mask2F = _mm256_set1_epi8(0x2F);
+    t.Pack = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10, 9,
+                              8, 14, 13, 12, -1, -1, -1, -1);
+    t.Lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    t.Pairs = _mm256_set1_epi32(0x01400140);
+    t.Words = _mm256_set1_epi32(0x00011000);
+    return t;
+}
+
+// 32 characters at AText as 24 bytes at AOut; false (AOut written anyway) when one is not in the alphabet.
+__attribute__((target("avx2"), always_inline)) inline bool
+Decode32(const TAvx2Tables &t, const unsigned char *AText, unsigned char *AOut) {
+    const __m256i text = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(AText));
+    const __m256i hiNibbles = _mm256_and_si256(_mm256_srli_epi32(text, 4), t.Mask2F);
+    const __m256i hi = _mm256_shuffle_epi8(t.LutHi, hiNibbles);
+    const __m256i lo = _mm256_shuffle_epi8(t.LutLo, _mm256_and_si256(text, t.Mask2F));
+    const __m256i isSlash = _mm256_cmpeq_epi8(text, t.Mask2F);
+    const __m256i values =
+        _mm256_add_epi8(text, _mm256_shuffle_epi8(t.LutRoll, _mm256_add_epi8(isSlash, hiNibbles)));
+    // Four values of six bits become three bytes in each 32-bit lane, then the lanes close up.
+    const __m256i words = _mm256_madd_epi16(_mm256_maddubs_epi16(values, t.Pairs), t.Words);
+    const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(words, t.Pack), t.Lanes);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(AOut), _mm256_castsi256_si128(bytes));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(AOut + 16), _mm256_extracti128_si256(bytes, 1));
+    return _mm256_testz_si256(lo, hi);
+}
+
+// The groups decoded from the start, eight at a time; fewer than asked when a character is not in the
+// alphabet, for the table decoder to judge from there.
+__attribute__((target("avx2"))) qsizetype DecodeGroupsAvx2(const unsigned char *AText, qsizetype AGroups,
+                                                           unsigned char *AOut) {
+    const TAvx2Tables tables = Avx2Tables();
+    qsizetype done = 0;
+    for (; done + 8 <= AGroups; done += 8, AText += 32, AOut += 24)
+        if (!Decode32(tables, AText, AOut))
+            break;
+    return done;
+}
+
+// Whole lines of ALine characters (at least 32) each followed by its break of ABreak characters: a line is
+// decoded in blocks of 32, the last block reaching back over the one before when the length is not a
+// multiple of 32 (its bytes are written again, the same).
+__attribute__((target("avx2"))) qsizetype DecodeFullLinesAvx2(const unsigned char *AText, qsizetype ALength,
+                                                              qsizetype ALine, qsizetype ABreak,
+                                                              unsigned char *AOut, qsizetype &AWritten) {
+    const TAvx2Tables tables = Avx2Tables();
+    const qsizetype step = ALine + ABreak;
+    const qsizetype bytes = ALine / 4 * 3;
+    qsizetype at = 0;
+    unsigned char *out = AOut;
+    for (; at + step <= ALength; at += step, out += bytes) {
+        const unsigned char *line = AText + at;
+        if (line[step - 1] != '\n' || (ABreak == 2 && line[ALine] != '\r'))
+            break;
+        bool ok = true;
+        qsizetype o = 0;
+        for (; o + 32 <= ALine; o += 32)
+            ok &= Decode32(tables, line + o, out + o / 4 * 3);
+        if (o < ALine)
+            ok &= Decode32(tables, line + ALine - 32, out + (ALine - 32) / 4 * 3);
+        if (!ok)
+            break;
+    }
+    AWritten = out - AOut;
+    return at;
+}
+
+const bool HaveAvx2 = __builtin_cpu_supports("avx2");
+} // namespace
+#endif
+
 bool TBase64::DecodeGroups(const unsigned char *AText, qsizetype AGroups, unsigned char *AOut) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (HaveAvx2 && AGroups >= 8) {
+        const qsizetype done = DecodeGroupsAvx2(AText, AGroups, AOut);
+        AText += done * 4;
+        AOut += done * 3;
+        AGroups -= done;
+    }
+#endif
     quint32 bad = 0;
     for (qsizetype i = 0; i < AGroups; ++i, AText += 4, AOut += 3) {
         const quint32 bits = DecodeGroup(AText);
@@ -140,6 +249,37 @@ bool TBase64::DecodePaddedGroup(const unsigned char *AText, unsigned char *AOut,
     ABytes = 3 - pad;
     std::memcpy(AOut, bytes, size_t(ABytes));
     return true;
+}
+
+qsizetype TBase64::DecodeFullLines(const char *AText, qsizetype ALength, unsigned char *AOut,
+                                   qsizetype &AWritten) {
+    AWritten = 0;
+    const char *nl = static_cast<const char *>(std::memchr(AText, '\n', size_t(ALength)));
+    if (!nl)
+        return 0;
+    qsizetype line = nl - AText;
+    qsizetype brk = 1;
+    if (line > 0 && nl[-1] == '\r') {
+        --line;
+        brk = 2;
+    }
+    if (line < 4 || line % 4 != 0)
+        return 0;
+    const auto *text = reinterpret_cast<const unsigned char *>(AText);
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (HaveAvx2 && line >= 32)
+        return DecodeFullLinesAvx2(text, ALength, line, brk, AOut, AWritten);
+#endif
+    const qsizetype step = line + brk;
+    qsizetype at = 0;
+    unsigned char *out = AOut;
+    for (; at + step <= ALength; at += step, out += line / 4 * 3) {
+        if (AText[at + step - 1] != '\n' || (brk == 2 && AText[at + line] != '\r') ||
+            !DecodeGroups(text + at, line / 4, out))
+            break;
+    }
+    AWritten = out - AOut;
+    return at;
 }
 
 bool TBase64::DecodeWholeLines(const char *AText, size_t ALength, QByteArray &AOut, bool *APadded) {

@@ -17,6 +17,13 @@ bool Decode(const char *AText, size_t ALength, QByteArray &AOut);
 // APadded says whether this piece ended the text with padding. False, with AOut untouched, for any other
 // form (Decode may still read it whole).
 bool DecodeWholeLines(const char *AText, size_t ALength, QByteArray &AOut, bool *APadded = nullptr);
+// The quick way for the records' form: lines of one length (whole groups of four, taken from the first
+// line) each ending in "\n" or "\r\n", decoded from AText as far as they go. Returns the characters taken
+// (whole lines with their breaks) and their bytes' number in AWritten (three per group, at AOut); it stops
+// before the first line of another form (another length, blanks, padding, a character outside the
+// alphabet), which the caller reads the careful way. AOut may be written past AWritten, within
+// ALength / 4 * 3 bytes.
+qsizetype DecodeFullLines(const char *AText, qsizetype ALength, unsigned char *AOut, qsizetype &AWritten);
 // For readers of Base64 in lines: the line that starts at AAt (before AEnd), blanks and the break around it
 // left out, from ABegin up to ALineEnd; AAt moves past the line's break.
 void NextLine(const char *&AAt, const char *AEnd, const char *&ABegin, const char *&ALineEnd);

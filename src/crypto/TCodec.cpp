@@ -85,7 +85,7 @@ void TCodec::SealInPlace(QByteArray &AData) {
     std::memcpy(bytes + sizeof head, IV().data(), BlockSize);
 }
 
-void TCodec::DecryptInPlace(QByteArray &AData) {
+void TCodec::DecryptInPlace(QByteArray &AData, qsizetype *APlainAt) {
     if (AData.size() < 4 || std::memcmp(AData.constData(), Magic, 4) != 0)
         throw ECipherError(QCoreApplication::translate("TCodec", "Unknown stream format (missing %1)")
                                .arg(QLatin1String(Magic)));
@@ -122,5 +122,8 @@ void TCodec::DecryptInPlace(QByteArray &AData) {
     CbcInPlace(false, Key(), iv.data(), reinterpret_cast<unsigned char *>(AData.data()) + HeaderSize,
                cipherSize);
     AData.truncate(AData.size() - pad);
-    AData.remove(0, HeaderSize);
+    if (APlainAt)
+        *APlainAt = HeaderSize;
+    else
+        AData.remove(0, HeaderSize);
 }

@@ -31,8 +31,10 @@ public:
     // plain text; it becomes the container, in its own memory when it has room for the padding.
     void SealInPlace(QByteArray &AData);
     // The plain text recovered where the container lies, AData's bytes becoming it. A container that is
-    // refused (its header, its length, padding that is not zero) is left as it was.
-    void DecryptInPlace(QByteArray &AData);
+    // refused (its header, its length, padding that is not zero) is left as it was. With APlainAt the
+    // header's bytes stay in front and *APlainAt says where the plain text begins: a buffer that is used
+    // again keeps the whole of its memory.
+    void DecryptInPlace(QByteArray &AData, qsizetype *APlainAt = nullptr);
 
 private:
     // Header, cipher text, then the pad count patched in; the destination must be able to seek.

@@ -64,7 +64,10 @@ bool TzovCryptoStreamTool::Decrypt(QIODevice *ASource, QIODevice *ADestination, 
 
 namespace {
 // ASeal: the container made (behind its header's room); otherwise the plain text recovered.
-bool InPlace(bool ASeal, QByteArray &AData, const QString &AStartCode, QString *AError) {
+bool InPlace(bool ASeal, QByteArray &AData, const QString &AStartCode, QString *AError,
+             qsizetype *APlainAt = nullptr) {
+    if (APlainAt)
+        *APlainAt = 0;
     try {
         std::unique_ptr<TCodec> codec =
             TzovCryptoTool::GetCodec(TzovCryptoTool::NormalizeStartCode(AStartCode));
@@ -76,7 +79,7 @@ bool InPlace(bool ASeal, QByteArray &AData, const QString &AStartCode, QString *
         if (ASeal)
             codec->SealInPlace(AData);
         else
-            codec->DecryptInPlace(AData);
+            codec->DecryptInPlace(AData, APlainAt);
         return true;
     } catch (const ECipherError &e) {
         if (AError)
@@ -95,6 +98,7 @@ bool TzovCryptoStreamTool::SealInPlace(QByteArray &AData, const QString &AStartC
     return InPlace(true, AData, AStartCode, AError);
 }
 
-bool TzovCryptoStreamTool::DecryptInPlace(QByteArray &AData, const QString &AStartCode, QString *AError) {
-    return InPlace(false, AData, AStartCode, AError);
+bool TzovCryptoStreamTool::DecryptInPlace(QByteArray &AData, const QString &AStartCode, QString *AError,
+                                          qsizetype *APlainAt) {
+    return InPlace(false, AData, AStartCode, AError, APlainAt);
 }

@@ -20,8 +20,10 @@ public:
 
     // The same plain text recovered where the container lies: AData's bytes become it, in AData's own memory
     // (a large request decrypted without a second copy). A start code that does not resolve leaves AData as
-    // it is; a container that is refused is left as it was.
-    static bool DecryptInPlace(QByteArray &AData, const QString &AStartCode, QString *AError = nullptr);
+    // it is; a container that is refused is left as it was. With APlainAt the header's bytes stay in front
+    // and *APlainAt says where the plain text begins.
+    static bool DecryptInPlace(QByteArray &AData, const QString &AStartCode, QString *AError = nullptr,
+                               qsizetype *APlainAt = nullptr);
     // The room a container's header takes before its cipher text.
     static constexpr qsizetype HeaderRoom = 23;
     // The same container made where the plain text lies, which begins after HeaderRoom bytes of room (their

@@ -107,6 +107,14 @@ std::unique_ptr<TNetHTTPClient> TAgent_Client_Base::NewClient() {
     return client;
 }
 
+std::unique_ptr<TNetBulkHTTPClient> TAgent_Client_Base::NewBulkClient() {
+    auto client = std::make_unique<TNetBulkHTTPClient>();
+    client->SetContentType("application/octet-stream");
+    client->SetAcceptAllCertificates(true);
+    client->SetAbortFlag(&GShutdown);
+    return client;
+}
+
 QString TAgent_Client_Base::Text_CannotReachServer() { return tr("Cannot reach server"); }
 
 QString TAgent_Client_Base::Text_CannotReachServer(const QString &AMessage) {

@@ -1,6 +1,7 @@
 // Base of the service agents: one worker thread per request, outcome fields, completion on the UI thread.
 #pragma once
 
+#include "net/TNetBulkHTTPClient.h"
 #include "net/TNetHTTPClient.h"
 
 #include <QPointer>
@@ -91,6 +92,8 @@ public:
     // A new HTTP client for one request on the calling (worker) thread: "application/octet-stream",
     // every server certificate accepted, the default time-outs.
     static std::unique_ptr<TNetHTTPClient> NewClient();
+    // The same for a long run of large replies over one kept connection.
+    static std::unique_ptr<TNetBulkHTTPClient> NewBulkClient();
 
     static QString Text_CannotReachServer();
     static QString Text_CannotReachServer(const QString &AMessage);

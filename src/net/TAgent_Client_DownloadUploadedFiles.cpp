@@ -206,7 +206,7 @@ void TAgent_Client_DownloadUploadedFiles::FlushToDisk() const {
 #endif
 }
 
-bool TAgent_Client_DownloadUploadedFiles::WriteFile(const QByteArray &ABody, TDO_UploadedFile &AEntry,
+bool TAgent_Client_DownloadUploadedFiles::WriteFile(QByteArray &ABody, TDO_UploadedFile &AEntry,
                                                     TDownloadSaved &ASaved, TDownloadFailure &AFailure) {
     auto cannotWrite = [&AFailure](const QString &AName, const QString &AReason) {
         AFailure.StatusCode = 0;
@@ -308,7 +308,7 @@ bool TAgent_Client_DownloadUploadedFiles::WriteManifest(QString &AError) const {
     return true;
 }
 
-bool TAgent_Client_DownloadUploadedFiles::Fetch(TNetHTTPClient &AClient, const TDO_UploadedFile &AEntry,
+bool TAgent_Client_DownloadUploadedFiles::Fetch(TNetBulkHTTPClient &AClient, const TDO_UploadedFile &AEntry,
                                                 QByteArray &ABody, TDownloadFailure &AFailure) {
     QByteArray request;
     if (!DownloadRequest(AEntry, FPassword, request)) {
@@ -341,8 +341,8 @@ bool TAgent_Client_DownloadUploadedFiles::Fetch(TNetHTTPClient &AClient, const T
     }
 }
 
-void TAgent_Client_DownloadUploadedFiles::Settle(int AIndex, const QByteArray &ABody,
-                                                 TDownloadFailure AFailure, bool AFetched) {
+void TAgent_Client_DownloadUploadedFiles::Settle(int AIndex, QByteArray &ABody, TDownloadFailure AFailure,
+                                                 bool AFetched) {
     TDO_UploadedFile &entry = *FEntries[size_t(AIndex)];
     bool ok = false;
     if (AFetched) {
@@ -384,7 +384,7 @@ void TAgent_Client_DownloadUploadedFiles::Execute() {
     FFailures.clear();
     FSaved.clear();
     FUsedNames = {QString::fromLatin1(ManifestFilename)};
-    auto client = NewClient();
+    auto client = NewBulkClient();
     if (FTransferMsec > 0)
         client->SetTimeouts(client->ConnectTimeout(), FTransferMsec);
     // Bytes received over the whole run: the earlier answers' and the current one's so far.
@@ -405,7 +405,8 @@ void TAgent_Client_DownloadUploadedFiles::Execute() {
         if (writing.valid())
             client->SetReplyBuffer(writing.get());
         if (!AFetched) {
-            Settle(AIndex, QByteArray(), std::move(AFailure), false);
+            QByteArray none;
+            Settle(AIndex, none, std::move(AFailure), false);
             return;
         }
         writing = std::async(std::launch::async, [this, AIndex, body = std::move(ABody),

@@ -100,15 +100,15 @@ private:
                                         const QString &APassword);
     bool MakeFolder(QString &AError);
     // One entry's reply body, asked again within the tries while no reply comes back; false with the status.
-    bool Fetch(TNetHTTPClient &AClient, const TDO_UploadedFile &AEntry, QByteArray &ABody,
+    bool Fetch(TNetBulkHTTPClient &AClient, const TDO_UploadedFile &AEntry, QByteArray &ABody,
                TDownloadFailure &AFailure);
-    // Decrypts and decodes the reply straight into a file under a name not yet used in this run, and reads
-    // the rest of the record into AEntry; fills ASaved on success.
+    // Decrypts the reply where it lies and decodes it straight into a file under a name not yet used in this
+    // run, and reads the rest of the record into AEntry; fills ASaved on success.
     // AFailure gets status 4 for a reply that cannot be read, 0 for a file that cannot be written.
-    bool WriteFile(const QByteArray &ABody, TDO_UploadedFile &AEntry, TDownloadSaved &ASaved,
+    bool WriteFile(QByteArray &ABody, TDO_UploadedFile &AEntry, TDownloadSaved &ASaved,
                    TDownloadFailure &AFailure);
     // Writes one fetched reply, or records why there is none, then announces the entry.
-    void Settle(int AIndex, const QByteArray &ABody, TDownloadFailure AFailure, bool AFetched);
+    void Settle(int AIndex, QByteArray &ABody, TDownloadFailure AFailure, bool AFetched);
     // Puts the files written in this run on the disk.
     void FlushToDisk() const;
     QString UnusedName(const QString &AName);

@@ -6,16 +6,16 @@
 #include "crypto/TzovCryptoTool.h"
 #include "data/TDO_UploadedFile.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 
 #include <cstring>
 
 namespace {
-// Base64 text is decoded in runs of this many characters, and the content written in pieces of about this
-// many bytes: large enough for few calls, small enough to stay in the cache between decoding and hashing.
-constexpr qsizetype TextRun = 48 * 1024;
+// The content is written in pieces of about this many bytes: large enough for few calls, small enough to stay
+// in the cache between decoding and hashing.
 constexpr qsizetype OutRun = 256 * 1024;
+// The decrypted reply is read in pieces of this many bytes.
+constexpr qsizetype PieceBytes = 64 * 1024;
 
 bool IsBlank(char AChar) { return static_cast<unsigned char>(AChar) <= 0x20; }
 
@@ -23,8 +23,7 @@ bool IsBlank(char AChar) { return static_cast<unsigned char>(AChar) <= 0x20; }
 
 TDownloadReplyWriter::TDownloadReplyWriter(QIODevice *ATarget)
     : FTarget(ATarget), FHash(std::make_unique<THash_SHA256>()) {
-    FText.reserve(TextRun + 4);
-    FOut.reserve(OutRun + TextRun);
+    FOut.reserve(OutRun + PieceBytes);
 }
 
 TDownloadReplyWriter::~TDownloadReplyWriter() = default;
@@ -38,19 +37,27 @@ bool TDownloadReplyWriter::Fail(const QString &AReason) {
     return false;
 }
 
-bool TDownloadReplyWriter::Write(const QByteArray &ABody, QIODevice *ATarget, TDO_UploadedFile &ARecord,
+bool TDownloadReplyWriter::Write(QByteArray &ABody, QIODevice *ATarget, TDO_UploadedFile &ARecord,
                                  QByteArray &ASha256Hex, QString &AError) {
-    QByteArray body = ABody; // shares the bytes; the buffer only reads them
-    QBuffer source(&body);
+    QString error;
+    // The header's bytes stay in front: the buffer is used again for the next reply, whole.
+    qsizetype plainAt = 0;
+    if (!TzovCryptoStreamTool::DecryptInPlace(ABody, TzovCryptoTool::NetworkStartCode(), &error, &plainAt)) {
+        AError = error;
+        return false;
+    }
     TDownloadReplyWriter writer(ATarget);
-    if (!source.open(QIODevice::ReadOnly) || !writer.open(QIODevice::WriteOnly)) {
+    if (!writer.open(QIODevice::WriteOnly)) {
         AError = tr("the reply could not be opened");
         return false;
     }
-    QString error;
-    if (!TzovCryptoStreamTool::Decrypt(&source, &writer, TzovCryptoTool::NetworkStartCode(), &error)) {
-        AError = writer.FError.isEmpty() ? error : writer.FError;
-        return false;
+    // The plain text in pieces, as a stream would bring it: the record's start is looked for in bounded
+    // steps.
+    for (qsizetype at = plainAt; at < ABody.size(); at += PieceBytes) {
+        if (writer.write(ABody.constData() + at, qMin(PieceBytes, ABody.size() - at)) < 0) {
+            AError = writer.FError;
+            return false;
+        }
     }
     if (!writer.Finish(ARecord, AError))
         return false;
@@ -140,8 +147,13 @@ bool TDownloadReplyWriter::TakeHead(const char *AData, qint64 ALen, qint64 &AUse
 bool TDownloadReplyWriter::TakeContent(const char *AData, qint64 ALen, qint64 &AUsed) {
     const char *const stop = static_cast<const char *>(std::memchr(AData, '<', size_t(ALen)));
     const char *const end = stop ? stop : AData + ALen;
-    // Line by line: blanks and line breaks around the lines go, the characters of each line are collected.
+    // Line by line: blanks and line breaks around the lines go. Whole groups of four are decoded where they
+    // lie; only a line that a piece's end split into parts of other lengths is collected first.
     for (const char *p = AData; p < end;) {
+        if (FText.isEmpty() && !FPadded && !DecodeFullLines(p, end))
+            return false;
+        if (p == end)
+            break;
         const char *b = nullptr;
         const char *e = nullptr;
         TBase64::NextLine(p, end, b, e);
@@ -149,8 +161,13 @@ bool TDownloadReplyWriter::TakeContent(const char *AData, qint64 ALen, qint64 &A
             continue;
         if (FPadded)
             return Fail(tr("the file content goes on after its end"));
+        if (FText.isEmpty() && (e - b) % 4 == 0) {
+            if (!DecodeRun(b, e - b))
+                return false;
+            continue;
+        }
         FText.append(b, e - b);
-        if (FText.size() >= TextRun && !DecodeText(false))
+        if (!DecodeText(false))
             return false;
     }
     AUsed = end - AData;
@@ -162,6 +179,17 @@ bool TDownloadReplyWriter::TakeContent(const char *AData, qint64 ALen, qint64 &A
     return true;
 }
 
+bool TDownloadReplyWriter::DecodeFullLines(const char *&AAt, const char *AEnd) {
+    const qsizetype had = FOut.size();
+    FOut.resize(had + (AEnd - AAt) / 4 * 3);
+    qsizetype written = 0;
+    AAt += TBase64::DecodeFullLines(AAt, AEnd - AAt, reinterpret_cast<unsigned char *>(FOut.data()) + had,
+                                    written);
+    FOut.resize(had + written);
+    FSize += qint64(written);
+    return FOut.size() < OutRun || FlushOut();
+}
+
 bool TDownloadReplyWriter::DecodeText(bool ALast) {
     const qsizetype n = FText.size();
     if (ALast && n % 4 != 0)
@@ -169,35 +197,38 @@ bool TDownloadReplyWriter::DecodeText(bool ALast) {
     const qsizetype whole = n / 4 * 4;
     if (whole == 0)
         return true;
-    const char *text = FText.constData();
-    // "=" is Base64 only as the closing padding.
-    int pad = 0;
-    if (const char *eq = static_cast<const char *>(std::memchr(text, '=', size_t(whole)))) {
-        const qsizetype at = eq - text;
-        pad = int(whole - at);
-        if (pad > 2 || (pad == 2 && text[whole - 1] != '=') || whole != n)
-            return Fail(tr("the file content is not Base64"));
+    if (!DecodeRun(FText.constData(), whole))
+        return false;
+    // A padded group ends the content: nothing may follow it.
+    if (FPadded && whole != n)
+        return Fail(tr("the file content is not Base64"));
+    FText.remove(0, whole);
+    return true;
+}
+
+bool TDownloadReplyWriter::DecodeRun(const char *AText, qsizetype ALen) {
+    // "=" is Base64 only as the closing padding: in any other place the decoder refuses it.
+    const int pad = AText[ALen - 1] != '=' ? 0 : AText[ALen - 2] == '=' ? 2 : 1;
+    const qsizetype groups = ALen / 4 - (pad ? 1 : 0);
+    const qsizetype had = FOut.size();
+    FOut.resize(had + ALen / 4 * 3);
+    auto *out = reinterpret_cast<unsigned char *>(FOut.data()) + had;
+    const auto *digits = reinterpret_cast<const unsigned char *>(AText);
+    int padded = 0;
+    if (!TBase64::DecodeGroups(digits, groups, out) ||
+        (pad && !TBase64::DecodePaddedGroup(digits + groups * 4, out + groups * 3, padded)))
+        return Fail(tr("the file content is not Base64"));
+    if (pad) {
+        FOut.resize(had + groups * 3 + padded);
         FPadded = true;
     }
-    const qsizetype had = FOut.size();
-    FOut.resize(had + whole / 4 * 3);
-    auto *out = reinterpret_cast<unsigned char *>(FOut.data()) + had;
-    const auto *digits = reinterpret_cast<const unsigned char *>(text);
-    const qsizetype plain = pad ? whole - 4 : whole;
-    int padded = 0;
-    if (!TBase64::DecodeGroups(digits, plain / 4, out) ||
-        (pad && !TBase64::DecodePaddedGroup(digits + plain, out + plain / 4 * 3, padded)))
-        return Fail(tr("the file content is not Base64"));
-    FOut.resize(FOut.size() - pad);
-    // Hashed while the bytes are still in the cache.
-    const qsizetype fresh = whole / 4 * 3 - pad;
-    FHash->Add(QByteArrayView(out, fresh));
-    FSize += qint64(fresh);
-    FText.remove(0, whole);
+    FSize += qint64(FOut.size() - had);
     return FOut.size() < OutRun || FlushOut();
 }
 
 bool TDownloadReplyWriter::FlushOut() {
+    // Hashed just before it is written, while the decoded bytes are still in the cache.
+    FHash->Add(QByteArrayView(FOut));
     for (qsizetype done = 0; done < FOut.size();) {
         const qint64 w = FTarget->write(FOut.constData() + done, FOut.size() - done);
         if (w <= 0)

@@ -12,7 +12,7 @@
 class TDO_UploadedFile;
 class THash_SHA256;
 
-// The plain text of the record is written into this device by the container's stream decryption. Until the
+// The plain text of the record is written into this device in pieces. Until the
 // "filedata" start tag it is kept; the element's text is decoded straight into the target; what follows is
 // kept again. Finish then reads the kept record (with an empty "filedata") for the file's name and times.
 // The service writes the content as Base64 lines; any other form (entities, CDATA, a second text part) is
@@ -27,11 +27,12 @@ public:
 
     bool isSequential() const override { return true; }
 
-    // The whole exchange for one reply: decrypts ABody under the network start code into ATarget and reads
-    // the record into ARecord (file content left empty). False with AError when the reply cannot be
-    // decrypted, is not such a record, or the target refuses a write; ATarget may then hold part of it.
-    // ASha256Hex receives the content's SHA-256 (64 lower-case hex digits).
-    static bool Write(const QByteArray &ABody, QIODevice *ATarget, TDO_UploadedFile &ARecord,
+    // The whole exchange for one reply: decrypts ABody under the network start code where it lies (ABody
+    // then holds the plain text behind the container's header, or is left as it was when refused), writes the
+    // content into ATarget and reads the record into ARecord (file content left empty). False with AError
+    // when the reply cannot be decrypted, is not such a record, or the target refuses a write; ATarget may
+    // then hold part of it. ASha256Hex receives the content's SHA-256 (64 lower-case hex digits).
+    static bool Write(QByteArray &ABody, QIODevice *ATarget, TDO_UploadedFile &ARecord,
                       QByteArray &ASha256Hex, QString &AError);
 
     // After the whole plain text has come through: completes the content and reads the record.
@@ -54,6 +55,10 @@ private:
     bool TakeContent(const char *AData, qint64 ALen, qint64 &AUsed);
     // Decodes the whole groups of four collected so far (all of them when ALast).
     bool DecodeText(bool ALast);
+    // Decodes the whole lines of the usual form from AAt on into the content, moving AAt past them.
+    bool DecodeFullLines(const char *&AAt, const char *AEnd);
+    // Decodes ALen characters (whole groups of four) into the content.
+    bool DecodeRun(const char *AText, qsizetype ALen);
     bool FlushOut();
 
     QIODevice *FTarget;
@@ -61,7 +66,7 @@ private:
     TPhase FPhase = phHead;
     QByteArray FHead;    // the record up to and including the "filedata" start tag
     QByteArray FTail;    // from the "filedata" end tag on
-    QByteArray FText;    // Base64 characters not yet decoded
+    QByteArray FText;    // Base64 characters of a split line not yet decoded
     QByteArray FOut;     // decoded content not yet written
     qint64 FScanned = 0; // head bytes already searched for the start tag
     bool FPadded = false;

@@ -136,6 +136,22 @@ QString TNetHTTPClient::Text_ReplyTooLarge(qint64 AMaxBytes) {
     return TNetHTTPClientText::tr("the reply is larger than %1 KiB").arg(qMax<qint64>(1, AMaxBytes / 1024));
 }
 
+QString TNetHTTPClient::Text_InvalidAddress(const QString &AURL) {
+    return TNetHTTPClientText::tr("Invalid address \"%1\"").arg(AURL);
+}
+
+QString TNetHTTPClient::Text_ConnectTimedOut(int AMsec) {
+    return TNetHTTPClientText::tr("Connection timed out after %1 seconds").arg(SecondsText(AMsec));
+}
+
+QString TNetHTTPClient::Text_NoData(int AMsec) {
+    return TNetHTTPClientText::tr("No data from the server for %1 seconds").arg(SecondsText(AMsec));
+}
+
+QString TNetHTTPClient::Text_Cancelled() { return TNetHTTPClientText::tr("Request cancelled"); }
+
+QString TNetHTTPClient::Text_UnknownFailure() { return TNetHTTPClientText::tr("Unknown network failure"); }
+
 TNetHTTPResponse TNetHTTPClient::Get(const QString &AURL) { return Perform(false, AURL, {}, {}); }
 
 TNetHTTPResponse TNetHTTPClient::Post(const QString &AURL, const QByteArray &ABody,
@@ -149,7 +165,7 @@ TNetHTTPResponse TNetHTTPClient::Perform(bool APost, const QString &AURL, const 
     const QUrl url(AURL);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
         result.Outcome = TNetHTTPResponse::hoFailed;
-        result.ErrorMessage = TNetHTTPClientText::tr("Invalid address \"%1\"").arg(AURL);
+        result.ErrorMessage = Text_InvalidAddress(AURL);
         return result;
     }
 
@@ -198,10 +214,8 @@ TNetHTTPResponse TNetHTTPClient::Perform(bool APost, const QString &AURL, const 
     QTimer connectTimer;
     connectTimer.setSingleShot(true);
     if (FConnectMsec > 0) {
-        QObject::connect(&connectTimer, &QTimer::timeout, reply, [&] {
-            abortWith(TNetHTTPClientText::tr("Connection timed out after %1 seconds")
-                          .arg(SecondsText(FConnectMsec)));
-        });
+        QObject::connect(&connectTimer, &QTimer::timeout, reply,
+                         [&] { abortWith(Text_ConnectTimedOut(FConnectMsec)); });
         auto connected = [&connectTimer] { connectTimer.stop(); };
         QObject::connect(reply, &QNetworkReply::requestSent, &connectTimer, connected);
         QObject::connect(reply, &QNetworkReply::encrypted, &connectTimer, connected);
@@ -245,7 +259,7 @@ TNetHTTPResponse TNetHTTPClient::Perform(bool APost, const QString &AURL, const 
     if (FAbortFlag) {
         QObject::connect(&abortPoll, &QTimer::timeout, reply, [&] {
             if (FAbortFlag->load())
-                abortWith(TNetHTTPClientText::tr("Request cancelled"));
+                abortWith(Text_Cancelled());
         });
         abortPoll.start(100);
     }
@@ -334,11 +348,10 @@ TNetHTTPResponse TNetHTTPClient::Perform(bool APost, const QString &AURL, const 
     if (!ownAbortMessage.isEmpty())
         result.ErrorMessage = ownAbortMessage;
     else if (error == QNetworkReply::OperationCanceledError && FTransferMsec > 0)
-        result.ErrorMessage =
-            TNetHTTPClientText::tr("No data from the server for %1 seconds").arg(SecondsText(FTransferMsec));
+        result.ErrorMessage = Text_NoData(FTransferMsec);
     else
         result.ErrorMessage = reply->errorString();
     if (result.ErrorMessage.isEmpty())
-        result.ErrorMessage = TNetHTTPClientText::tr("Unknown network failure");
+        result.ErrorMessage = Text_UnknownFailure();
     return result;
 }

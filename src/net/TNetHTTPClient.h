@@ -91,6 +91,12 @@ public:
     static qint64 DefaultMaxReplyBytes();
     // "the reply is larger than %1 MiB" (or KiB below one MiB), the detail of a refused reply.
     static QString Text_ReplyTooLarge(qint64 AMaxBytes);
+    // The failures' texts, shared with the bulk client.
+    static QString Text_InvalidAddress(const QString &AURL);
+    static QString Text_ConnectTimedOut(int AMsec);
+    static QString Text_NoData(int AMsec);
+    static QString Text_Cancelled();
+    static QString Text_UnknownFailure();
 
 private:
     TNetHTTPResponse Perform(bool APost, const QString &AURL, const QByteArray &ABody,

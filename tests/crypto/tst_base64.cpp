@@ -49,6 +49,14 @@ private slots:
         QTest::newRow("bytes above 0x7F") << QByteArray("QUJD\nQ\xC3\xA9"
                                                         "D");
         QTest::newRow("only breaks") << QByteArray("\n\r\n  \n");
+        // Long lines go through the vector decoder: every byte, at every place of its blocks of 32, with
+        // either break.
+        const QByteArray line = QByteArray(96, 'x').toBase64();
+        for (int b = 0; b < 256; ++b) {
+            QByteArray text = line + (b % 2 ? "\r\n" : "\n") + line + (b % 3 ? "\n" : "");
+            text[(b * 5) % text.size()] = char(b);
+            QTest::newRow(qPrintable(QStringLiteral("byte %1 in a long line").arg(b))) << text;
+        }
     }
     void sameAnswerAsTheGeneralDecoder() {
         QFETCH(QByteArray, text);

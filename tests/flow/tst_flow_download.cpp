@@ -124,12 +124,12 @@ private slots:
         QCOMPARE(flow.Entries()[2]->Filename(), QStringLiteral("answer.pdf"));
     }
 
-    // The replies for the third answer lost more often than the network manager sends again by itself: the
-    // flow asks again, and every answer arrives.
+    // The replies for the third answer lost more often than the transport sends again by itself (once, when
+    // a kept connection turns out closed): the flow asks again, and every answer arrives.
     void lostReplyAskedAgain() {
         FProxy->AddFault(TFaultProxy::fPass);
         FProxy->AddFault(TFaultProxy::fPass);
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 4; ++i)
             FProxy->AddFault(TFaultProxy::fDropReply);
         TFlow_Download flow;
         flow.SetBounds({4, 50, 5000});
@@ -137,7 +137,7 @@ private slots:
         QVERIFY2(flow.Failures().empty(),
                  qPrintable(flow.Failures().empty() ? QString() : flow.Failures()[0].StatusText));
         VerifySaved(flow, {0, 1, 2, 3, 4, 5});
-        QVERIFY(FProxy->Seen().size() >= Count + 6);
+        QVERIFY(FProxy->Seen().size() >= Count + 4);
     }
 
     // Lost more often than the bounds allow: that answer is named with the reason, the others saved.
@@ -147,7 +147,7 @@ private slots:
             FProxy->AddFault(TFaultProxy::fDropReply);
         TFlow_Download flow;
         flow.SetBounds({2, 50, 5000});
-        // The network manager's own resends take the faults too; the entries after the second wait for them.
+        // The transport's own resends take the faults too; the entries after the second wait for them.
         QVERIFY(Run(flow, FProxy->BaseURL(), {Entries()[0], Entries()[1]}, FTarget.path()));
         QVERIFY(!flow.Success());
         QCOMPARE(flow.Failures().size(), size_t(1));

@@ -25,15 +25,22 @@ public:
     QString BaseURL() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
     // The longest matching prefix wins.
     void SetReply(const QByteArray &APathPrefix, const TReply &AReply) { FReplies[APathPrefix] = AReply; }
+    // More header lines (each ending in CR LF) for the replies to paths with this prefix.
+    void SetHeaders(const QByteArray &APathPrefix, const QByteArray &ALines) {
+        FHeaders[APathPrefix] = ALines;
+    }
     // Answers every request when set: given the path and the body.
     void SetHandler(const std::function<TReply(const QByteArray &, const QByteArray &)> &AHandler) {
         FHandler = AHandler;
     }
     QList<QByteArray> Paths() const { return FPaths; }
     QList<QByteArray> Bodies() const { return FBodies; }
+    // Connections accepted so far.
+    int Connections() const { return FConnections; }
 
 protected:
     void incomingConnection(qintptr AHandle) override {
+        ++FConnections;
         auto *socket = new QTcpSocket(this);
         socket->setSocketDescriptor(AHandle);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Serve(socket); });
@@ -72,18 +79,25 @@ private:
             reply = FHandler(path, FBodies.last());
         if (reply.Hang)
             return;
+        QByteArray headers;
+        for (auto it = FHeaders.cbegin(); it != FHeaders.cend(); ++it)
+            if (path.startsWith(it.key()))
+                headers += it.value();
         const QByteArray framing = reply.NoLength
                                        ? QByteArray("Connection: close")
                                        : "Content-Length: " + QByteArray::number(reply.Body.size());
         ASocket->write("HTTP/1.1 " + QByteArray::number(reply.Status) + ' ' + reply.Reason +
-                       "\r\nContent-Type: application/octet-stream\r\n" + framing + "\r\n\r\n" + reply.Body);
+                       "\r\nContent-Type: application/octet-stream\r\n" + headers + framing + "\r\n\r\n" +
+                       reply.Body);
         if (reply.NoLength)
             ASocket->disconnectFromHost();
     }
 
     std::function<TReply(const QByteArray &, const QByteArray &)> FHandler;
     QMap<QByteArray, TReply> FReplies;
+    QMap<QByteArray, QByteArray> FHeaders;
     QMap<QTcpSocket *, QByteArray> FBuffers;
     QList<QByteArray> FPaths;
     QList<QByteArray> FBodies;
+    int FConnections = 0;
 };

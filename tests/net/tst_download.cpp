@@ -535,7 +535,8 @@ void TestDownload::replyFormsReadOrRefused() {
     TDO_UploadedFile read;
     QByteArray sha;
     QString error;
-    const bool ok = TDownloadReplyWriter::Write(cipher.data(), &file, read, sha, error);
+    QByteArray reply = cipher.data();
+    const bool ok = TDownloadReplyWriter::Write(reply, &file, read, sha, error);
     QVERIFY2(ok == Read, qPrintable(error));
     if (!Read) {
         QVERIFY(!error.isEmpty());
