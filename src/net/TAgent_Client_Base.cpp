@@ -99,20 +99,21 @@ int TAgent_Client_Base::LiveCount() {
 
 const std::atomic<bool> *TAgent_Client_Base::ShutdownFlag() { return &GShutdown; }
 
-std::unique_ptr<TNetHTTPClient> TAgent_Client_Base::NewClient() {
-    auto client = std::make_unique<TNetHTTPClient>();
+namespace {
+// The agents' policy, the same on both clients.
+template <class TClient> std::unique_ptr<TClient> NewAgentClient() {
+    auto client = std::make_unique<TClient>();
     client->SetContentType("application/octet-stream");
     client->SetAcceptAllCertificates(true);
     client->SetAbortFlag(&GShutdown);
     return client;
 }
+} // namespace
+
+std::unique_ptr<TNetHTTPClient> TAgent_Client_Base::NewClient() { return NewAgentClient<TNetHTTPClient>(); }
 
 std::unique_ptr<TNetBulkHTTPClient> TAgent_Client_Base::NewBulkClient() {
-    auto client = std::make_unique<TNetBulkHTTPClient>();
-    client->SetContentType("application/octet-stream");
-    client->SetAcceptAllCertificates(true);
-    client->SetAbortFlag(&GShutdown);
-    return client;
+    return NewAgentClient<TNetBulkHTTPClient>();
 }
 
 QString TAgent_Client_Base::Text_CannotReachServer() { return tr("Cannot reach server"); }
