@@ -56,6 +56,11 @@ constexpr TDecodeTables MakeDecodeTables() {
 
 constexpr TDecodeTables DecodeTables = MakeDecodeTables();
 
+// Whether the ALine characters at AText are followed by their break ("\n", or "\r\n" when ABreak is 2).
+inline bool EndsWithBreak(const unsigned char *AText, qsizetype ALine, qsizetype ABreak) {
+    return AText[ALine + ABreak - 1] == '\n' && (ABreak == 1 || AText[ALine] == '\r');
+}
+
 quint32 DecodeGroup(const unsigned char *AText) {
     return DecodeTables.At[0][AText[0]] | DecodeTables.At[1][AText[1]] | DecodeTables.At[2][AText[2]] |
            DecodeTables.At[3][AText[3]];
@@ -197,7 +202,7 @@ __attribute__((target("avx2"))) qsizetype DecodeFullLinesAvx2(const unsigned cha
     unsigned char *out = AOut;
     for (; at + step <= ALength; at += step, out += bytes) {
         const unsigned char *line = AText + at;
-        if (line[step - 1] != '\n' || (ABreak == 2 && line[ALine] != '\r'))
+        if (!EndsWithBreak(line, ALine, ABreak))
             break;
         bool ok = true;
         qsizetype o = 0;
@@ -274,8 +279,7 @@ qsizetype TBase64::DecodeFullLines(const char *AText, qsizetype ALength, unsigne
     qsizetype at = 0;
     unsigned char *out = AOut;
     for (; at + step <= ALength; at += step, out += line / 4 * 3) {
-        if (AText[at + step - 1] != '\n' || (brk == 2 && AText[at + line] != '\r') ||
-            !DecodeGroups(text + at, line / 4, out))
+        if (!EndsWithBreak(text + at, line, brk) || !DecodeGroups(text + at, line / 4, out))
             break;
     }
     AWritten = out - AOut;

@@ -36,8 +36,8 @@ void TCodec::EncryptCore(QIODevice *ASource, QIODevice *ADestination) {
 
 void TCodec::WriteContainer(QIODevice *ASource, QIODevice *ADestination) {
     const qint64 headerPos = ADestination->pos();
-    char header[HeaderSize] = {'Q', 'z', 'C', '1', 0, 0, 0};
-    std::memcpy(header + 7, IV().data(), BlockSize);
+    char header[HeaderSize];
+    MakeHeader(header, 0);
     WriteAll(ADestination, header, HeaderSize);
 
     const qint64 plainSize = EncryptChain(ASource, ADestination);
@@ -57,20 +57,30 @@ void TCodec::DecryptCore(QIODevice *ASource, QIODevice *ADestination) {
     if (!ASource->isSequential() && !ASource->seek(0))
         throw ECipherError(QCoreApplication::translate("TCodec", "Cannot rewind the source"));
     char header[HeaderSize];
-    const qint64 got = ReadFull(ASource, header, HeaderSize);
-    if (got < 4 || std::memcmp(header, Magic, 4) != 0)
+    TBlock128 iv;
+    const int pad = ReadHeader(header, ReadFull(ASource, header, HeaderSize), iv);
+    SetIV(iv);
+    DecryptChain(ASource, ADestination, pad, true);
+}
+
+void TCodec::MakeHeader(char *AHeader, int APad) const {
+    const char head[7] = {'Q', 'z', 'C', '1', 0, 0, char(APad)};
+    std::memcpy(AHeader, head, sizeof head);
+    std::memcpy(AHeader + sizeof head, IV().data(), BlockSize);
+}
+
+int TCodec::ReadHeader(const char *AHeader, qint64 AGot, TBlock128 &AIV) {
+    if (AGot < 4 || std::memcmp(AHeader, Magic, 4) != 0)
         throw ECipherError(QCoreApplication::translate("TCodec", "Unknown stream format (missing %1)")
                                .arg(QLatin1String(Magic)));
-    if (got < HeaderSize)
+    if (AGot < HeaderSize)
         throw ECipherError(QCoreApplication::translate("TCodec", "Incomplete container header"));
-    const int pad = quint8(header[6]);
+    const int pad = quint8(AHeader[6]);
     // Writers only ever store 0 to 15; anything else is a damaged container, not a length to cut.
     if (pad >= BlockSize)
         throw ECipherError(QCoreApplication::translate("TCodec", "Invalid pad count %1").arg(pad));
-    TBlock128 iv;
-    std::memcpy(iv.data(), header + 7, BlockSize);
-    SetIV(iv);
-    DecryptChain(ASource, ADestination, pad, true);
+    std::memcpy(AIV.data(), AHeader + 7, BlockSize);
+    return pad;
 }
 
 void TCodec::SealInPlace(QByteArray &AData) {
@@ -80,44 +90,32 @@ void TCodec::SealInPlace(QByteArray &AData) {
     auto *bytes = reinterpret_cast<unsigned char *>(AData.data());
     std::memset(bytes + HeaderSize + plainSize, 0, size_t(pad));
     CbcInPlace(true, Key(), IV().data(), bytes + HeaderSize, plainSize + pad);
-    const char head[7] = {'Q', 'z', 'C', '1', 0, 0, char(pad)};
-    std::memcpy(bytes, head, sizeof head);
-    std::memcpy(bytes + sizeof head, IV().data(), BlockSize);
+    MakeHeader(AData.data(), pad);
 }
 
 void TCodec::DecryptInPlace(QByteArray &AData, qsizetype *APlainAt) {
-    if (AData.size() < 4 || std::memcmp(AData.constData(), Magic, 4) != 0)
-        throw ECipherError(QCoreApplication::translate("TCodec", "Unknown stream format (missing %1)")
-                               .arg(QLatin1String(Magic)));
-    if (AData.size() < HeaderSize)
-        throw ECipherError(QCoreApplication::translate("TCodec", "Incomplete container header"));
-    const int pad = quint8(AData[6]);
-    if (pad >= BlockSize)
-        throw ECipherError(QCoreApplication::translate("TCodec", "Invalid pad count %1").arg(pad));
+    TBlock128 iv;
+    const int pad = ReadHeader(AData.constData(), AData.size(), iv);
     const qint64 cipherSize = AData.size() - HeaderSize;
     if (cipherSize % BlockSize != 0)
-        throw ECipherError(QCoreApplication::translate(
-            "TzovAES128_Base", "Truncated container (the cipher text is not a whole number of blocks)"));
-    TBlock128 iv;
-    std::memcpy(iv.data(), AData.constData() + 7, BlockSize);
+        throw ECipherError(Text_Truncated());
     // The last block is decrypted first, on the side: padding that is not zero (a wrong key, changed bytes)
     // is refused before anything is written over the container.
     if (pad > 0) {
-        if (cipherSize == 0)
-            throw ECipherError(QCoreApplication::translate(
-                "TzovAES128_Base", "Wrong start code or damaged file (the padding is not zero)"));
-        const auto *last =
-            reinterpret_cast<const unsigned char *>(AData.constData()) + AData.size() - BlockSize;
-        unsigned char block[BlockSize];
-        std::memcpy(block, last, BlockSize);
-        CbcInPlace(false, Key(), cipherSize == BlockSize ? iv.data() : last - BlockSize, block, BlockSize);
-        bool zero = true;
-        for (int i = BlockSize - pad; i < BlockSize; ++i)
-            zero = zero && block[i] == 0;
-        OPENSSL_cleanse(block, sizeof block);
+        bool zero = cipherSize > 0;
+        if (zero) {
+            const auto *last =
+                reinterpret_cast<const unsigned char *>(AData.constData()) + AData.size() - BlockSize;
+            unsigned char block[BlockSize];
+            std::memcpy(block, last, BlockSize);
+            CbcInPlace(false, Key(), cipherSize == BlockSize ? iv.data() : last - BlockSize, block,
+                       BlockSize);
+            for (int i = BlockSize - pad; i < BlockSize; ++i)
+                zero = zero && block[i] == 0;
+            OPENSSL_cleanse(block, sizeof block);
+        }
         if (!zero)
-            throw ECipherError(QCoreApplication::translate(
-                "TzovAES128_Base", "Wrong start code or damaged file (the padding is not zero)"));
+            throw ECipherError(Text_PaddingNotZero());
     }
     CbcInPlace(false, Key(), iv.data(), reinterpret_cast<unsigned char *>(AData.data()) + HeaderSize,
                cipherSize);

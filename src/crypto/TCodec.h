@@ -39,4 +39,8 @@ public:
 private:
     // Header, cipher text, then the pad count patched in; the destination must be able to seek.
     void WriteContainer(QIODevice *ASource, QIODevice *ADestination);
+    // The container's header with this codec's IV and APad.
+    void MakeHeader(char *AHeader, int APad) const;
+    // Checks the AGot bytes read of a header and takes its IV; returns its pad count.
+    static int ReadHeader(const char *AHeader, qint64 AGot, TBlock128 &AIV);
 };

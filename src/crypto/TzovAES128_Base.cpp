@@ -325,6 +325,16 @@ QBuffer *MemoryDestination(QIODevice *ADevice, const QBuffer *ASource) {
 
 } // namespace
 
+QString TzovAES128_Base::Text_Truncated() {
+    return QCoreApplication::translate(
+        "TzovAES128_Base", "Truncated container (the cipher text is not a whole number of blocks)");
+}
+
+QString TzovAES128_Base::Text_PaddingNotZero() {
+    return QCoreApplication::translate("TzovAES128_Base",
+                                       "Wrong start code or damaged file (the padding is not zero)");
+}
+
 void TzovAES128_Base::CbcInPlace(bool AEncrypt, const TBlock128 &AKey, const unsigned char *AIV,
                                  unsigned char *AData, qint64 ALength) {
     TCtxPtr ctx = NewContext(EVP_aes_128_cbc(), AEncrypt, AKey.data(), AIV);
@@ -402,8 +412,7 @@ void TzovAES128_Base::DecryptChain(QIODevice *ASource, QIODevice *ADestination, 
         // bytes read are still written so the caller sees the failure rather than a crash.
         const qint64 rounded = (n + BlockSize - 1) / BlockSize * BlockSize;
         if (AContainer && rounded != n)
-            throw ECipherError(QCoreApplication::translate(
-                "TzovAES128_Base", "Truncated container (the cipher text is not a whole number of blocks)"));
+            throw ECipherError(Text_Truncated());
         if (src == in)
             std::memset(in + n, 0, size_t(rounded - n));
         unsigned char *dst = memDest && rounded == n ? writer.Reserve(n) : out;
@@ -449,8 +458,7 @@ void TzovAES128_Base::DecryptChain(QIODevice *ASource, QIODevice *ADestination, 
         if (!zero) {
             OPENSSL_cleanse(out, sizeof out);
             OPENSSL_cleanse(held, sizeof held);
-            throw ECipherError(QCoreApplication::translate(
-                "TzovAES128_Base", "Wrong start code or damaged file (the padding is not zero)"));
+            throw ECipherError(Text_PaddingNotZero());
         }
     }
     if (memDest)

@@ -83,6 +83,9 @@ public:
     virtual void DecryptCore(QIODevice *ASource, QIODevice *ADestination);
 
 protected:
+    // A container's refusals, said the same by the stream and the in-place decryption.
+    static QString Text_Truncated();
+    static QString Text_PaddingNotZero();
     // One CBC pass over ALength bytes (whole blocks) at AData, written over them; no padding is added.
     static void CbcInPlace(bool AEncrypt, const TBlock128 &AKey, const unsigned char *AIV,
                            unsigned char *AData, qint64 ALength);

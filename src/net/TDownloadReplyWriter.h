@@ -12,11 +12,11 @@
 class TDO_UploadedFile;
 class THash_SHA256;
 
-// The plain text of the record is written into this device in pieces. Until the
-// "filedata" start tag it is kept; the element's text is decoded straight into the target; what follows is
-// kept again. Finish then reads the kept record (with an empty "filedata") for the file's name and times.
-// The service writes the content as Base64 lines; any other form (entities, CDATA, a second text part) is
-// refused as unreadable rather than guessed at.
+// The plain text of the record is written into this device in pieces. Until the "filedata" start tag it is
+// kept; the element's text is decoded straight into the target; what follows is kept again. Finish then reads
+// the kept record (with an empty "filedata") for the file's name and times. The service writes the content as
+// Base64 lines; any other form (entities, CDATA, a second text part) is refused as unreadable rather than
+// guessed at.
 class TDownloadReplyWriter : public QIODevice {
     Q_DECLARE_TR_FUNCTIONS(TDownloadReplyWriter)
 

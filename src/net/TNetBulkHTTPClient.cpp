@@ -24,7 +24,6 @@ QString ReasonPhrase(const QByteArray &AStatusLine) {
 
 struct TNetBulkHTTPClient::TImpl {
     CURL *Handle = nullptr;
-    QList<QSslCertificate> Trusted;
 
     ~TImpl() {
         if (Handle)
@@ -32,9 +31,9 @@ struct TNetBulkHTTPClient::TImpl {
     }
 
     // Adds the extra authorities to those OpenSSL already trusts (the system's).
-    static CURLcode AddTrusted(CURL *, void *ASslContext, void *AImpl) {
+    static CURLcode AddTrusted(CURL *, void *ASslContext, void *AClient) {
         X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(ASslContext));
-        for (const QSslCertificate &certificate : static_cast<TImpl *>(AImpl)->Trusted) {
+        for (const QSslCertificate &certificate : static_cast<TNetBulkHTTPClient *>(AClient)->FTrusted) {
             const QByteArray der = certificate.toDer();
             const auto *at = reinterpret_cast<const unsigned char *>(der.constData());
             X509 *x509 = d2i_X509(nullptr, &at, long(der.size()));
@@ -199,9 +198,8 @@ TNetHTTPResponse TNetBulkHTTPClient::Post(const QString &AURL, const QByteArray 
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
     } else if (!FTrusted.isEmpty()) {
-        FImpl->Trusted = FTrusted;
         curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &TImpl::AddTrusted);
-        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, FImpl.get());
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, this);
     }
 
     const CURLcode code = curl_easy_perform(curl);

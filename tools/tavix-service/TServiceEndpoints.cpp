@@ -191,23 +191,24 @@ void SendRecord(TServiceResponse &ARes, const TDOX_BaseQuenmark &ARecord) {
 
 // Sends AUpload (its file data left empty) with the request's own Base64 text of the file, which stands in
 // APlain at ASpan: the request's bytes around the text are replaced by the reply's where they lie, so the
-// text is neither encoded again nor copied into a new array. False, with nothing sent, when the record
+// text is neither encoded again nor copied into a new array. A 500, as SendRecord gives, when the record
 // cannot be written.
-bool SendRecordWithFileText(TServiceResponse &ARes, const TDO_UploadedFile &AUpload, QByteArray &APlain,
+void SendRecordWithFileText(TServiceResponse &ARes, const TDO_UploadedFile &AUpload, QByteArray &APlain,
                             TFileDataSpan ASpan) {
-    if (!AUpload.FileData().isEmpty() || !ASpan.IsSet())
-        return false;
+    const auto CannotWrite = [&ARes] {
+        TServiceHttp::Refuse(ARes, 500, TServiceEndpointsText::tr("The reply could not be written"));
+    };
     QBuffer Record;
     Record.open(QIODevice::WriteOnly);
-    if (!AUpload.SaveTo_Stream(&Record, QString()))
-        return false;
+    if (!AUpload.FileData().isEmpty() || !ASpan.IsSet() || !AUpload.SaveTo_Stream(&Record, QString()))
+        return CannotWrite();
     // The record writes an empty file element as <filedata name="…" />; attribute values never hold a raw
     // ">", so the first "/>" after its start closes it.
     const QByteArray &Doc = Record.data();
     const qsizetype Open = Doc.indexOf("<filedata");
     const qsizetype Close = Open < 0 ? -1 : Doc.indexOf("/>", Open);
     if (Close < 0)
-        return false;
+        return CannotWrite();
     // The reply laid out in the request's memory, which was read with room to spare: the container's header
     // room, the record up to the file element's text, the text, the rest of the record. A reply's record is
     // usually shorter before the text than its request's: the file element's start tag is then filled with
@@ -229,10 +230,9 @@ bool SendRecordWithFileText(TServiceResponse &ARes, const TDO_UploadedFile &AUpl
     std::memcpy(Bytes + TextAt + TextSize, After.constData(), size_t(After.size()));
     APlain.truncate(Size);
     if (!TzovCryptoStreamTool::SealInPlace(APlain, TServiceStore::StartCode()))
-        return false;
+        return CannotWrite();
     TServiceHttp::SendBytes(ARes, APlain);
     APlain = QByteArray();
-    return true;
 }
 
 // ".PDF", "pdf " and ".pdf" all mean ".pdf".
@@ -1026,11 +1026,8 @@ void TServiceEndpoints::SubmitUpload(TDO_UploadedFile_Request &ARequest, QByteAr
     // The reply is the stored record, with its file, so the client can compare it with what it sent. The
     // file's Base64 is the request's own text, moved into place: the file was decoded once, to be stored, and
     // is not encoded again.
-    if (ASpan.IsSet()) {
-        if (!SendRecordWithFileText(ARes, *Upload, APlain, ASpan))
-            TServiceHttp::Refuse(ARes, 500, TServiceEndpointsText::tr("The reply could not be written"));
-        return;
-    }
+    if (ASpan.IsSet())
+        return SendRecordWithFileText(ARes, *Upload, APlain, ASpan);
     Upload->SetFileData(ARequest.FileData());
     ARequest.SetFileData(QByteArray());
     SendRecord(ARes, *Upload);

@@ -34,8 +34,7 @@ bool TServiceHttp::DecryptBody(TServiceRequest &AReq, const QString &AStartCode)
 
 QMap<QString, QString> TServiceHttp::ParseForm(const QByteArray &ABody) {
     QMap<QString, QString> Result;
-    const QByteArray &Body = ABody;
-    for (const QByteArray &Pair : Body.split('&')) {
+    for (const QByteArray &Pair : ABody.split('&')) {
         if (Pair.isEmpty())
             continue;
         const int Eq = Pair.indexOf('=');
